@@ -1,0 +1,26 @@
+#pragma once
+#include <functional>
+
+class QApplication;
+
+// The steps that start-up calls, in its order. The program passes its real routines; a step that is
+// empty is skipped.
+struct StartupSteps {
+    // Connects and prepares the database and fills the settings; throws AppError to end start-up.
+    std::function<void()> createDataModule;
+    std::function<bool()> dbVersionMismatch;
+    std::function<void()> checkNewVersion;
+    // Asks the update question; true when its Yes started the updater (the program then ends).
+    std::function<bool()> askForUpdate;
+    // Creates the main window, whose creation shows the login; true after a successful login.
+    std::function<bool()> createMainWindow;
+    // Runs the message loop and returns its exit code.
+    std::function<int()> runMessageLoop;
+};
+
+// The program's entry once the application object exists. Returns the process exit code.
+int ProgramStartup(QApplication &app, const StartupSteps &steps);
+
+// The texts start-up shows itself.
+extern const char *const AlreadyRunningText;
+extern const char *const ForeignDatabaseText;

@@ -1,0 +1,26 @@
+#include "MessageRecorder.h"
+
+MessageRecorder::MessageRecorder()
+{
+    m_previous = MessageBox::setSink([this](const MessageBox::Box &box) {
+        m_boxes << box;
+        if (!m_answers.isEmpty())
+            return m_answers.takeFirst();
+        if (box.defaultButton != QMessageBox::NoButton)
+            return box.defaultButton;
+        for (int b = QMessageBox::FirstButton; b <= QMessageBox::LastButton; b <<= 1)
+            if (box.buttons.testFlag(static_cast<QMessageBox::StandardButton>(b)))
+                return static_cast<QMessageBox::StandardButton>(b);
+        return QMessageBox::Ok;
+    });
+}
+
+MessageRecorder::~MessageRecorder() { MessageBox::setSink(m_previous); }
+
+QStringList MessageRecorder::texts() const
+{
+    QStringList t;
+    for (const auto &b : m_boxes)
+        t << b.text;
+    return t;
+}

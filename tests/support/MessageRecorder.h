@@ -1,0 +1,23 @@
+#pragma once
+#include "platform/MessageBox.h"
+
+#include <QList>
+
+// Records every message box while it lives and answers each from a queue (default: the box's
+// default button, else its first button).
+class MessageRecorder {
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+
+    void answer(QMessageBox::StandardButton button) { m_answers << button; }
+    const QList<MessageBox::Box> &boxes() const { return m_boxes; }
+    QStringList texts() const;
+    bool saw(const QString &text) const { return texts().contains(text); }
+    void clear() { m_boxes.clear(); }
+
+private:
+    QList<MessageBox::Box> m_boxes;
+    QList<QMessageBox::StandardButton> m_answers;
+    MessageBox::Sink m_previous;
+};

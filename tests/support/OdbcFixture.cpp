@@ -1,0 +1,48 @@
+#include "OdbcFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString OdbcFixture::sqliteDriverPath()
+{
+    const QStringList candidates = {QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"),
+                                    QStringLiteral("/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so"),
+                                    QStringLiteral("/usr/lib/odbc/libsqlite3odbc.so")};
+    for (const auto &c : candidates)
+        if (QFileInfo::exists(c))
+            return c;
+    return QStringLiteral("libsqlite3odbc.so");
+}
+
+OdbcFixture::OdbcFixture()
+{
+    m_oldSysIni = qgetenv("ODBCSYSINI");
+    m_oldIni = qgetenv("ODBCINI");
+    QFile inst(QDir(dir()).filePath(QStringLiteral("odbcinst.ini")));
+    inst.open(QIODevice::WriteOnly);
+    inst.write(QStringLiteral("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%1\nSetup=%1\n")
+                   .arg(sqliteDriverPath())
+                   .toUtf8());
+    inst.close();
+    QFile ini(odbcIni());
+    ini.open(QIODevice::WriteOnly);
+    ini.close();
+    qputenv("ODBCSYSINI", QFile::encodeName(dir()));
+    qputenv("ODBCINI", QFile::encodeName(odbcIni()));
+}
+
+OdbcFixture::~OdbcFixture()
+{
+    if (m_oldSysIni.isNull()) qunsetenv("ODBCSYSINI"); else qputenv("ODBCSYSINI", m_oldSysIni);
+    if (m_oldIni.isNull()) qunsetenv("ODBCINI"); else qputenv("ODBCINI", m_oldIni);
+}
+
+QString OdbcFixture::odbcIni() const { return QDir(dir()).filePath(QStringLiteral("odbc.ini")); }
+
+void OdbcFixture::addDataSource(const QString &dsn, const QString &databaseFile)
+{
+    QFile ini(odbcIni());
+    ini.open(QIODevice::Append);
+    ini.write(QStringLiteral("\n[%1]\nDriver=SQLite3\nDatabase=%2\nTimeout=2000\n").arg(dsn, databaseFile).toUtf8());
+}

@@ -1,0 +1,12 @@
+# Copies the shipped program-folder files into DST without replacing files the user already has.
+file(GLOB_RECURSE shipped RELATIVE ${SRC} ${SRC}/*)
+foreach(f ${shipped})
+  if(f MATCHES "(^|/)\\.keep$")
+    get_filename_component(d ${f} DIRECTORY)
+    file(MAKE_DIRECTORY ${DST}/${d})
+  elseif(NOT EXISTS ${DST}/${f})
+    get_filename_component(d ${f} DIRECTORY)
+    file(MAKE_DIRECTORY ${DST}/${d})
+    file(COPY ${SRC}/${f} DESTINATION ${DST}/${d})
+  endif()
+endforeach()
