@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+
+// The journal database's tables, created when missing and upgraded once, at every start.
+namespace Schema {
+
+// The tables in the order they are created.
+const QStringList &tableNames();
+// True when the name is in the list, without regard to case.
+bool tableListed(const QStringList &tables, const QString &name);
+
+void CreateMissingTables(QSqlDatabase &db);
+void CreateEmplTable(QSqlDatabase &db);
+void CreateSubjIdTable(QSqlDatabase &db);
+void CreateInPayTable(QSqlDatabase &db);
+void CreateInPayTotTable(QSqlDatabase &db);
+void CreateUser1Table(QSqlDatabase &db);
+void CreateCommonSetTable(QSqlDatabase &db);
+void CreateSetSysTable(QSqlDatabase &db);
+void CreateInPayTagTable(QSqlDatabase &db);
+
+// The two indexes of the journal, the balance column with its one-time rebuild, and the password hashes.
+void UpgradeSchema(QSqlDatabase &db);
+bool IndexMissing(QSqlDatabase &db, const QString &table, const QString &index);
+void CreateInPayIndex(QSqlDatabase &db, int which);
+// Adds the column when absent; for inpay.amoney1 the journal is then rebuilt in the same transaction.
+void AddColumnIfMissing(QSqlDatabase &db, const QString &table, const QString &column, const QString &type);
+// Renumbers the journal 1..N in date and voucher order and recomputes every balance from the opening
+// balance. Runs inside the caller's transaction.
+void RebuildJournal(QSqlDatabase &db);
+// Hashes passwords still stored in the clear and empties them.
+void HashClearPasswords(QSqlDatabase &db);
+
+// Name of the column that holds the salted password hash of user1.
+inline const QString PasswordHashColumn = QStringLiteral("pass_hash");
+
+} // namespace Schema
