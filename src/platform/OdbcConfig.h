@@ -1,0 +1,20 @@
+#pragma once
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// Defines ODBC data sources through unixODBC's installer library (odbc.ini, honouring ODBCINI).
+namespace OdbcConfig {
+
+using Attributes = QList<QPair<QString, QString>>;
+
+// True when the name can be written as a data-source name: no control characters, no '[' or ']'.
+bool isSafeName(const QString &name);
+// Defines (or redefines) a user data source for the driver with the given attributes. False, with the
+// reason in *error, when a name or value is unsafe or the installer refuses.
+bool writeDataSource(const QString &dsn, const QString &driver, const Attributes &attributes,
+                     QString *error = nullptr);
+// The value of one attribute of a data source, empty when absent.
+QString dataSourceAttribute(const QString &dsn, const QString &key);
+
+} // namespace OdbcConfig
