@@ -25,11 +25,17 @@ void TDBGrid::wheelEvent(QWheelEvent *event)
         moveCurrentRow(delta < 0 ? 1 : -1);
 }
 
+// A held Ctrl must not turn a click into a deselection: a click always selects its one row.
 void TDBGrid::mousePressEvent(QMouseEvent *event)
 {
-    // A held Ctrl must not turn the press into a deselection: a press always selects its one row.
     event->setModifiers(event->modifiers() & ~Qt::ControlModifier);
     QTableView::mousePressEvent(event);
+}
+
+void TDBGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->setModifiers(event->modifiers() & ~Qt::ControlModifier);
+    QTableView::mouseReleaseEvent(event);
 }
 
 void TDBGrid::moveCurrentRow(int step)

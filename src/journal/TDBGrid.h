@@ -19,6 +19,7 @@ public:
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
     // One row towards the end (+1) or the start (-1); nothing beyond either end.
     void moveCurrentRow(int step);

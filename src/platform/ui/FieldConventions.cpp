@@ -45,10 +45,15 @@ void selectAllText(QWidget *w)
         p->selectAll();
 }
 
-// Focus moves to and from other windows and popups are not entering or leaving a field.
-bool isFieldChange(const QFocusEvent *e)
+// Focus that goes to another window or a popup and comes back is not leaving or entering the field;
+// the first field of a window that opens does get entered.
+bool isFieldChange(const QFocusEvent *e, QWidget *w)
 {
-    return e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason;
+    if (e->reason() == Qt::PopupFocusReason)
+        return false;
+    if (e->reason() == Qt::ActiveWindowFocusReason)
+        return e->gotFocus() && !w->property(ColouredProperty).toBool();
+    return true;
 }
 
 class FieldFilter : public QObject {
@@ -60,11 +65,11 @@ public:
         auto *w = static_cast<QWidget *>(obj);
         switch (event->type()) {
         case QEvent::FocusIn:
-            if (isFieldChange(static_cast<QFocusEvent *>(event)))
+            if (isFieldChange(static_cast<QFocusEvent *>(event), w))
                 enter(w);
             break;
         case QEvent::FocusOut:
-            if (isFieldChange(static_cast<QFocusEvent *>(event)))
+            if (isFieldChange(static_cast<QFocusEvent *>(event), w))
                 leave(w);
             break;
         case QEvent::KeyPress: {

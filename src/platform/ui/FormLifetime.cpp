@@ -3,15 +3,21 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSet>
+#include <QTimer>
+
+#include <utility>
 
 namespace FormLifetime {
 namespace {
 
-// Watches a window (and, for an MDI child, the form inside it) for the moment it closes.
+// Watches a window (and, for an MDI child, the form inside it) for the moment it closes: a close event
+// followed by hiding. A close that was refused does not hide; a hide without a close (a minimised
+// sub-window hides its form) is no close.
 class CloseWatch : public QObject {
 public:
     CloseWatch(QWidget *window, QWidget *form, std::function<void()> clearVariable)
-        : QObject(window), m_window(window), m_form(form), m_clear(std::move(clearVariable))
+        : QObject(window), m_window(window), m_clear(std::move(clearVariable))
     {
         window->installEventFilter(this);
         if (form != window)
@@ -20,30 +26,30 @@ public:
 
     bool eventFilter(QObject *obj, QEvent *event) override
     {
-        if (event->type() != QEvent::Hide)
-            return false;
-        // A hidden parent does not make a window isHidden(); a minimised or shaded sub-window hides its
-        // form, and only that is not a close.
-        if (obj == m_form && m_form != m_window && m_form->isHidden() && !folded())
-            m_window->close(); // the form closed itself; its frame goes too (re-entry is a no-op)
-        else if (obj == m_window && m_window->isHidden() && m_clear) {
-            auto clear = std::move(m_clear);
-            m_clear = nullptr;
-            clear();
+        if (event->type() == QEvent::Close) {
+            m_closing.insert(obj);
+            // Hiding follows at once when the close is accepted; a refused close leaves no mark.
+            QTimer::singleShot(0, this, [this, obj] { m_closing.remove(obj); });
+        } else if (event->type() == QEvent::Hide && m_closing.contains(obj)) {
+            m_closing.remove(obj);
+            if (obj == m_window)
+                closed();
+            else
+                m_window->close(); // the form closed itself; its frame goes too
         }
         return false;
     }
 
 private:
-    bool folded() const
+    void closed()
     {
-        auto *sub = qobject_cast<QMdiSubWindow *>(m_window);
-        return sub && (sub->isMinimized() || sub->isShaded());
+        if (auto clear = std::exchange(m_clear, nullptr))
+            clear();
     }
 
     QWidget *m_window;
-    QWidget *m_form;
     std::function<void()> m_clear;
+    QSet<QObject *> m_closing;
 };
 
 } // namespace
