@@ -193,6 +193,9 @@ private slots:
         QCOMPARE(seen, QString("科目資料管理"));
         QVERIFY(FormA.isNull());
         QCOMPARE(Alive, 0);
+        closeWhenShown(FormA, false);
+        QCOMPARE(execFreed(FormA, &frame, texts), int(QDialog::Rejected));
+        QCOMPARE(Alive, 0);
 
         // Prepared here, shown by the caller, freed when that run ends.
         DummyForm *dialog = prepareFreed(FormA, &frame, texts);
