@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/ui/FormLifetime.h"
+
+#include <QString>
+
+#include <optional>
+
+class QMdiArea;
+
+// The form factory: one routine per window creates it into its form variable, writes its texts from the
+// text table and shows it in its manner, through the helpers of FormLifetime. The routines place their
+// windows in the frame registered here.
+
+// The main window registers itself: dialogs are owned by the frame, MDI children go into its area.
+void setFactoryFrame(QWidget *frame, QMdiArea *area);
+QWidget *factoryFrame();
+QMdiArea *factoryArea();
+
+// The first label of both date dialogs: "日期區間" + two blanks + "從:".
+QString dateRangeFromCaption();
+// The caption a date dialog gets for the report kind; empty when the design caption stays.
+std::optional<QString> dateDialogCaption(int reportNo, bool tagDialog);
+// The date dialog's warning label for the report kind: the purge warning, an empty text, or nothing
+// (the design text stays).
+std::optional<QString> dateDialogWarning(int reportNo);

@@ -1,0 +1,39 @@
+#include "ButtonCaption.h"
+
+#include <QAbstractButton>
+#include <QShortcut>
+
+namespace {
+const char *const ShortcutName = "captionShortcut";
+}
+
+QKeySequence captionShortcut(const QString &caption)
+{
+    const qsizetype breakAt = caption.indexOf(u'\r');
+    if (breakAt < 0)
+        return {};
+    QString key = caption.mid(breakAt + 1).trimmed();
+    // The captions write Page Down the short way, which Qt's key names do not know.
+    if (key.compare(QLatin1String("PgDn"), Qt::CaseInsensitive) == 0)
+        key = QStringLiteral("PgDown");
+    return QKeySequence::fromString(key, QKeySequence::PortableText);
+}
+
+void setButtonCaption(QAbstractButton *button, const QString &caption, bool bindShortcut)
+{
+    QString shown = caption;
+    shown.replace(u'\r', u'\n');
+    button->setText(shown);
+
+    delete button->findChild<QShortcut *>(QLatin1String(ShortcutName), Qt::FindDirectChildrenOnly);
+    const QKeySequence key = captionShortcut(caption);
+    if (!bindShortcut || key.isEmpty())
+        return;
+    // A shortcut owned by the button is live only while the button is enabled and visible.
+    auto *shortcut = new QShortcut(key, button);
+    shortcut->setObjectName(QLatin1String(ShortcutName));
+    QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isEnabled() && button->isVisible())
+            button->click();
+    });
+}

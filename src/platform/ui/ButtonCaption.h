@@ -1,0 +1,13 @@
+#pragma once
+#include <QKeySequence>
+#include <QString>
+
+class QAbstractButton;
+
+// Sets a two-line caption ("新增\rAlt+A": the word above, its key below). With bindShortcut the key line
+// also becomes the button's shortcut, which clicks the button only while it is enabled and visible.
+// Without it the key is only shown. Calling it again replaces an earlier binding.
+void setButtonCaption(QAbstractButton *button, const QString &caption, bool bindShortcut = false);
+
+// The key of a caption's second line ("Alt+A", "PgDn", "Home"); empty when the caption has none.
+QKeySequence captionShortcut(const QString &caption);

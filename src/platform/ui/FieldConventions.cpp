@@ -1,0 +1,241 @@
+#include "FieldConventions.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace FieldConventions {
+namespace {
+
+const char *const ColouredProperty = "focusColoured";
+
+bool isSingleLine(QWidget *w)
+{
+    return qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w);
+}
+
+bool isField(QWidget *w)
+{
+    return isSingleLine(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w);
+}
+
+void selectAllText(QWidget *w)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->selectAll();
+    else if (auto *s = qobject_cast<QAbstractSpinBox *>(w))
+        s->selectAll();
+    else if (auto *c = qobject_cast<QComboBox *>(w); c && c->lineEdit())
+        c->lineEdit()->selectAll();
+    else if (auto *t = qobject_cast<QTextEdit *>(w))
+        t->selectAll();
+    else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+        p->selectAll();
+}
+
+// Focus that goes to another window or a popup and comes back is not leaving or entering the field;
+// the first field of a window that opens does get entered.
+bool isFieldChange(const QFocusEvent *e, QWidget *w)
+{
+    if (e->reason() == Qt::PopupFocusReason)
+        return false;
+    if (e->reason() == Qt::ActiveWindowFocusReason)
+        return e->gotFocus() && !w->property(ColouredProperty).toBool();
+    return true;
+}
+
+class FieldFilter : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        auto *w = static_cast<QWidget *>(obj);
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            if (isFieldChange(static_cast<QFocusEvent *>(event), w))
+                enter(w);
+            break;
+        case QEvent::FocusOut:
+            if (isFieldChange(static_cast<QFocusEvent *>(event), w))
+                leave(w);
+            break;
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+            if (enter && mods == Qt::NoModifier && isSingleLine(w)) {
+                focusNextField(w);
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static void enter(QWidget *w)
+    {
+        if (!w->property(ColouredProperty).toBool()) {
+            w->setProperty(ColouredProperty, true);
+            // Kept so that leaving gives back exactly what the field had, inherited or its own.
+            w->setProperty("focusOwnPalette", w->testAttribute(Qt::WA_SetPalette));
+            w->setProperty("focusSavedPalette", w->palette());
+            QPalette p = w->palette();
+            p.setColor(QPalette::Base, focusColour());
+            w->setPalette(p);
+        }
+        selectAllText(w);
+        // A mouse press that gave the focus places the cursor after this; select again once it has.
+        QTimer::singleShot(0, w, [w] {
+            if (w->hasFocus())
+                selectAllText(w);
+        });
+    }
+
+    static void leave(QWidget *w)
+    {
+        if (!w->property(ColouredProperty).toBool())
+            return;
+        w->setProperty(ColouredProperty, false);
+        if (w->property("focusOwnPalette").toBool())
+            w->setPalette(w->property("focusSavedPalette").value<QPalette>());
+        else
+            w->setPalette(QPalette());
+    }
+};
+
+class UpperCaseFilter : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        QString text = key->text();
+        bool changed = false;
+        for (QChar &c : text) {
+            if (c >= u'a' && c <= u'z') {
+                c = QChar(c.unicode() - 'a' + 'A');
+                changed = true;
+            }
+        }
+        if (!changed)
+            return false;
+        // The capitalised key has no small letter left, so it passes this filter on its way through.
+        QKeyEvent upper(QEvent::KeyPress, key->key(), key->modifiers(), text, key->isAutoRepeat(),
+                        ushort(key->count()));
+        QCoreApplication::sendEvent(obj, &upper);
+        return true;
+    }
+};
+
+bool isBackground(QWidget *form, QWidget *w)
+{
+    if (!w || w == form)
+        return true;
+    if (qobject_cast<QLabel *>(w) || qobject_cast<QGroupBox *>(w))
+        return true;
+    const QMetaObject *m = w->metaObject();
+    return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject;
+}
+
+class RightClickFilter : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        auto *form = static_cast<QWidget *>(obj);
+        if (mouse->button() != Qt::RightButton)
+            return false;
+        // Presses that a child ignored come up to the form too: only its background counts.
+        if (!isBackground(form, form->childAt(mouse->position().toPoint())))
+            return false;
+        closeForm(form);
+        return true;
+    }
+};
+
+template<class Filter>
+Filter *filter()
+{
+    static QPointer<Filter> instance;
+    if (!instance)
+        instance = new Filter(qApp);
+    return instance;
+}
+
+} // namespace
+
+QColor focusColour() { return QColor(197, 221, 250); }
+
+void installField(QWidget *field)
+{
+    field->removeEventFilter(filter<FieldFilter>());
+    field->installEventFilter(filter<FieldFilter>());
+}
+
+void installOnFields(QWidget *form)
+{
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        // A combo box's own edit line is reached through the combo box.
+        QWidget *owner = w->parentWidget();
+        if (isField(w) && !qobject_cast<QComboBox *>(owner) && !qobject_cast<QAbstractSpinBox *>(owner))
+            installField(w);
+    }
+}
+
+void installUpperCase(QWidget *field)
+{
+    // Combo and spin boxes take the keys themselves and hand them to their edit line.
+    field->removeEventFilter(filter<UpperCaseFilter>());
+    field->installEventFilter(filter<UpperCaseFilter>());
+}
+
+void installRightClickClose(QWidget *form)
+{
+    form->removeEventFilter(filter<RightClickFilter>());
+    form->installEventFilter(filter<RightClickFilter>());
+}
+
+bool closeForm(QWidget *form)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+        return sub->close();
+    return form->close();
+}
+
+void focusNextField(QWidget *field)
+{
+    QWidget *top = field->window();
+    for (QWidget *w = field->nextInFocusChain(); w && w != field; w = w->nextInFocusChain()) {
+        if (w->window() == top && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible()
+            && !w->focusProxy()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+} // namespace FieldConventions

@@ -1,0 +1,224 @@
+#include "platform/ui/FormLifetime.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+using namespace FormLifetime;
+
+namespace {
+
+QStringList Log;
+int Alive = 0;
+
+// A window of the program in miniature: counts its instances, may refuse to close.
+class DummyForm : public QDialog {
+public:
+    explicit DummyForm(QWidget *parent = nullptr) : QDialog(parent), search(new QLineEdit(this))
+    {
+        ++Alive;
+        Log << "make";
+    }
+    ~DummyForm() override { --Alive; }
+    QLineEdit *search;
+    bool refuseClose = false;
+
+protected:
+    void closeEvent(QCloseEvent *e) override { refuseClose ? e->ignore() : e->accept(); }
+};
+
+class OtherForm : public DummyForm {
+public:
+    using DummyForm::DummyForm;
+};
+
+QPointer<DummyForm> FormA;
+QPointer<OtherForm> FormB;
+
+DatasetCycle loggedDataset(bool failOpen = false)
+{
+    return {[] { Log << "close"; },
+            [failOpen] {
+                Log << "open";
+                if (failOpen)
+                    throw AppError("cannot open");
+            }};
+}
+
+void texts(DummyForm &f)
+{
+    Log << "texts";
+    f.setWindowTitle("科目資料管理");
+}
+
+// Ends the modal run of the dialog in the variable once it is up.
+template<class F>
+void closeWhenShown(QPointer<F> &form, bool accept)
+{
+    QTimer::singleShot(0, [&form, accept] {
+        QVERIFY(form && form->isVisible());
+        accept ? form->accept() : form->reject();
+    });
+}
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+} // namespace
+
+class TestFormLifetime : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Log.clear();
+        flushDeletes();
+        QCOMPARE(Alive, 0);
+    }
+
+    void mdiChildIsCreatedOnceAndBroughtToFront()
+    {
+        QMdiArea area;
+        area.show();
+        showMdiChild(FormA, &area, texts, loggedDataset());
+        QCOMPARE(Log, QStringList({"close", "make", "open", "texts"}));
+        QVERIFY(FormA && FormA->isVisible());
+        DummyForm *first = FormA;
+        first->setWindowTitle("changed by the user");
+
+        showMdiChild(FormB, &area, texts);
+        QCOMPARE(area.activeSubWindow()->widget(), FormB.data());
+        Log.clear();
+        QCOMPARE(showMdiChild(FormA, &area, texts, loggedDataset()), first);
+        QVERIFY(Log.isEmpty()); // no second window, no texts written again
+        QCOMPARE(area.subWindowList().size(), 2);
+        QCOMPARE(area.activeSubWindow()->widget(), first);
+        QCOMPARE(first->windowTitle(), QString("changed by the user"));
+
+        // Closed, it frees itself; the variable is empty at once and the next call makes a fresh one.
+        area.activeSubWindow()->close();
+        QVERIFY(FormA.isNull());
+        flushDeletes();
+        QCOMPARE(Alive, 1);
+        showMdiChild(FormA, &area, texts);
+        QVERIFY(FormA && FormA.data() != first);
+        QCOMPARE(area.subWindowList().size(), 2);
+        discard(FormB);
+        discard(FormA);
+    }
+
+    void mdiChildClosingItselfTakesItsFrame()
+    {
+        QMdiArea area;
+        area.show();
+        showMdiChild(FormA, &area, texts);
+        QMdiSubWindow *sub = area.subWindowList().first();
+
+        sub->showMinimized(); // folding the frame is no close
+        QVERIFY(FormA);
+        sub->showNormal();
+
+        FormA->refuseClose = true; // an unfinished edit keeps the window
+        QVERIFY(!sub->close());
+        QVERIFY(FormA && sub->isVisible());
+
+        FormA->refuseClose = false;
+        FormA->close(); // e.g. its exit button
+        QVERIFY(FormA.isNull());
+        QVERIFY(sub->isHidden());
+        flushDeletes();
+        QVERIFY(area.subWindowList().isEmpty());
+        QCOMPARE(Alive, 0);
+    }
+
+    void failedCreationLeavesNothingBehind_data()
+    {
+        QTest::addColumn<QString>("failAt");
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("making") << "make" << QStringList({"close", "open"});
+        QTest::newRow("reopening") << "open" << QStringList({"close", "make", "open"});
+        QTest::newRow("texts") << "texts" << QStringList({"close", "make", "open", "texts"});
+    }
+
+    void failedCreationLeavesNothingBehind()
+    {
+        QFETCH(QString, failAt);
+        QFETCH(QStringList, log);
+        auto make = [&]() -> DummyForm * {
+            if (failAt == "make")
+                throw AppError("no memory");
+            return new DummyForm;
+        };
+        auto prepare = [&](DummyForm &f) {
+            texts(f);
+            if (failAt == "texts")
+                throw AppError("bad text");
+        };
+        QVERIFY_THROWS_EXCEPTION(AppError, create(FormA, make, prepare, loggedDataset(failAt == "open")));
+        QVERIFY(FormA.isNull());
+        QCOMPARE(Alive, 0);
+        QCOMPARE(Log, log); // the dataset it closed is open again, a failing open is not retried
+    }
+
+    void keptPickerKeepsItsState()
+    {
+        QWidget frame;
+        closeWhenShown(FormA, false);
+        QCOMPARE(execKept(FormA, &frame, texts, loggedDataset()), int(QDialog::Rejected));
+        QCOMPARE(Log, QStringList({"close", "make", "open", "texts"}));
+        DummyForm *picker = FormA;
+        picker->search->setText("A01");
+
+        Log.clear();
+        closeWhenShown(FormA, true);
+        QCOMPARE(execKept(FormA, &frame, texts, loggedDataset()), int(QDialog::Accepted));
+        QVERIFY(Log.isEmpty());
+        QCOMPARE(FormA.data(), picker);
+        QCOMPARE(FormA->search->text(), QString("A01"));
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, requireChoice(false));
+        requireChoice(true);
+    }
+
+    void modalDialogIsFreedWhenClosed()
+    {
+        QWidget frame;
+        QString seen;
+        closeWhenShown(FormA, true);
+        const int result = execFreed(FormA, &frame, texts, {}, [&](DummyForm &f) { seen = f.windowTitle(); });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(seen, QString("科目資料管理"));
+        QVERIFY(FormA.isNull());
+        QCOMPARE(Alive, 0);
+        closeWhenShown(FormA, false);
+        QCOMPARE(execFreed(FormA, &frame, texts), int(QDialog::Rejected));
+        QCOMPARE(Alive, 0);
+
+        // Prepared here, shown by the caller, freed when that run ends.
+        DummyForm *dialog = prepareFreed(FormA, &frame, texts);
+        closeWhenShown(FormA, false);
+        dialog->exec();
+        QVERIFY(FormA.isNull());
+        QCOMPARE(Alive, 0);
+    }
+
+    void modelessWindowShowsAgainUntilClosed()
+    {
+        DummyForm *window = showModeless(FormA, nullptr, texts);
+        QVERIFY(window->isVisible());
+        window->hide();
+        QCOMPARE(showModeless(FormA, nullptr, texts), window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(Log.count("texts"), 1);
+        window->close();
+        QVERIFY(FormA.isNull());
+        flushDeletes();
+        QCOMPARE(Alive, 0);
+    }
+};
+
+QTEST_MAIN(TestFormLifetime)
+#include "tst_FormLifetime.moc"
