@@ -16,15 +16,6 @@
 
 namespace {
 const QChar Digit = u'9';
-
-// Leading blanks are the unused places of a right-aligned year; other blanks read as zeros.
-QString steppable(const QString &value)
-{
-    qsizetype start = 0;
-    while (start < value.size() && value[start] == u' ')
-        ++start;
-    return value.mid(start).replace(QLatin1Char(' '), QLatin1Char('0'));
-}
 } // namespace
 
 DateEdit::DateEdit(QWidget *parent) : QLineEdit(parent)
@@ -63,8 +54,17 @@ QString DateEdit::placesText() const
 
 QString DateEdit::valueText() const
 {
+    QString places = placesText();
+    return places.remove(u' ');
+}
+
+bool DateEdit::isComplete() const
+{
     const QString places = placesText();
-    return places.trimmed().isEmpty() ? QString() : places;
+    qsizetype first = 0;
+    while (first < places.size() && places[first] == u' ')
+        ++first;
+    return first < places.size() && !places.mid(first).contains(u' ');
 }
 
 void DateEdit::setValueText(const QString &compact)
@@ -192,10 +192,15 @@ void DateEditFromPicker(DateEdit *edit, const QDate &picked)
 void DateEditToAdText(DateEdit *edit, QString &text)
 {
     const QString value = edit->valueText();
-    if (value.isEmpty() || !IsValidDateText(value) || (Settings.DateValue != 0 && Settings.DateValue != 1))
+    if (value.isEmpty() || (Settings.DateValue != 0 && Settings.DateValue != 1))
         return;
-    // Blanks read as zeros in both conventions, so the text never carries a blank into the field.
-    text = IsZeroDateText(value) ? QString() : RocToAdText(edit->displayText());
+    if (IsZeroDateText(value)) {
+        text.clear();
+        return;
+    }
+    // An unfinished date would read its blanks as zeros: "2024/03/1 " is not the 10th.
+    if (edit->isComplete() && IsValidDateText(value))
+        text = RocToAdText(edit->displayText());
 }
 
 void DateEditExit(DateEdit *edit, const DateFieldWriter &write)
@@ -211,7 +216,7 @@ void DateEditExit(DateEdit *edit, const DateFieldWriter &write)
     QString adText;
     DateEditToAdText(edit, adText);
     // The leap rule of the entry lets 29 February of a century year through; the calendar does not.
-    const QDate date = noDate ? QDate() : FieldTextToDate(adText);
+    const QDate date = adText.isEmpty() ? QDate() : FieldTextToDate(adText);
     if (!noDate && !date.isValid()) {
         edit->setFocus(Qt::OtherFocusReason);
         MessageBox::warning(QStringLiteral("輸入錯誤日期"));
@@ -244,9 +249,9 @@ void DateEditKeyDown(int &key, DateEdit *edit, Qt::KeyboardModifiers modifiers)
     }
     if (key != Qt::Key_PageUp && key != Qt::Key_PageDown)
         return;
-    const QString value = steppable(edit->valueText());
+    const QString value = edit->valueText();
     if (value.isEmpty() || IsZeroDateText(value))
         edit->setValueText(key == Qt::Key_PageUp ? PrevDayStr(QString()) : NextDayStr(QString()));
-    else if (IsValidDateText(value)) // an unfinished date is left alone
+    else if (edit->isComplete() && IsValidDateText(value)) // an unfinished date is left alone
         edit->setValueText(key == Qt::Key_PageUp ? PrevDayStr(value) : NextDayStr(value));
 }

@@ -18,8 +18,10 @@ public:
     void setEditMask(const QString &mask);
     int displayLength() const { return int(m_layout.size()); }
 
-    // The digits in their places, blanks kept for unfilled places; empty when nothing is typed.
+    // What was typed, without separators and blanks; empty when nothing is typed.
     QString valueText() const;
+    // Every place from the first typed one on is filled (a year may leave leading places blank).
+    bool isComplete() const;
     // Fills the edit from a compact text; a year shorter than its places is right-aligned, an era
     // year longer than its places widens the mask.
     void setValueText(const QString &compact);

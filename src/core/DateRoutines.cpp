@@ -140,7 +140,7 @@ QString RocToAdText(const QString &text)
         return {};
     const QString digits = blanksToZero(RemoveDateSep(text));
     const qsizetype yearLen = digits.size() - 4;
-    if (yearLen < 2 || yearLen > 4)
+    if (yearLen < 2 || yearLen > 4 || IsZeroDateText(digits)) // all zeros: no date
         return {};
     int year = digits.left(yearLen).toInt();
     if (yearLen < 4)
