@@ -77,12 +77,18 @@ void DateEdit::setValueText(const QString &compact)
     const qsizetype yearLen = compact.size() - 4;
     if (yearLen > yearPlaces() && Settings.DateValue == 0)
         setEditMask(yearLen == 2 ? RocDateMask2() : RocDateMask3Plain());
-    const QString digits = QString(qMax<qsizetype>(0, yearPlaces() - yearLen), u' ') + compact;
+    // A short era year goes to the right of its places; the places in front stay blank.
+    qsizetype skip = qMax<qsizetype>(0, yearPlaces() - yearLen);
+    qsizetype start = 0;
+    while (start < m_layout.size() && (m_layout[start] != Digit || skip-- > 0))
+        ++start;
     QString shown;
     qsizetype next = 0;
-    for (QChar c : std::as_const(m_layout))
-        shown += c != Digit ? c : next < digits.size() ? digits[next++] : QChar(u' ');
-    setText(shown);
+    for (qsizetype i = start; i < m_layout.size(); ++i)
+        shown += m_layout[i] != Digit ? m_layout[i] : next < compact.size() ? compact[next++] : QChar(u' ');
+    clear();
+    setCursorPosition(int(start));
+    insert(shown);
 }
 
 int DateEdit::caretPosition() const
