@@ -78,16 +78,17 @@ private slots:
         QCOMPARE(w.edit->valueText(), QString(display).remove(u'/').remove(u' '));
     }
 
-    void digitOnSeparatorIsCheckedWhereItLands()
+    void typingOverSelectionChecksItsStart()
     {
-        Settings.DateValue = 1;
+        Settings.DateValue = 0;
         DateWindow w;
-        QTest::keyClicks(w.edit, "2024");
-        w.edit->setCursorPosition(4); // before the separator
-        QTest::keyClick(w.edit, Qt::Key_3);
-        QCOMPARE(w.edit->displayText(), QString("2024/  /  "));
-        QTest::keyClick(w.edit, Qt::Key_1);
-        QCOMPARE(w.edit->displayText(), QString("2024/1 /  "));
+        w.edit->setValueText("1120101");
+        w.edit->selectAll(); // as on entering the field
+        QTest::keyClick(w.edit, Qt::Key_0);
+        QCOMPARE(w.edit->displayText(), QString("112/01/01"));
+        w.edit->selectAll();
+        QTest::keyClicks(w.edit, "990315");
+        QCOMPARE(w.edit->displayText(), QString("99/03/15"));
     }
 
     void dayKeys_data()
