@@ -1,0 +1,68 @@
+#include "MemoLines.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+namespace {
+constexpr int MaxLines = 5;
+} // namespace
+
+void LimitMemoLines(QPlainTextEdit *memo, QChar &key, QString &saved)
+{
+    if (key == u'\b')
+        return;
+    const int lines = memo->document()->blockCount();
+    if (key == u'\r' || key == u'\n') {
+        if (lines >= MaxLines || memo->textCursor().blockNumber() >= MaxLines - 1)
+            key = QChar();
+        return;
+    }
+    if (lines > MaxLines)
+        key = QChar();
+    else if (lines == MaxLines)
+        saved = memo->toPlainText();
+}
+
+MemoLineLimit::MemoLineLimit(QPlainTextEdit *memo) : QObject(memo), m_memo(memo), m_accepted(memo->toPlainText())
+{
+    memo->installEventFilter(this);
+    connect(memo, &QPlainTextEdit::textChanged, this, &MemoLineLimit::textChanged);
+}
+
+void MemoLineLimit::accept() { m_accepted = m_memo->toPlainText(); }
+
+bool MemoLineLimit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_memo || event->type() != QEvent::KeyPress)
+        return false;
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    QChar key;
+    if (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter)
+        key = u'\r';
+    else if (keyEvent->key() == Qt::Key_Backspace)
+        key = u'\b';
+    else if (keyEvent->text().size() == 1 && keyEvent->text()[0].isPrint())
+        key = keyEvent->text()[0];
+    else
+        return false; // moving the caret, shortcuts: the text change itself is checked
+    LimitMemoLines(m_memo, key, m_accepted);
+    return key.isNull();
+}
+
+void MemoLineLimit::textChanged()
+{
+    if (m_restoring)
+        return;
+    if (m_memo->document()->blockCount() <= MaxLines) {
+        m_accepted = m_memo->toPlainText();
+        return;
+    }
+    m_restoring = true;
+    const int position = m_memo->textCursor().position();
+    m_memo->setPlainText(m_accepted);
+    QTextCursor cursor = m_memo->textCursor();
+    cursor.setPosition(qMin(position, int(m_accepted.size())));
+    m_memo->setTextCursor(cursor);
+    m_restoring = false;
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+class QPlainTextEdit;
+
+// The key-press guard of a memo that may hold five lines: Enter is refused on the fifth line, any
+// other key once six lines exist (key becomes the null character); with exactly five lines the
+// memo's text is kept in saved. Backspace always passes.
+void LimitMemoLines(QPlainTextEdit *memo, QChar &key, QString &saved);
+
+// Keeps a memo to five lines whatever the change (typing, paste, drop): a change that leaves six
+// lines or more is cut back to the memo's last accepted text.
+class MemoLineLimit : public QObject {
+    Q_OBJECT
+public:
+    explicit MemoLineLimit(QPlainTextEdit *memo);
+    // After the program itself filled the memo.
+    void accept();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void textChanged();
+
+    QPlainTextEdit *m_memo;
+    QString m_accepted;
+    bool m_restoring = false;
+};
