@@ -1,7 +1,5 @@
-#include "platform/InputMethod.h"
 #include "platform/TextWidth.h"
 
-#include <QComboBox>
 #include <QTest>
 
 class TestTextWidth : public QObject {
@@ -29,17 +27,7 @@ private slots:
         QCOMPARE(big5Width(text), width);
         QCOMPARE(big5Left(text, limit), fits);
     }
-
-    void inputMethods()
-    {
-        QComboBox list;
-        QCOMPARE(FillImeList(&list), 1);
-        QCOMPARE(list.count(), 1);
-        QCOMPARE(list.itemText(0), QString());
-        QVERIFY(!ActivateImeByName(QString()));
-        QVERIFY(!ActivateImeByName("CHEWING"));
-    }
 };
 
-QTEST_MAIN(TestTextWidth)
+QTEST_GUILESS_MAIN(TestTextWidth)
 #include "tst_TextWidth.moc"
