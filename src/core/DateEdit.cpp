@@ -128,8 +128,8 @@ void DateEdit::keyPressEvent(QKeyEvent *event)
 void DateEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    // Switching windows, a popup or our own warning box is not leaving the field.
-    if (!m_writer || m_checking || event->reason() == Qt::ActiveWindowFocusReason
+    // Switching windows, a popup, our own warning box or the window closing is not leaving the field.
+    if (!m_writer || m_checking || !isVisible() || event->reason() == Qt::ActiveWindowFocusReason
         || event->reason() == Qt::PopupFocusReason)
         return;
     m_checking = true;
