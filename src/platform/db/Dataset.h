@@ -35,6 +35,7 @@
 // afterScroll, afterOpen) see the operation done; what they throw reaches the caller. Nothing here
 // catches: widgets and models catch at their edge.
 #include "platform/db/Database.h"
+#include "platform/db/DatasetReader.h"
 #include "platform/db/Field.h"
 
 #include <QHash>
@@ -42,9 +43,8 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
-
-class DatasetReader;
 
 class Dataset : public QObject {
     Q_OBJECT
@@ -145,10 +145,7 @@ signals:
 
 private:
     friend class Field;
-    struct Row {
-        QVariant rowId;
-        QVector<QVariant> values;
-    };
+    using Row = DatasetRow;
 
     QVariant currentValue(const Field &field) const;
     QVariant lookupValue(const Field &field, const QVariant &key) const;
@@ -159,18 +156,19 @@ private:
     void checkBrowseMode();
     void fire(const Handler &handler) { if (handler) handler(*this); }
     void beginInsert(bool append);
-    void scrollTo(int row, bool alwaysNotify);
+    void go(int row, bool alwaysAfterScroll);
     void loadCurrent();
     const Row *storedRow(int row) const;
+    const Row *visibleRow(int row) const;
     void dropPages() const;
     void resolveFields(const QStringList &columns, const QVector<QMetaType> &types);
     void dropAutoFields();
     Row emptyRow() const;
     void writeInsert();
     void writeUpdate();
-    void settleAfterWrite(const QVariant &rowId, int displayedAt);
+    void settleAfterWrite(const QVariant &rowId, bool inserted, int displayedAt);
     int positionOfRowId(const QVariant &rowId) const;
-    void resetTo(int row);
+    void reread();
 
     Database &m_db;
     QString m_sql;
@@ -197,7 +195,7 @@ private:
         QVector<Row> rows;
         quint64 used = 0;
     };
-    mutable QHash<int, Page> m_pages;
+    mutable std::unordered_map<int, Page> m_pages;
     mutable quint64 m_useClock = 0;
     mutable QHash<const Field *, QHash<QString, QVariant>> m_lookupCache;
 };

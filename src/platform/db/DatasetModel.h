@@ -1,6 +1,8 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QAbstractItemView>
 #include <QPointer>
+#include <QWidget>
 #include <QStringList>
 
 class Dataset;
