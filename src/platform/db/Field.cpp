@@ -115,8 +115,10 @@ QVariant Field::convert(const QVariant &v) const
         return typedNull(m_type);
     bool ok = true;
     switch (m_type) {
-    case Type::String:
-        return v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
+    case Type::String: {
+        const QString s = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
+        return s.isNull() ? QStringLiteral("") : s; // empty text stays text, not NULL
+    }
     case Type::Float: {
         const double d = isText ? QLocale::c().toDouble(text, &ok) : v.toDouble(&ok);
         if (!ok)
