@@ -1,0 +1,207 @@
+#include "Database.h"
+
+#include "platform/Errors.h"
+
+#include <QAtomicInt>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace {
+
+QString messageOf(const QSqlError &error)
+{
+    const QString db = error.databaseText().trimmed();
+    return db.isEmpty() ? error.text().trimmed() : db;
+}
+
+QString placeholder(const QString &name) { return name.startsWith(u':') ? name : u':' + name; }
+
+// ODBC refuses these in a data source name; any of them would also let the name add attributes of
+// its own to the connection string.
+bool validDataSourceName(const QString &name)
+{
+    static const QRegularExpression bad(QStringLiteral("[\\[\\]{}(),;?*=!@\\\\\\x00-\\x1f]"));
+    return !name.trimmed().isEmpty() && !name.contains(bad);
+}
+
+} // namespace
+
+Database::Database(QObject *parent) : QObject(parent)
+{
+    static QAtomicInt counter;
+    m_connectionName = QStringLiteral("cashdb-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+Database::~Database()
+{
+    close();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void Database::open(const QString &dataSource, const QString &userName)
+{
+    if (!validDataSourceName(dataSource))
+        throw AppError(QStringLiteral("Data source name not found: %1").arg(dataSource));
+    close();
+    m_dataSource = dataSource;
+    m_userName = userName;
+    QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
+        ? QSqlDatabase::database(m_connectionName, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
+    db.setDatabaseName(dataSource); // the driver makes "DSN=<name>" of it
+    db.setUserName(userName);
+    if (!db.open())
+        throw AppError(messageOf(db.lastError()));
+    m_dialect = SqlDialect::forDriver(db.driver());
+    applyIsolation();
+}
+
+void Database::close()
+{
+    if (!isOpen())
+        return;
+    emit aboutToClose();
+    QSqlDatabase db = connection();
+    if (m_inTransaction)
+        db.rollback();
+    m_inTransaction = false;
+    db.close();
+}
+
+void Database::reconnect()
+{
+    const QString dsn = m_dataSource, user = m_userName;
+    close();
+    open(dsn, user);
+}
+
+bool Database::isOpen() const { return QSqlDatabase::contains(m_connectionName) && connection().isOpen(); }
+
+void Database::setIsolation(Isolation level)
+{
+    m_isolation = level;
+    if (isOpen() && !m_inTransaction)
+        applyIsolation();
+}
+
+void Database::applyIsolation()
+{
+    const QVariant handle = connection().driver()->handle();
+    if (handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return;
+    SQLHDBC hdbc = *static_cast<const SQLHANDLE *>(handle.constData());
+    if (!hdbc)
+        return;
+    const SQLULEN level = m_isolation == Isolation::ReadUncommitted ? SQL_TXN_READ_UNCOMMITTED : SQL_TXN_READ_COMMITTED;
+    // A driver that cannot take the level keeps its own; that is not an error for the program.
+    SQLSetConnectAttr(hdbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(level), SQL_IS_UINTEGER);
+}
+
+void Database::beginTransaction()
+{
+    if (m_inTransaction)
+        throw AppError(QStringLiteral("A transaction is already active"));
+    QSqlDatabase db = connection();
+    if (!db.transaction())
+        throw AppError(messageOf(db.lastError()));
+    m_inTransaction = true;
+}
+
+void Database::commit()
+{
+    if (!m_inTransaction)
+        return;
+    QSqlDatabase db = connection();
+    if (!db.commit())
+        throw AppError(messageOf(db.lastError()));
+    m_inTransaction = false;
+}
+
+void Database::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    QSqlDatabase db = connection();
+    m_inTransaction = false;
+    const bool ok = db.rollback();
+    emit rolledBack();
+    if (!ok)
+        throw AppError(messageOf(db.lastError()));
+}
+
+QStringList Database::tableNames() const
+{
+    QStringList names;
+    const QStringList all = connection().tables(QSql::Tables);
+    for (const QString &name : all)
+        if (!dialect().isSystemTable(name))
+            names << name;
+    return names;
+}
+
+QStringList Database::indexNames(const QString &table) const
+{
+    QSqlQuery q = query(dialect().indexNamesQuery(), {{QStringLiteral("tablename"), table}});
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QStringList Database::columnNames(const QString &sql, const SqlParams &params) const
+{
+    const QSqlRecord rec = query(sql, params).record();
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
+    return names;
+}
+
+QSqlQuery Database::prepare(const QString &sql, const SqlParams &params) const
+{
+    if (!isOpen())
+        throw AppError(QStringLiteral("Database is not connected"));
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw AppError(messageOf(q.lastError()));
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        // An untyped NULL has no ODBC type to bind as.
+        const QVariant v = it.value().isValid() ? it.value() : QVariant(QMetaType::fromType<QString>());
+        q.bindValue(placeholder(it.key()), v);
+    }
+    if (!q.exec())
+        throw AppError(messageOf(q.lastError()));
+    return q;
+}
+
+QSqlQuery Database::query(const QString &sql, const SqlParams &params) const { return prepare(sql, params); }
+
+int Database::execute(const QString &sql, const SqlParams &params)
+{
+    return prepare(sql, params).numRowsAffected();
+}
+
+QVariant Database::scalar(const QString &sql, const SqlParams &params) const
+{
+    QSqlQuery q = prepare(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QString Database::quoteName(const QString &name) const
+{
+    return connection().driver()->escapeIdentifier(name, QSqlDriver::TableName);
+}
+
+const SqlDialect &Database::dialect() const
+{
+    if (!m_dialect)
+        throw AppError(QStringLiteral("Database is not connected"));
+    return *m_dialect;
+}

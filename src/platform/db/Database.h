@@ -1,0 +1,79 @@
+#pragma once
+#include "platform/db/SqlDialect.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariantMap>
+#include <memory>
+
+// Named parameters of a statement: name (with or without the leading ':') -> value. Values keep their
+// type when bound: numbers as numbers, QDate as a date, an invalid QVariant as NULL.
+using SqlParams = QVariantMap;
+
+// One connection to an ODBC data source (Qt's QODBC driver over unixODBC). Every failure is thrown as
+// AppError carrying the database's own message.
+class Database : public QObject {
+    Q_OBJECT
+public:
+    enum class Isolation { ReadCommitted, ReadUncommitted };
+
+    explicit Database(QObject *parent = nullptr);
+    ~Database() override;
+
+    // Connects to the data source `dataSource` (a DSN name; characters that would change the
+    // connection string are refused). An empty user name sends none.
+    void open(const QString &dataSource, const QString &userName = {});
+    void close();
+    // Closes and connects again to the same data source with the same settings.
+    void reconnect();
+    bool isOpen() const;
+    QString dataSource() const { return m_dataSource; }
+    QString userName() const { return m_userName; }
+
+    // Taken at every connect; a driver that refuses the level keeps its own.
+    void setIsolation(Isolation level);
+    Isolation isolation() const { return m_isolation; }
+
+    // One transaction at a time: beginning a second one is an error.
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // User tables as the driver reports them (system tables left out).
+    QStringList tableNames() const;
+    QStringList indexNames(const QString &table) const;
+    // The column names of the result of `sql`, in result order; no row is read.
+    QStringList columnNames(const QString &sql, const SqlParams &params = {}) const;
+
+    // Runs a statement and returns the query positioned before its first row (forward-only).
+    QSqlQuery query(const QString &sql, const SqlParams &params = {}) const;
+    // Runs a statement that changes data; returns the number of rows it affected.
+    int execute(const QString &sql, const SqlParams &params = {});
+    // The first column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const SqlParams &params = {}) const;
+
+    // A table or column name quoted for SQL (the name itself must come from the program, not the user).
+    QString quoteName(const QString &name) const;
+    const SqlDialect &dialect() const;
+    QSqlDatabase connection() const { return QSqlDatabase::database(m_connectionName, false); }
+
+signals:
+    // The open transaction was rolled back: datasets on this connection re-read what they show.
+    void rolledBack();
+    // The connection is about to close: datasets on it close first.
+    void aboutToClose();
+
+private:
+    void applyIsolation();
+    QSqlQuery prepare(const QString &sql, const SqlParams &params) const;
+
+    QString m_connectionName;
+    QString m_dataSource;
+    QString m_userName;
+    Isolation m_isolation = Isolation::ReadCommitted;
+    bool m_inTransaction = false;
+    std::unique_ptr<SqlDialect> m_dialect;
+};

@@ -1,0 +1,37 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class Field;
+class QWidget;
+
+// Binds an editor widget (QLineEdit, QPlainTextEdit, editable QComboBox, QCheckBox) to a field: the
+// widget shows the field's edit text whenever the row or the value changes, and writes what the user
+// typed through the field's setText when it loses focus or on Enter (a check box on every click),
+// starting edit() when the dataset is browsing. A refusal is shown (AppError) or ignored
+// (SilentAbort), and the focus stays in the widget. Owned by the widget.
+class FieldBinding : public QObject {
+    Q_OBJECT
+public:
+    FieldBinding(QWidget *editor, Field &field);
+
+    Field &field() const { return m_field; }
+    QWidget *editor() const { return m_editor; }
+
+    // Shows the field's current edit text.
+    void refresh();
+    // Writes the widget's text to the field; false when it was refused (already reported).
+    bool commit();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString widgetText() const;
+    void setWidgetText(const QString &text);
+
+    QPointer<QWidget> m_editor;
+    Field &m_field;
+    bool m_updating = false;
+};

@@ -1,0 +1,40 @@
+#include "SqlDialect.h"
+
+namespace {
+
+class SqliteDialect : public SqlDialect {
+public:
+    QString name() const override { return QStringLiteral("SQLite"); }
+    QString rowIdExpression(const QString &quotedTable) const override
+    {
+        return quotedTable + QStringLiteral(".rowid");
+    }
+    QString lastRowIdQuery(const QString &) const override { return QStringLiteral("SELECT last_insert_rowid()"); }
+    QString limitClause(int limit, qint64 offset) const override
+    {
+        return QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(offset);
+    }
+    // SQLite already sorts NULL as the smallest value.
+    QString orderTerm(const QString &expression, bool descending) const override
+    {
+        return descending ? expression + QStringLiteral(" DESC") : expression;
+    }
+    QString indexNamesQuery() const override
+    {
+        return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = :tablename "
+                              "COLLATE NOCASE ORDER BY name");
+    }
+    bool isSystemTable(const QString &name) const override
+    {
+        return name.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<SqlDialect> SqlDialect::forDriver(const QSqlDriver *)
+{
+    // Only the embedded engine is spoken today; a server dialect is chosen here from the driver's
+    // DBMS type when one is added.
+    return std::make_unique<SqliteDialect>();
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+class QSqlDriver;
+
+// Everything engine-specific about the SQL the dataset layer writes. The layer's rule for NULL keys is
+// "NULL sorts as the smallest value" (first ascending, last descending), as the original engine did; a
+// dialect pins its engine to that rule in orderTerm().
+class SqlDialect {
+public:
+    virtual ~SqlDialect() = default;
+
+    // The dialect for an open connection (SQLite unless the driver reports another known engine).
+    static std::unique_ptr<SqlDialect> forDriver(const QSqlDriver *driver);
+
+    virtual QString name() const = 0;
+    // An expression naming a row of `table` for as long as the row lives.
+    virtual QString rowIdExpression(const QString &quotedTable) const = 0;
+    // A one-value query giving the row id of the row the connection inserted last.
+    virtual QString lastRowIdQuery(const QString &quotedTable) const = 0;
+    // The tail that limits a result to `limit` rows after skipping `offset`.
+    virtual QString limitClause(int limit, qint64 offset) const = 0;
+    // One ORDER BY term sorting NULL as the smallest value.
+    virtual QString orderTerm(const QString &expression, bool descending) const = 0;
+    // A query of one column listing the index names of the table bound as :tablename.
+    virtual QString indexNamesQuery() const = 0;
+    // Tables the engine keeps for itself.
+    virtual bool isSystemTable(const QString &name) const = 0;
+};

@@ -1,0 +1,462 @@
+#include "support/DatabaseFixture.h"
+#include "platform/Errors.h"
+#include "platform/db/Dataset.h"
+
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const QString kSelect = QStringLiteral("select * from item order by k");
+
+// Every handler of the dataset appends its name to `log`.
+void recordEvents(Dataset &ds, QStringList &log)
+{
+    auto rec = [&log](const char *name) { return [&log, name](Dataset &) { log << QString::fromLatin1(name); }; };
+    ds.beforeOpen = rec("beforeOpen");
+    ds.afterOpen = rec("afterOpen");
+    ds.beforeClose = rec("beforeClose");
+    ds.afterClose = rec("afterClose");
+    ds.beforeInsert = rec("beforeInsert");
+    ds.onNewRecord = rec("onNewRecord");
+    ds.afterInsert = rec("afterInsert");
+    ds.beforeEdit = rec("beforeEdit");
+    ds.afterEdit = rec("afterEdit");
+    ds.beforePost = rec("beforePost");
+    ds.afterPost = rec("afterPost");
+    ds.beforeCancel = rec("beforeCancel");
+    ds.afterCancel = rec("afterCancel");
+    ds.beforeDelete = rec("beforeDelete");
+    ds.afterDelete = rec("afterDelete");
+    ds.beforeScroll = rec("beforeScroll");
+    ds.afterScroll = rec("afterScroll");
+}
+
+} // namespace
+
+class TestDataset : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DatabaseFixture> fx;
+
+    std::unique_ptr<Dataset> makeItems()
+    {
+        auto ds = std::make_unique<Dataset>(fx->db);
+        ds->setSql(kSelect);
+        ds->setUpdateTable(QStringLiteral("item"));
+        ds->addField(QStringLiteral("k"), Field::Type::Float);
+        ds->addField(QStringLiteral("name"), Field::Type::String, 10);
+        ds->addField(QStringLiteral("amount"), Field::Type::Float);
+        ds->addField(QStringLiteral("day"), Field::Type::Date);
+        return ds;
+    }
+    int rows(const QString &where = QStringLiteral("1=1"))
+    {
+        return fx->db.scalar(QStringLiteral("select count(*) from item where ") + where).toInt();
+    }
+    QStringList names(Dataset &ds)
+    {
+        QStringList out;
+        Field &f = ds.fieldByName(QStringLiteral("name"));
+        for (int i = 0; i < ds.recordCount(); ++i)
+            out << f.displayTextAt(i);
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<DatabaseFixture>();
+        fx->run({QStringLiteral("create table item(name char(10), amount float check(amount >= 0), day date, "
+                                "k float, note varchar(20) default 'dflt')"),
+                 QStringLiteral("create index itemk on item(k)"),
+                 QStringLiteral("insert into item(name, amount, day, k) values ('a', 1, '2024-01-05', 1)"),
+                 QStringLiteral("insert into item(name, amount, day, k) values ('b', 2, null, 2)"),
+                 QStringLiteral("insert into item(name, amount, day, k) values ('c', 3, null, 3)")});
+    }
+    void cleanup() { fx.reset(); }
+
+    void eventOrder_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("events");
+        const auto L = [](const char *s) { return QString::fromLatin1(s).split(u' '); };
+        QTest::newRow("append, post") << "append post"
+                                      << L("beforeInsert beforeScroll onNewRecord afterInsert afterScroll beforePost afterPost");
+        QTest::newRow("edit, post") << "edit post" << L("beforeEdit afterEdit beforePost afterPost");
+        QTest::newRow("insert, cancel") << "insert cancel"
+                                        << L("beforeInsert beforeScroll onNewRecord afterInsert afterScroll beforeCancel afterCancel");
+        QTest::newRow("edit, cancel") << "edit cancel" << L("beforeEdit afterEdit beforeCancel afterCancel");
+        QTest::newRow("delete") << "remove" << L("beforeDelete beforeScroll afterDelete afterScroll");
+        QTest::newRow("next") << "next" << L("beforeScroll afterScroll");
+        QTest::newRow("first on first row") << "first" << L("beforeScroll afterScroll");
+        QTest::newRow("prior on first row") << "prior" << L("beforeScroll");
+        QTest::newRow("edit, move away posts") << "edit next"
+                                               << L("beforeEdit afterEdit beforePost afterPost beforeScroll afterScroll");
+        QTest::newRow("reopen") << "reopen" << L("beforeClose afterClose beforeOpen afterOpen afterScroll");
+    }
+    void eventOrder()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, events);
+        auto ds = makeItems();
+        ds->open();
+        QStringList log;
+        recordEvents(*ds, log);
+        for (const QString &step : action.split(u' ')) {
+            if (step == u"append") ds->append();
+            else if (step == u"insert") ds->insert();
+            else if (step == u"edit") ds->edit();
+            else if (step == u"post") ds->post();
+            else if (step == u"cancel") ds->cancel();
+            else if (step == u"remove") ds->remove();
+            else if (step == u"next") ds->next();
+            else if (step == u"first") ds->first();
+            else if (step == u"prior") ds->prior();
+            else if (step == u"reopen") ds->reopen();
+            if (ds->isEditing())
+                ds->fieldByName(QStringLiteral("name")).setValue(QStringLiteral("x"));
+        }
+        QCOMPARE(log, events);
+    }
+
+    void postWritesTheRow()
+    {
+        auto ds = makeItems();
+        ds->open();
+        ds->append();
+        ds->fieldByName(QStringLiteral("k")).setValue(10);
+        ds->fieldByName(QStringLiteral("name")).setText(QStringLiteral("新的"));
+        ds->fieldByName(QStringLiteral("day")).setValue(QDate(2024, 2, 29));
+        ds->post();
+        QCOMPARE(ds->state(), Dataset::State::Browse);
+        QCOMPARE(rows(QStringLiteral("name = '新的' and k = 10 and day = '2024-02-29' and amount is null")), 1);
+        // an unassigned column takes the table's default; the row is re-read as stored
+        QCOMPARE(ds->fieldByName(QStringLiteral("note")).asString(), QStringLiteral("dflt"));
+        QVERIFY(ds->rowId().isValid());
+        QCOMPARE(ds->recordCount(), 4);
+        QCOMPARE(ds->currentRow(), 3);
+
+        ds->first();
+        ds->edit();
+        ds->fieldByName(QStringLiteral("amount")).setText(QStringLiteral("7.25"));
+        ds->post();
+        QCOMPARE(rows(QStringLiteral("name = 'a' and amount = 7.25 and day = '2024-01-05'")), 1);
+        QCOMPARE(rows(QStringLiteral("amount = 2")), 1);
+
+        ds->cancel(); // nothing pending: no effect
+        ds->edit();
+        ds->fieldByName(QStringLiteral("name")).setValue(QStringLiteral("zz"));
+        ds->cancel();
+        QCOMPARE(ds->fieldByName(QStringLiteral("name")).asString(), QStringLiteral("a"));
+        QCOMPARE(rows(QStringLiteral("name = 'zz'")), 0);
+    }
+
+    void identicalRowsKeepTheirIdentity()
+    {
+        fx->run({QStringLiteral("delete from item"),
+                 QStringLiteral("insert into item(name, amount, k) values ('same', 5, 1)"),
+                 QStringLiteral("insert into item(name, amount, k) values ('same', 5, 1)")});
+        auto ds = makeItems();
+        ds->open();
+        ds->last();
+        ds->edit();
+        ds->fieldByName(QStringLiteral("amount")).setValue(6);
+        ds->post();
+        QCOMPARE(rows(QStringLiteral("amount = 6")), 1);
+        QCOMPARE(rows(QStringLiteral("amount = 5")), 1);
+        QCOMPARE(ds->currentRow(), 1); // equal keys keep the row-id order
+
+        ds->first();
+        ds->remove();
+        QCOMPARE(rows(), 1);
+        QCOMPARE(rows(QStringLiteral("amount = 6")), 1);
+        QCOMPARE(ds->recordCount(), 1);
+        QCOMPARE(ds->fieldByName(QStringLiteral("amount")).asFloat(), 6.0);
+    }
+
+    void failedWriteKeepsTheTypedRow_data()
+    {
+        QTest::addColumn<bool>("inserting");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("insert, check constraint") << true << false;
+        QTest::newRow("insert inside a transaction") << true << true;
+        QTest::newRow("edit, trigger") << false << false;
+    }
+    void failedWriteKeepsTheTypedRow()
+    {
+        QFETCH(bool, inserting);
+        QFETCH(bool, inTransaction);
+        fx->run({QStringLiteral("create trigger nob before update on item when new.name = 'bad' "
+                                "begin select raise(abort, 'name refused'); end")});
+        auto ds = makeItems();
+        ds->open();
+        if (inTransaction)
+            fx->db.beginTransaction();
+        if (inserting) {
+            ds->append();
+            ds->fieldByName(QStringLiteral("name")).setValue(QStringLiteral("neg"));
+            ds->fieldByName(QStringLiteral("amount")).setValue(-1);
+        } else {
+            ds->edit();
+            ds->fieldByName(QStringLiteral("name")).setValue(QStringLiteral("bad"));
+        }
+        bool failed = false;
+        try {
+            ds->post();
+        } catch (const AppError &e) {
+            failed = true;
+            QVERIFY2(!e.message().isEmpty(), "the database's message is passed on");
+        }
+        QVERIFY(failed);
+        QCOMPARE(ds->state(), inserting ? Dataset::State::Insert : Dataset::State::Edit);
+        QCOMPARE(ds->fieldByName(QStringLiteral("name")).asString(), inserting ? QStringLiteral("neg") : QStringLiteral("bad"));
+        fx->db.rollback();
+        QCOMPARE(rows(), 3);
+        QCOMPARE(rows(QStringLiteral("name in ('neg', 'bad')")), 0);
+        ds->cancel();
+        QCOMPARE(ds->recordCount(), 3);
+    }
+
+    void throwingHandlerAborts_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::newRow("beforeInsert") << "beforeInsert";
+        QTest::newRow("afterInsert") << "afterInsert";
+        QTest::newRow("beforeEdit") << "beforeEdit";
+        QTest::newRow("beforePost") << "beforePost";
+        QTest::newRow("beforeDelete") << "beforeDelete";
+        QTest::newRow("beforeScroll") << "beforeScroll";
+    }
+    void throwingHandlerAborts()
+    {
+        QFETCH(QString, handler);
+        auto ds = makeItems();
+        ds->open();
+        ds->moveTo(1);
+        auto refuse = [](Dataset &) { throw SilentAbort(); };
+        Field &name = ds->fieldByName(QStringLiteral("name"));
+        if (handler == u"beforeInsert" || handler == u"afterInsert") {
+            (handler == u"beforeInsert" ? ds->beforeInsert : ds->afterInsert) = refuse;
+            QVERIFY_THROWS_EXCEPTION(SilentAbort, ds->insert());
+            QCOMPARE(ds->state(), Dataset::State::Browse);
+            QCOMPARE(ds->recordCount(), 3);
+            QCOMPARE(name.asString(), QStringLiteral("b"));
+        } else if (handler == u"beforeEdit") {
+            ds->beforeEdit = refuse;
+            QVERIFY_THROWS_EXCEPTION(SilentAbort, ds->edit());
+            QCOMPARE(ds->state(), Dataset::State::Browse);
+        } else if (handler == u"beforePost") {
+            ds->beforePost = [](Dataset &) { throw AppError(QStringLiteral("no")); };
+            ds->edit();
+            name.setValue(QStringLiteral("typed"));
+            QVERIFY_THROWS_EXCEPTION(AppError, ds->next()); // the move's post is refused: no move
+            QCOMPARE(ds->state(), Dataset::State::Edit);
+            QCOMPARE(ds->currentRow(), 1);
+            QCOMPARE(name.asString(), QStringLiteral("typed"));
+            QCOMPARE(rows(QStringLiteral("name = 'typed'")), 0);
+        } else if (handler == u"beforeDelete") {
+            ds->beforeDelete = refuse;
+            QVERIFY_THROWS_EXCEPTION(SilentAbort, ds->remove());
+            QCOMPARE(rows(), 3);
+            QCOMPARE(ds->recordCount(), 3);
+        } else {
+            ds->beforeScroll = refuse;
+            QVERIFY_THROWS_EXCEPTION(SilentAbort, ds->last());
+            QCOMPARE(ds->currentRow(), 1);
+        }
+    }
+
+    void validateHook()
+    {
+        auto ds = makeItems();
+        ds->open();
+        Field &name = ds->fieldByName(QStringLiteral("name"));
+        name.onValidate = [](Field &f, const QVariant &proposed) {
+            QCOMPARE(f.value(), proposed); // the hook sees the proposed value
+            if (proposed.toString() == u"empty") {
+                f.setValue(QString()); // the hook's own assignment stands
+                throw SilentAbort();
+            }
+            if (proposed.toString() == u"no")
+                throw AppError(QStringLiteral("refused"));
+        };
+        QVERIFY_THROWS_EXCEPTION(AppError, name.setValue(QStringLiteral("x"))); // browse state
+        ds->edit();
+        QVERIFY_THROWS_EXCEPTION(AppError, name.setValue(QStringLiteral("no")));
+        QCOMPARE(name.asString(), QStringLiteral("a"));
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, name.setValue(QStringLiteral("empty")));
+        QCOMPARE(name.asString(), QString());
+        QVERIFY_THROWS_EXCEPTION(AppError, ds->fieldByName(QStringLiteral("amount")).setText(QStringLiteral("1x")));
+        QCOMPARE(ds->fieldByName(QStringLiteral("amount")).asFloat(), 1.0);
+    }
+
+    void textHooks()
+    {
+        auto ds = makeItems();
+        ds->open();
+        Field &amount = ds->fieldByName(QStringLiteral("amount"));
+        amount.onGetText = [](const Field &, const QVariant &v, bool display) {
+            return display ? QStringLiteral("$%1").arg(v.toDouble(), 0, 'f', 2) : v.toString();
+        };
+        amount.onSetText = [](Field &f, const QString &text) { f.setValue(QString(text).remove(u',').toDouble() * 2); };
+        QCOMPARE(amount.displayText(), QStringLiteral("$1.00"));
+        QCOMPARE(amount.editText(), QStringLiteral("1"));
+        QCOMPARE(amount.displayTextAt(2), QStringLiteral("$3.00"));
+        ds->edit();
+        amount.setText(QStringLiteral("1,000"));
+        QCOMPARE(amount.asFloat(), 2000.0);
+        QCOMPARE(ds->fieldByName(QStringLiteral("day")).asDate(), QDate(2024, 1, 5));
+    }
+
+    void locate()
+    {
+        fx->run({QStringLiteral("insert into item(name, amount, k) values ('', 0, 4)"),
+                 QStringLiteral("insert into item(name, amount, k) values ('b', 9, 5)")});
+        auto ds = makeItems();
+        ds->open();
+        QVERIFY(ds->locate(QStringLiteral("k"), QStringLiteral("3")));
+        QCOMPARE(ds->fieldByName(QStringLiteral("name")).asString(), QStringLiteral("c"));
+        QVERIFY(ds->locate(QStringLiteral("name"), QStringLiteral("b")));
+        QCOMPARE(ds->currentRow(), 1); // the first match in dataset order
+        QVERIFY(ds->locate(QStringLiteral("name"), QString()));
+        QCOMPARE(ds->currentRow(), 3);
+        QVERIFY(!ds->locate(QStringLiteral("name"), QStringLiteral("nothing")));
+        QCOMPARE(ds->currentRow(), 3);
+        fx->run({QStringLiteral("update item set name = null where k = 4")});
+        ds->refresh();
+        QVERIFY(ds->locate(QStringLiteral("name"), QString())); // empty text also finds NULL
+        QCOMPARE(ds->currentRow(), 3);
+    }
+
+    void readOnlyDataset()
+    {
+        Dataset ds(fx->db);
+        ds.setSql(QStringLiteral("select name, amount * 2 as twice from item where k > :lo order by name desc"));
+        ds.setParam(QStringLiteral("lo"), 1.5);
+        ds.open();
+        QCOMPARE(ds.recordCount(), 2);
+        QCOMPARE(ds.fieldByName(QStringLiteral("twice")).asFloat(), 6.0);
+        QVERIFY(ds.locate(QStringLiteral("name"), QStringLiteral("b")));
+        QCOMPARE(ds.currentRow(), 1);
+        QVERIFY_THROWS_EXCEPTION(AppError, ds.edit());
+    }
+
+    void declaredFieldMissingFailsOpen()
+    {
+        auto ds = makeItems();
+        ds->addField(QStringLiteral("nosuch"), Field::Type::String, 4);
+        QVERIFY_THROWS_EXCEPTION(AppError, ds->open());
+        QVERIFY(!ds->isActive());
+    }
+
+    // More rows than one page: positions stay right at both ends and after writes.
+    void pagedPositions()
+    {
+        fx->run({QStringLiteral("delete from item"),
+                 QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000) "
+                                "insert into item(name, amount, k) select 'n' || x, x, x / 2 from c")});
+        auto ds = makeItems();
+        ds->open();
+        QCOMPARE(ds->recordCount(), 1000);
+        ds->last();
+        QCOMPARE(ds->fieldByName(QStringLiteral("name")).asString(), QStringLiteral("n1000"));
+        QVERIFY(ds->eof());
+        Field &name = ds->fieldByName(QStringLiteral("name"));
+        // k = x / 2 (integer) gives pairs of equal keys, kept in insertion (row id) order
+        QCOMPARE(name.displayTextAt(599), QStringLiteral("n600"));
+        QCOMPARE(name.displayTextAt(600), QStringLiteral("n601"));
+        QCOMPARE(name.displayTextAt(130), QStringLiteral("n131"));
+
+        ds->moveTo(700);
+        ds->insert();
+        QCOMPARE(ds->recordCount(), 1001);
+        QCOMPARE(name.displayTextAt(701), QStringLiteral("n701"));
+        ds->fieldByName(QStringLiteral("k")).setValue(100.25);
+        name.setValue(QStringLiteral("mid"));
+        ds->post(); // the row takes its place in the order
+        QCOMPARE(ds->currentRow(), 201);
+        QCOMPARE(name.displayTextAt(200), QStringLiteral("n201"));
+        QCOMPARE(name.displayTextAt(202), QStringLiteral("n202"));
+
+        ds->last();
+        ds->remove();
+        QCOMPARE(ds->recordCount(), 1000);
+        QCOMPARE(ds->currentRow(), 999);
+        QCOMPARE(name.asString(), QStringLiteral("n999"));
+        QVERIFY(ds->locate(QStringLiteral("name"), QStringLiteral("n700")));
+        QCOMPARE(ds->currentRow(), 700);
+    }
+
+    void lookupField()
+    {
+        fx->run({QStringLiteral("create table kind(code char(6), title char(20))"),
+                 QStringLiteral("insert into kind values ('a', '甲')"),
+                 QStringLiteral("insert into kind values ('b', '乙')")});
+        Dataset kinds(fx->db);
+        kinds.setSql(QStringLiteral("select * from kind order by code"));
+        kinds.setUpdateTable(QStringLiteral("kind"));
+        kinds.open();
+        auto ds = makeItems();
+        Field &title = ds->addLookupField(QStringLiteral("title"), Field::Type::String, 20,
+                                          {QStringLiteral("name"), QStringLiteral("kind"), QStringLiteral("code"),
+                                           QStringLiteral("title"), &kinds});
+        ds->open();
+        QCOMPARE(title.asString(), QStringLiteral("甲"));
+        QCOMPARE(title.displayTextAt(1), QStringLiteral("乙"));
+        QVERIFY(title.valueAt(2).isNull());
+        QVERIFY(title.isReadOnly());
+        kinds.last();
+        kinds.edit();
+        kinds.fieldByName(QStringLiteral("title")).setValue(QStringLiteral("丙"));
+        kinds.post();
+        QCOMPARE(title.displayTextAt(1), QStringLiteral("丙")); // the source's post drops the cache
+        ds->edit();
+        ds->fieldByName(QStringLiteral("name")).setValue(QStringLiteral("b"));
+        QCOMPARE(title.asString(), QStringLiteral("丙"));
+    }
+
+    void transactions()
+    {
+        auto ds = makeItems();
+        ds->open();
+        fx->db.beginTransaction();
+        QVERIFY_THROWS_EXCEPTION(AppError, fx->db.beginTransaction());
+        ds->append();
+        ds->fieldByName(QStringLiteral("k")).setValue(9);
+        ds->post();
+        ds->first();
+        ds->remove();
+        QCOMPARE(rows(), 3);
+        fx->db.rollback();
+        QCOMPARE(rows(), 3);
+        QCOMPARE(rows(QStringLiteral("k = 9")), 0);
+        QCOMPARE(ds->recordCount(), 3); // the dataset re-reads after a rollback
+        QCOMPARE(names(*ds), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+
+        fx->db.beginTransaction();
+        ds->last();
+        ds->edit();
+        ds->fieldByName(QStringLiteral("name")).setValue(QStringLiteral("kept"));
+        ds->post();
+        fx->db.commit();
+        QVERIFY(!fx->db.inTransaction());
+        QCOMPARE(rows(QStringLiteral("name = 'kept'")), 1);
+    }
+
+    void reopenKeepsPosition()
+    {
+        auto ds = makeItems();
+        ds->open();
+        ds->moveTo(2);
+        fx->run({QStringLiteral("insert into item(name, k) values ('first', 0)")});
+        ds->reopen(true);
+        QCOMPARE(ds->currentRow(), 3);
+        QCOMPARE(ds->fieldByName(QStringLiteral("name")).asString(), QStringLiteral("c"));
+        ds->close();
+        QCOMPARE(ds->currentRow(), -1);
+        QVERIFY(ds->fieldByName(QStringLiteral("name")).isNull());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "tst_Dataset.moc"

@@ -1,0 +1,19 @@
+#pragma once
+#include "OdbcFixture.h"
+#include "platform/db/Database.h"
+
+// A fresh SQLite file behind a private data source, with a Database connected to it.
+class DatabaseFixture {
+public:
+    explicit DatabaseFixture(const QString &dsn = QStringLiteral("testdb"));
+
+    QString file() const { return m_file; }
+    // Runs statements in order (test set-up; failures throw AppError).
+    void run(const QStringList &statements);
+
+    OdbcFixture odbc;
+    Database db;
+
+private:
+    QString m_file;
+};
