@@ -13,7 +13,16 @@ constexpr int kMaxLookupEntries = 4096;
 Dataset::Dataset(Database &database, QObject *parent) : QObject(parent), m_db(database)
 {
     connect(&m_db, &Database::rolledBack, this, [this] { cancelUpdates(); });
-    connect(&m_db, &Database::aboutToClose, this, [this] { close(); });
+    connect(&m_db, &Database::aboutToClose, this, [this] {
+        // The connection goes regardless (it may be closing from a destructor): a refusing
+        // beforeClose cannot keep the dataset open on it.
+        try {
+            close();
+        } catch (...) {
+            beforeClose = nullptr;
+            close();
+        }
+    });
 }
 
 Dataset::~Dataset() = default;
