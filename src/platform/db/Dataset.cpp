@@ -19,8 +19,9 @@ Dataset::Dataset(Database &database, QObject *parent) : QObject(parent), m_db(da
         try {
             close();
         } catch (...) {
-            beforeClose = nullptr;
+            m_skipBeforeClose = true;
             close();
+            m_skipBeforeClose = false;
         }
     });
 }
@@ -296,7 +297,8 @@ void Dataset::close()
 {
     if (!isActive())
         return;
-    fire(beforeClose);
+    if (!m_skipBeforeClose)
+        fire(beforeClose);
     emit aboutToReset();
     m_state = State::Inactive;
     m_reader.reset();
