@@ -13,7 +13,17 @@ constexpr int kMaxLookupEntries = 4096;
 Dataset::Dataset(Database &database, QObject *parent) : QObject(parent), m_db(database)
 {
     connect(&m_db, &Database::rolledBack, this, [this] { cancelUpdates(); });
-    connect(&m_db, &Database::aboutToClose, this, [this] { close(); });
+    connect(&m_db, &Database::aboutToClose, this, [this] {
+        // The connection goes regardless (it may be closing from a destructor): a refusing
+        // beforeClose cannot keep the dataset open on it.
+        try {
+            close();
+        } catch (...) {
+            m_skipBeforeClose = true;
+            close();
+            m_skipBeforeClose = false;
+        }
+    });
 }
 
 Dataset::~Dataset() = default;
@@ -287,7 +297,8 @@ void Dataset::close()
 {
     if (!isActive())
         return;
-    fire(beforeClose);
+    if (!m_skipBeforeClose)
+        fire(beforeClose);
     emit aboutToReset();
     m_state = State::Inactive;
     m_reader.reset();

@@ -176,6 +176,7 @@ private:
     QString m_updateTable;
     int m_tag = 0;
     bool m_cachedUpdates = false;
+    bool m_skipBeforeClose = false;
     std::vector<std::unique_ptr<Field>> m_fields;
     QStringList m_columns;
     std::unique_ptr<DatasetReader> m_reader;

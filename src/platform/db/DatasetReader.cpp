@@ -54,7 +54,11 @@ QString DatasetReader::orderBy(const QString &rowId, const QStringList &terms, b
 
 int DatasetReader::count() const
 {
-    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (") + m_sql + QStringLiteral(") cash_q"), m_params).toInt();
+    // Without the ORDER BY: an engine may sort the whole result just to count it.
+    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT ") + m_parts.selectList + u' ' + m_parts.fromPart
+                           + QStringLiteral(") cash_q"),
+                       m_params)
+        .toInt();
 }
 
 DatasetRow DatasetReader::readRow(const QSqlQuery &q) const

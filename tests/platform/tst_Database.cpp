@@ -1,0 +1,76 @@
+#include "platform/Errors.h"
+#include "platform/db/Database.h"
+#include "support/DatabaseFixture.h"
+
+#include <QTest>
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+
+private slots:
+    void catalogue()
+    {
+        DatabaseFixture fx;
+        fx.run({QStringLiteral("create table Alpha(a integer primary key autoincrement, b char(4))"),
+                QStringLiteral("create table beta(x float)"),
+                QStringLiteral("create index bx on beta(x)"),
+                QStringLiteral("insert into Alpha(b) values ('q')")});
+        QStringList tables = fx.db.tableNames();
+        tables.sort(Qt::CaseInsensitive);
+        QCOMPARE(tables, (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta")})); // no sqlite_sequence
+        QCOMPARE(fx.db.indexNames(QStringLiteral("BETA")), QStringList{QStringLiteral("bx")});
+        QVERIFY(fx.db.indexNames(QStringLiteral("alpha")).isEmpty());
+        QCOMPARE(fx.db.columnNames(QStringLiteral("select b, a as n from alpha where a > :v"), {{QStringLiteral("v"), 0}}),
+                 (QStringList{QStringLiteral("b"), QStringLiteral("n")}));
+    }
+
+    void boundValuesKeepTheirType()
+    {
+        DatabaseFixture fx;
+        fx.run({QStringLiteral("create table t(d date, f float, s char(10), n integer)")});
+        QCOMPARE(fx.db.execute(QStringLiteral("insert into t values (:d, :f, :s, :n)"),
+                               {{QStringLiteral("d"), QDate(2023, 12, 31)}, {QStringLiteral(":f"), 0.1},
+                                {QStringLiteral("s"), QStringLiteral("ÿ中文")}, {QStringLiteral("n"), QVariant()}}),
+                 1);
+        QCOMPARE(fx.db.scalar(QStringLiteral("select d from t")).toDate(), QDate(2023, 12, 31));
+        QCOMPARE(fx.db.scalar(QStringLiteral("select typeof(f) || typeof(n) from t")).toString(), QStringLiteral("realnull"));
+        QCOMPARE(fx.db.scalar(QStringLiteral("select count(*) from t where s = :s"), {{QStringLiteral("s"), QStringLiteral("ÿ中文")}}).toInt(), 1);
+        QVERIFY(!fx.db.scalar(QStringLiteral("select d from t where 0")).isValid());
+        QVERIFY_THROWS_EXCEPTION(AppError, fx.db.execute(QStringLiteral("insert into nosuch values (1)")));
+    }
+
+    void connectAndReconnect()
+    {
+        DatabaseFixture fx;
+        fx.db.setIsolation(Database::Isolation::ReadUncommitted); // a driver that refuses it is not an error
+        fx.run({QStringLiteral("create table t(x)")});
+        fx.db.beginTransaction();
+        fx.run({QStringLiteral("insert into t values (1)")});
+        fx.db.reconnect(); // an open transaction is rolled back, not left half-done
+        QVERIFY(fx.db.isOpen());
+        QVERIFY(!fx.db.inTransaction());
+        QCOMPARE(fx.db.scalar(QStringLiteral("select count(*) from t")).toInt(), 0);
+        fx.db.close();
+        QVERIFY_THROWS_EXCEPTION(AppError, fx.db.scalar(QStringLiteral("select 1")));
+    }
+
+    void refusesUnknownOrForgedDataSources_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("unknown") << "nosuch";
+        QTest::newRow("extra attributes") << "testdb;Database=/tmp/other.db";
+        QTest::newRow("braces") << "{testdb}";
+        QTest::newRow("empty") << "";
+    }
+    void refusesUnknownOrForgedDataSources()
+    {
+        QFETCH(QString, name);
+        DatabaseFixture fx;
+        Database other;
+        QVERIFY_THROWS_EXCEPTION(AppError, other.open(name));
+        QVERIFY(!other.isOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_Database.moc"
