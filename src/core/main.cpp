@@ -1,4 +1,5 @@
 #include "ProgramStartup.h"
+#include "TDaM1.h"
 
 #include <QApplication>
 
@@ -6,5 +7,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     StartupSteps steps;
+    steps.createDataModule = [&app] { (new TDaM1(&app))->DataModuleCreate(); };
+    steps.dbVersionMismatch = [] { return DbVersionMismatch; };
     return ProgramStartup(app, steps);
 }

@@ -17,3 +17,6 @@ public:
 private:
     QString m_file;
 };
+
+// All rows of a query, each row's values joined with "|" (NULL as "NULL", text trimmed).
+QStringList queryRows(Database &db, const QString &sql, const SqlParams &params = {});

@@ -1,0 +1,319 @@
+#include "TDaM1.h"
+
+#include "DateRoutines.h"
+#include "MoneyRoutines.h"
+#include "ProgramSettings.h"
+#include "Schema.h"
+#include "UiTexts.h"
+#include "platform/Errors.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/OdbcConfig.h"
+#include "platform/PasswordHash.h"
+#include "platform/Printers.h"
+#include "platform/ProgramFolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+TDaM1 *DaM1 = nullptr;
+bool DbVersionMismatch = false;
+
+namespace InstallSettings {
+namespace {
+QString read(const char *key, const QString &def)
+{
+    return programIni().readString(QStringLiteral("INSTALL"), QString::fromLatin1(key), def);
+}
+} // namespace
+QString FirstUserNumber() { return read("FirstUserNumber", QStringLiteral("VOSK")); }
+QString FirstUserName() { return read("FirstUserName", QStringLiteral("柯瑞")); }
+QString FirstUserPassword() { return read("FirstUserPassword", QString()); }
+QString DatabaseUserName() { return read("DatabaseUserName", QStringLiteral("kade")); }
+} // namespace InstallSettings
+
+TDaM1::TDaM1(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DaM1"));
+    DaM1 = this;
+    declareDatasets();
+}
+
+TDaM1::~TDaM1()
+{
+    if (DB1.isOpen() && DB1.inTransaction()) {
+        // Statements since the last commit belong to the user's work: keep them.
+        try {
+            DB1.commit();
+        } catch (const AppError &) {
+        }
+    }
+    const QString ldb = m_ldbLock.fileName();
+    if (m_ldbLock.isLocked()) {
+        QFile::remove(ldb);
+        m_ldbLock.unlock();
+    }
+    if (DaM1 == this)
+        DaM1 = nullptr;
+}
+
+void TDaM1::declareDatasets()
+{
+    using T = Field::Type;
+    auto lookup = [](const char *key, const char *table, const char *column, Dataset *source) {
+        return Field::Lookup{QString::fromLatin1(key), QString::fromLatin1(table), QString::fromLatin1(key),
+                             QString::fromLatin1(column), source};
+    };
+
+    QySubjId.setObjectName(QStringLiteral("QySubjId"));
+    QySubjId.setDataSetTag(2);
+    QySubjId.setSql(QStringLiteral("SELECT * FROM  subjid ORDER BY subjno"));
+    QySubjId.setUpdateTable(QStringLiteral("subjid"));
+    QySubjId.addField(QStringLiteral("indexs"), T::Float);
+    QySubjId.addField(QStringLiteral("subjno"), T::String, 6);
+    QySubjId.addField(QStringLiteral("subjnm"), T::String, 20);
+
+    QyEmpl.setObjectName(QStringLiteral("QyEmpl"));
+    QyEmpl.setDataSetTag(1);
+    QyEmpl.setSql(QStringLiteral("select * from empl order by busno"));
+    QyEmpl.setUpdateTable(QStringLiteral("empl"));
+    // The tag of each field is its column width in the printed payer list.
+    const struct { const char *name; T type; int size; int width; } empl[] = {
+        {"busno", T::String, 8, 8},     {"busnm", T::String, 10, 10}, {"sex", T::String, 2, 4},
+        {"lin_k", T::String, 10, 10},   {"birthday", T::Date, 0, 10}, {"blood", T::String, 2, 4},
+        {"id", T::String, 10, 10},      {"tel1", T::String, 16, 16},  {"mobil", T::String, 16, 16},
+        {"indate", T::Date, 0, 10},     {"outdate", T::Date, 0, 10},  {"adrs1", T::String, 60, 60},
+        {"adrs2", T::String, 60, 60},   {"memo1", T::String, 254, 254}};
+    for (const auto &f : empl)
+        QyEmpl.addField(QString::fromLatin1(f.name), f.type, f.size).setTag(f.width);
+
+    QyInPay.setObjectName(QStringLiteral("QyInPay"));
+    QyInPay.setDataSetTag(3);
+    QyInPay.setSql(QStringLiteral("select * from inpay order by indexs"));
+    QyInPay.setUpdateTable(QStringLiteral("inpay"));
+    QyInPay.addField(QStringLiteral("indexs"), T::Float);
+    QyInPay.addField(QStringLiteral("sdate"), T::Date);
+    QyInPay.addField(QStringLiteral("mno"), T::String, 12);
+    QyInPay.addField(QStringLiteral("subjno"), T::String, 6);
+    QyInPay.addLookupField(QStringLiteral("subjnm"), T::String, 20, lookup("subjno", "subjid", "subjnm", &QySubjId));
+    QyInPay.addField(QStringLiteral("remark"), T::String, 254);
+    QyInPay.addField(QStringLiteral("imoney"), T::Float);
+    QyInPay.addField(QStringLiteral("omoney"), T::Float);
+    QyInPay.addField(QStringLiteral("busno"), T::String, 8);
+    QyInPay.addLookupField(QStringLiteral("busnm"), T::String, 10, lookup("busno", "empl", "busnm", &QyEmpl));
+    QyInPay.addField(QStringLiteral("note1"), T::String, 254);
+    QyInPay.addField(QStringLiteral("stab"), T::String, 254);
+    QyInPay.addField(QStringLiteral("amoney"), T::Float);
+
+    QyUser.setObjectName(QStringLiteral("QyUser"));
+    QyUser.setDataSetTag(0);
+    QyUser.setSql(QStringLiteral("select * from user1"));
+    QyUser.setUpdateTable(QStringLiteral("user1"));
+    QyUser.addField(QStringLiteral("indexs"), T::Float);
+    QyUser.addField(QStringLiteral("user_number"), T::String, 8);
+    QyUser.addField(QStringLiteral("user_name"), T::String, 10);
+    QyUser.addField(QStringLiteral("user_pass"), T::String, 8);
+    QyUser.addField(QStringLiteral("busno"), T::String, 8);
+    QyUser.addLookupField(QStringLiteral("busnm"), T::String, 10, lookup("busno", "empl", "busnm", &QyEmpl));
+    QyUser.addField(Schema::PasswordHashColumn, T::String, 254).setVisible(false);
+
+    Qyinpaytag.setObjectName(QStringLiteral("Qyinpaytag"));
+    Qyinpaytag.setDataSetTag(4);
+    Qyinpaytag.setSql(QStringLiteral("select * from inpaytag order by indexs"));
+    Qyinpaytag.setUpdateTable(QStringLiteral("inpaytag"));
+    Qyinpaytag.addField(QStringLiteral("indexs"), T::Float);
+    Qyinpaytag.addField(QStringLiteral("tagnm"), T::String, 20);
+
+    QyCommonSet.setObjectName(QStringLiteral("QyCommonSet"));
+    QyCommonSet.setDataSetTag(0);
+    QyCommonSet.setSql(QStringLiteral("select * from commonset"));
+    QyCommonSet.setUpdateTable(QStringLiteral("commonset"));
+    QyCommonSet.addField(QStringLiteral("setm"), T::String, 12);
+    QyCommonSet.addField(QStringLiteral("setd"), T::String, 12);
+    QyCommonSet.addField(QStringLiteral("setvalue"), T::String, 254);
+
+    QyEmpl_S.setObjectName(QStringLiteral("QyEmpl_S"));
+    QyEmpl_S.setDataSetTag(0);
+    QyEmpl_S.setSql(QStringLiteral("select busno,busnm from empl order by busno"));
+    QyEmpl_S.addField(QStringLiteral("busno"), T::String, 8);
+    QyEmpl_S.addField(QStringLiteral("busnm"), T::String, 10);
+
+    for (Dataset *d : {&QySubjId, &QyEmpl, &QyInPay, &QyUser, &Qyinpaytag})
+        d->setCachedUpdates(true);
+}
+
+void TDaM1::DataModuleCreate()
+{
+    IniFile &ini = programIni();
+    // 1-2: the application title and the default font of this build.
+    Settings.AppTitle = uiText(64776) + QStringLiteral(" [") + uiText(64781) + QStringLiteral("] ");
+    QApplication::setApplicationDisplayName(Settings.AppTitle);
+    Settings.DefaultFontName = ProductCode.startsWith(u'1')   ? uiText(64772)
+                               : ProductCode.startsWith(u'2') ? uiText(64773)
+                                                               : Settings.DefaultFontName;
+    // 3-4: folders and data-source names.
+    readProgramDir(ini, Settings, runningProgramFolder());
+    readDataSourceSettings(ini, Settings);
+    // 5: one program per database.
+    takeLockFile();
+    // 6: a database of another product version ends the start here.
+    ProbeForeignDatabase();
+    if (DbVersionMismatch)
+        return;
+    // 7-8
+    readVersionCheckSettings(ini, Settings);
+    readGeneralSettings(ini, Settings);
+    // 9
+    createFolders();
+    // 10-12
+    DetectDateSep();
+    readReportSettings(ini, Settings);
+    checkReportPrinter(ini, Settings, systemPrinterNames());
+    // 13: its failure shows only when the address dialog opens the database.
+    CreateAddressDsn();
+    // 14-15
+    connectDB1();
+    CreateMissingTables();
+    reconnectDB1();
+    Schema::UpgradeSchema(DB1);
+    reconnectDB1();
+    // 16-18
+    applySetSysRule();
+    SetMoneyFormat();
+    SetDaM1FieldLabels([this](const QString &dataset, const QString &field, const QString &label) {
+        if (Dataset *d = datasetByName(dataset))
+            if (Field *f = d->findField(field))
+                f->setDisplayLabel(label);
+    });
+    // 19-20
+    for (Dataset *d : {&QySubjId, &QyEmpl, &QyUser, &QyCommonSet})
+        d->open();
+    EnsureDefaultUser();
+}
+
+Dataset *TDaM1::datasetByName(const QString &name)
+{
+    for (Dataset *d : {&QySubjId, &QyEmpl, &QyInPay, &QyUser, &Qyinpaytag, &QyCommonSet, &QyEmpl_S})
+        if (d->objectName() == name)
+            return d;
+    return nullptr;
+}
+
+void TDaM1::takeLockFile()
+{
+    const QString folder = lockFolder(programIni(), Settings);
+    const QString ldb = QDir(folder).filePath(QStringLiteral("db1.ldb"));
+    if (QFileInfo::exists(ldb)) {
+        FileLock probe;
+        if (probe.lock(ldb) == FileLock::Result::HeldElsewhere) {
+            MessageBox::error(uiText(64580), QString(), QMessageBox::Yes);
+            throw SilentAbort();
+        }
+        // Left by a program that ended: not in use.
+        probe.unlock();
+        QFile::remove(ldb);
+    }
+    if (m_ldbLock.lock(ldb) == FileLock::Result::HeldElsewhere) {
+        MessageBox::error(uiText(64580), QString(), QMessageBox::Yes);
+        throw SilentAbort();
+    }
+}
+
+void TDaM1::ProbeForeignDatabase()
+{
+    const QString alias = programIni().readString(QStringLiteral("MAIN"), QStringLiteral("DriveType"));
+    DDB1.open(alias);
+    try {
+        if (TableExists(QStringLiteral("prgb")) || TableExists(QStringLiteral("prga")))
+            DbVersionMismatch = true;
+    } catch (...) {
+        DDB1.close();
+        throw;
+    }
+    DDB1.close();
+}
+
+bool TDaM1::TableExists(const QString &name)
+{
+    const QStringList tables = DDB1.tableNames();
+    return tables.contains(name, Qt::CaseInsensitive)
+        || tables.contains(QStringLiteral("public.") + name, Qt::CaseInsensitive);
+}
+
+void TDaM1::createFolders()
+{
+    const QString dirs[] = {Settings.BackupDir, QDir(Settings.ProgramDir).filePath(QStringLiteral("rep")),
+                            QDir(Settings.ProgramDir).filePath(QStringLiteral("temp")),
+                            QDir(Settings.ProgramDir).filePath(QStringLiteral("bmp"))};
+    for (const QString &d : dirs)
+        if (!QFileInfo(d).isDir() && !QDir().mkdir(d)) // one level only: the parent must exist
+            throw AppError(uiText(64592));
+}
+
+void TDaM1::CreateAddressDsn()
+{
+    const QString file = QDir(Settings.ProgramDir).filePath(QStringLiteral("commondb/commondb.mdb"));
+    OdbcConfig::writeDataSource(Settings.AdrsDsn, QStringLiteral("SQLite3"),
+                                {{QStringLiteral("Database"), file},
+                                 {QStringLiteral("Description"), QString()},
+                                 {QStringLiteral("Timeout"), QStringLiteral("2000")}});
+}
+
+void TDaM1::connectDB1()
+{
+    DB1.close();
+    if (Settings.DriveType == QLatin1String("STANDARD")) {
+        DB1.setIsolation(Database::Isolation::ReadUncommitted);
+        DB1.open(Settings.DriveType);
+    } else {
+        DB1.setIsolation(Database::Isolation::ReadCommitted);
+        DB1.open(Settings.DriveType, InstallSettings::DatabaseUserName());
+    }
+}
+
+void TDaM1::reconnectDB1() { DB1.reconnect(); }
+
+void TDaM1::CreateMissingTables()
+{
+    Schema::CreateMissingTables(DB1);
+}
+
+void TDaM1::applySetSysRule()
+{
+    QSqlQuery q = DB1.query(QStringLiteral("select * from setsys"));
+    if (!q.next()) {
+        q.finish();
+        DB1.execute(QStringLiteral("insert into setsys values(:decimals,:datevalue)"),
+                    {{QStringLiteral("decimals"), Settings.Decimals}, {QStringLiteral("datevalue"), Settings.DateValue}});
+        return;
+    }
+    Settings.DateValue = q.value(QStringLiteral("datevalue")).toInt();
+    Settings.Decimals = q.value(QStringLiteral("decimals")).toInt();
+    q.finish();
+    programIni().writeInteger(QStringLiteral("SYSTEM"), QStringLiteral("decimals"), Settings.Decimals);
+    programIni().writeInteger(QStringLiteral("SYSTEM"), QStringLiteral("DATEVALUE"), Settings.DateValue);
+}
+
+void TDaM1::SetMoneyFormat()
+{
+    // Any other number of decimals keeps the format it had.
+    if (Settings.Decimals >= 0 && Settings.Decimals <= 3)
+        ::SetMoneyFormat();
+}
+
+void TDaM1::EnsureDefaultUser()
+{
+    if (!QyUser.isEmpty())
+        return;
+    QyUser.append();
+    QyUser.fieldByName(QStringLiteral("user_number")).setValue(InstallSettings::FirstUserNumber());
+    QyUser.fieldByName(QStringLiteral("user_name")).setValue(InstallSettings::FirstUserName());
+    QyUser.fieldByName(QStringLiteral("user_pass")).setValue(QString());
+    const QString password = InstallSettings::FirstUserPassword();
+    if (!password.isEmpty())
+        QyUser.fieldByName(Schema::PasswordHashColumn).setValue(hashPassword(password));
+    QyUser.fieldByName(QStringLiteral("indexs")).setValue(1.0);
+    QyUser.post();
+}

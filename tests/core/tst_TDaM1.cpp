@@ -1,0 +1,119 @@
+#include "core/ProgramSettings.h"
+#include "core/TDaM1.h"
+#include "platform/Errors.h"
+#include "platform/FileLock.h"
+#include "platform/IniFile.h"
+#include "platform/OdbcConfig.h"
+#include "support/DataModuleFixture.h"
+#include "support/DatabaseFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+
+class TestTDaM1 : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartPreparesEverything()
+    {
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        QVERIFY(f.boxes.boxes().isEmpty());
+        for (const char *d : {"rep", "temp", "bmp", "Backup"})
+            QVERIFY2(QFileInfo(f.folder.file(d)).isDir(), d);
+        QVERIFY(QFileInfo::exists(f.folder.file("db1.ldb")));
+        QCOMPARE(queryRows(dm.DB1, "select user_number, user_name, user_pass, indexs from user1"),
+                 QStringList({QString::fromUtf8("VOSK|柯瑞||1")}));
+        QCOMPARE(queryRows(dm.DB1, "select decimals, datevalue from setsys"), QStringList({"2|1"}));
+        QCOMPARE(OdbcConfig::dataSourceAttribute("vosk3cashcomdb", "Database"),
+                 QDir(f.folder.path()).filePath("commondb/commondb.mdb"));
+        QVERIFY(dm.QySubjId.isActive() && dm.QyEmpl.isActive() && dm.QyUser.isActive() && dm.QyCommonSet.isActive());
+        QVERIFY(!dm.QyInPay.isActive()); // nothing at start-up reads the journal
+        QCOMPARE(Settings.AppTitle, QString::fromUtf8("瑞禾-乙型版 流水帳記帳管理系統   [單機版] "));
+        QCOMPARE(Settings.DefaultFontName, QString::fromUtf8("細明體"));
+        QCOMPARE(dm.DB1.isolation(), Database::Isolation::ReadCommitted);
+        QCOMPARE(dm.DB1.userName(), QString("kade"));
+
+        f.destroy(); // a restart finds everything and adds no second user
+        QVERIFY(!QFileInfo::exists(f.folder.file("db1.ldb")));
+        TDaM1 &again = f.create();
+        QCOMPARE(queryRows(again.DB1, "select count(*) from user1"), QStringList({"1"}));
+    }
+
+    void setsysWinsOverTheFile()
+    {
+        DataModuleFixture f("[SYSTEM]\nDecimals=3\nDateValue=1\n");
+        f.create();
+        QCOMPARE(Settings.Decimals, 3); // no row yet: the file's values are stored
+        f.dm().DB1.execute("update setsys set decimals = 0, datevalue = 0");
+        f.destroy();
+        f.create();
+        QCOMPARE(Settings.Decimals, 0);
+        QCOMPARE(Settings.DateValue, 0);
+        QCOMPARE(programIni().readInteger("SYSTEM", "Decimals", -1), 0);
+        QCOMPARE(programIni().readInteger("SYSTEM", "DateValue", -1), 0);
+    }
+
+    void databaseInUseEndsStart()
+    {
+        DataModuleFixture f;
+        FileLock other;
+        QCOMPARE(other.lock(f.folder.file("db1.ldb")), FileLock::Result::Locked);
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, f.create());
+        QCOMPARE(f.boxes.texts(), QStringList({QString::fromUtf8("無法2個人同時使用...")}));
+        QCOMPARE(f.boxes.boxes()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
+        other.unlock(); // now only a stale file: removed, and the start goes on
+        f.boxes.clear();
+        f.create();
+        QVERIFY(f.boxes.boxes().isEmpty());
+    }
+
+    void foreignDatabaseStopsBeforeAnythingIsMade_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("prga") << "prga";
+        QTest::newRow("PRGB") << "PRGB";
+        QTest::newRow("schema prefix") << "public.prga";
+    }
+    void foreignDatabaseStopsBeforeAnythingIsMade()
+    {
+        QFETCH(QString, table);
+        DataModuleFixture f;
+        {
+            Database db;
+            db.open(f.dsn);
+            db.execute(QStringLiteral("create table \"%1\" (x int)").arg(table));
+        }
+        f.create();
+        QVERIFY(DbVersionMismatch);
+        QVERIFY(!QFileInfo::exists(f.folder.file("rep")));
+        Database db;
+        db.open(f.dsn);
+        QCOMPARE(db.tableNames().size(), 1);
+    }
+
+    void unmakeableFolderEndsStart()
+    {
+        DataModuleFixture f("[SYSTEM]\nBackupDir=/nonexistent-parent/Backup\n");
+        try {
+            f.create();
+            QFAIL("start-up went on");
+        } catch (const AppError &e) {
+            QCOMPARE(e.message(), QString::fromUtf8("不能建立備份路徑"));
+        }
+    }
+
+    void standardDataSourceReadsUncommitted()
+    {
+        DataModuleFixture f;
+        f.odbc.addDataSource("STANDARD", f.folder.file("db1.mdb"));
+        programIni().writeString("Main", "DriveType", "STANDARD");
+        TDaM1 &dm = f.create();
+        QCOMPARE(dm.DB1.isolation(), Database::Isolation::ReadUncommitted);
+        QVERIFY(dm.DB1.userName().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestTDaM1)
+#include "tst_TDaM1.moc"
