@@ -45,7 +45,11 @@ bool writeDataSource(const QString &dsn, const QString &driver, const Attributes
         if (!isSafeName(key) || hasControl(value))
             return fail(QStringLiteral("Invalid data source attribute %1").arg(key));
 
+    // The mode is process-wide and drivers read their own data sources through it: put it back after.
     SQLSetConfigMode(ODBC_USER_DSN);
+    struct RestoreMode {
+        ~RestoreMode() { SQLSetConfigMode(ODBC_BOTH_DSN); }
+    } restore;
     const QByteArray name = dsn.toUtf8();
     // A redefinition starts from a clean section, so no attribute of the old one survives.
     SQLRemoveDSNFromIni(name.constData());

@@ -2,6 +2,9 @@
 #include "support/OdbcFixture.h"
 
 #include <QFile>
+
+#include <sql.h>
+#include <odbcinst.h>
 #include <QTest>
 
 class TestOdbcConfig : public QObject {
@@ -16,6 +19,16 @@ private slots:
         QVERIFY(OdbcConfig::writeDataSource("AdrsDsn", "SQLite3", {{"Database", "/q/c.mdb"}}));
         QCOMPARE(OdbcConfig::dataSourceAttribute("AdrsDsn", "Database"), QString("/q/c.mdb"));
         QCOMPARE(OdbcConfig::dataSourceAttribute("AdrsDsn", "Timeout"), QString());
+    }
+
+    void driversStillSeeSystemDataSources()
+    {
+        OdbcFixture odbc;
+        QVERIFY(OdbcConfig::writeDataSource("AdrsDsn", "SQLite3", {{"Database", "/p/c.mdb"}}));
+        // Drivers read their attributes in whatever mode the installer library was left in.
+        UWORD mode = 0;
+        QVERIFY(SQLGetConfigMode(&mode));
+        QCOMPARE(mode, UWORD(ODBC_BOTH_DSN));
     }
 
     void refusesWhatCouldAddSections_data()
