@@ -156,6 +156,9 @@ void UpgradeSchema(Database &db)
         CreateInPayIndex(db, 0);
     if (IndexMissing(db, QStringLiteral("inpay"), QStringLiteral("indexind")))
         CreateInPayIndex(db, 1);
+    // The earlier-sum of every post reads only this index, not the journal's rows.
+    if (IndexMissing(db, QStringLiteral("inpay"), QStringLiteral("balanceind")))
+        run(db, QStringLiteral("CREATE INDEX balanceind ON inpay (indexs, imoney, omoney)"));
     AddColumnIfMissing(db, QStringLiteral("inpay"), QStringLiteral("amoney1"), QStringLiteral("float"));
     AddColumnIfMissing(db, QStringLiteral("user1"), PasswordHashColumn, QStringLiteral("varchar(254)"));
     HashClearPasswords(db);

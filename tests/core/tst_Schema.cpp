@@ -55,7 +55,7 @@ private slots:
         QCOMPARE(columns(t, "user1"), QStringList({"user_number", "user_name", "user_pass", "busno", "busnm", "indexs",
                                                     "pass_hash"}));
         QCOMPARE(queryRows(t.db, "select name from sqlite_master where type = 'index' order by name"),
-                 QStringList({"indexind", "mnoind"}));
+                 QStringList({"balanceind", "indexind", "mnoind"}));
 
         const QString before = dump(t);
         prepare(t.db); // a restart changes nothing
@@ -72,7 +72,7 @@ private slots:
         prepare(t.db);
         QCOMPARE(queryRows(t.db, "select count(*) from sqlite_master where type = 'table'"), QStringList({"8"}));
         QCOMPARE(queryRows(t.db, "select name from sqlite_master where type = 'index' order by name"),
-                 QStringList({"MNOIND", "indexind"}));
+                 QStringList({"MNOIND", "balanceind", "indexind"}));
     }
 
     void oldJournalIsRebuiltOnce()
