@@ -3,7 +3,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 
+#include <QHash>
 #include <QObject>
+#include <functional>
 
 // The data module: the one connection to the journal database, the shared datasets the windows edit,
 // and the database start-up. Its single instance is DaM1.
@@ -38,7 +40,89 @@ public:
 
     Dataset *datasetByName(const QString &name);
 
+    // --- the pending edit and its transaction ---
+    // One transaction at a time; InTransaction is true exactly while one is open.
+    void StartTrans();
+    void CommitTrans();   // a failed commit throws and leaves the transaction open for RollbackTrans
+    void RollbackTrans();
+    // EditTag -1 and FKeyValue emptied; no database action.
+    void ResetEditState();
+    // Writes the dataset's changes and commits them; a failure rolls back and is rethrown as AppError.
+    void ApplyCachedUpdates(Dataset &dataset);
+    // Re-opens the dataset on the row whose keyField equals FKeyValue, when a relocation is due.
+    void RelocateAfterPost(Dataset &dataset, const QString &keyField);
+    // The journal window's delete of the current journal row: the row's delete, the carry of its
+    // amount into the later balances and the commit in one transaction; the dataset is then
+    // re-opened on the row that followed it. A failure rolls all of it back and is rethrown.
+    void DeleteInPayRow();
+    // Carries the rename of the current tag (OldTagName -> its tagnm) into the journal's tag lists.
+    void RenameTagInJournal();
+
+    // Dataset events (bound in bindHandlers()).
+    void QySingleBeforeInsert(Dataset &dataset);
+    void QySubjIdBeforeInsert(Dataset &dataset);
+    void QyUserBeforeInsert(Dataset &dataset);
+    void QyinpaytagBeforeInsert(Dataset &dataset);
+    void QyInPayBeforeInsert(Dataset &dataset);
+    void QySubjIdAfterInsert(Dataset &dataset);
+    void QyUserAfterInsert(Dataset &dataset);
+    void QyEmplAfterInsert(Dataset &dataset);
+    void QyInPayAfterInsert(Dataset &dataset);
+    void QyinpaytagAfterInsert(Dataset &dataset);
+    void QySingleBeforeEdit(Dataset &dataset);
+    void QyinpaytagBeforeEdit(Dataset &dataset);
+    void QyInPayBeforeEdit(Dataset &dataset);
+    void QyInPayBeforePost(Dataset &dataset);
+    void QySingleAfterPost(Dataset &dataset);
+    void QyinpaytagAfterPost(Dataset &dataset);
+    void QyInPayAfterPost(Dataset &dataset);
+    void QySingleAfterCancel(Dataset &dataset);
+    void QySingleBeforeDelete(Dataset &dataset);
+    void QyInPayBeforeDelete(Dataset &dataset);
+    void QySingleAfterDelete(Dataset &dataset);
+    // A post whose write failed: the transaction is rolled back before the error reaches the window.
+    void QySinglePostError(Dataset &dataset);
+    // Validate hook of the indexs fields: records the new row's key for the relocation.
+    void PKey(Field &field, const QVariant &proposed);
+
+    // --- field display and checks ---
+    QString QyAllFileGetText(const Field &field, const QVariant &value, bool display);
+    QString QyEmplbirthdayGetText(const Field &field, const QVariant &value, bool display);
+    void QyInPayimoneySetText(Field &field, const QString &text);
+    QString QyInPaybusnoGetText(const Field &field, const QVariant &value, bool display);
+    void QyInPaybusnoSetText(Field &field, const QString &text);
+    void QyInPaysubjnoValidate(Field &field, const QVariant &proposed);
+    void QyEmplbusnoValidate(Field &field, const QVariant &proposed);
+    void QyUserbusnoValidate(Field &field, const QVariant &proposed);
+    // True when `table` has a row whose `column` equals `value` exactly (names from the program only).
+    bool RecordExists(const QString &table, const QString &column, const QString &value);
+
+    // Set by the journal entry dialog while it is open: empties its subject field (DBE_subjid) when
+    // a subject number is refused.
+    std::function<void()> ClearSubjectEntry;
+
+    // The new row's key field and value, and whether a relocation is due after the post.
+    const QString &keyField() const { return FKeyField; }
+    const QString &keyValue() const { return FKeyValue; }
+    bool relocateDue() const { return FRelocate; }
+
 private:
+    void bindHandlers();
+    void bindFieldHandlers();
+    void openPendingInsert(Dataset &dataset);
+    void removeEmptyKeyRows(Dataset &dataset, const QString &keyField, const QString &deleteSql);
+    void setNextKey(Dataset &dataset, const QString &maxSql);
+    void closePendingEdit(Dataset &dataset, const std::function<void()> &beforeCommit = {});
+    void applyCachedUpdates(Dataset &dataset, const std::function<void()> &beforeCommit);
+    void carryBalance(double delta, double afterIndexs);
+    double earlierSum(double indexs);
+
+    QString FKeyField;
+    QString FKeyValue;
+    bool FRelocate = false;
+    // Payer texts of the journal's payer column by payer number; dropped whenever payers change.
+    mutable QHash<QString, QString> m_payerTexts;
+
     void declareDatasets();
     void connectDB1();
     void reconnectDB1();

@@ -657,10 +657,15 @@ void Dataset::post()
     if (!isEditing())
         return;
     fire(beforePost);
-    if (m_state == State::Insert)
-        writeInsert();
-    else
-        writeUpdate();
+    try {
+        if (m_state == State::Insert)
+            writeInsert();
+        else
+            writeUpdate();
+    } catch (const AppError &) {
+        fire(postError);
+        throw;
+    }
     emit written();
     fire(afterPost);
 }

@@ -123,6 +123,7 @@ public:
     Handler beforeInsert, onNewRecord, afterInsert; // then beforeScroll..afterScroll around the new row
     Handler beforeEdit, afterEdit;
     Handler beforePost, afterPost;     // the write runs between them
+    Handler postError;                 // the write failed; then the error reaches the caller
     Handler beforeCancel, afterCancel;
     Handler beforeDelete, afterDelete; // beforeDelete, beforeScroll, write, afterDelete, afterScroll
     Handler beforeScroll, afterScroll; // every move; afterScroll only when the row changed
