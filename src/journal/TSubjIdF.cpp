@@ -397,6 +397,10 @@ void TSubjIdF::deleteRow(bool ask)
     if (ds().isEmpty())
         return;
     closeEditor();
+    // What was typed goes with the row; deleting from browse state keeps the grid from posting it
+    // while the row is being taken away.
+    if (ds().isEditing())
+        ds().cancel();
     ds().setCachedUpdates(true);
     try {
         DaM1->StartTrans();
