@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
-class QLineEdit;
+#include <QLineEdit>
 
 // The users' grid model: the password column shows a fixed mask for a set password and never the
 // stored text; what is typed into it becomes a new password, kept only as a hash.
