@@ -103,8 +103,7 @@ TUserF::TUserF(QWidget *parent) : QWidget(parent)
     connect(DBGUser->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
             [this](const QModelIndex &current) { guarded([this, current] { DBGUserColEnter(current.column()); }); });
     connect(DBGUser, &QAbstractItemView::doubleClicked, this, guard([this] { DBGUserDblClick(); }));
-    connect(DBGUser->userDelegate(), &UserGridDelegate::editorCreated, this,
-            [this](QWidget *editor) { editor->installEventFilter(this); });
+    DBGUser->userDelegate()->preview = [this](QObject *editor, QEvent *event) { return eventFilter(editor, event); };
     DBGUser->installEventFilter(this);
     DBGUser->viewport()->installEventFilter(this);
 
@@ -357,6 +356,7 @@ void TUserF::DBGUserDblClick()
         return;
     DBGUser->discardEditor();
     ShowEmplPicker();
+    DBGUser->setFocus();
     users().fieldByName(BusnoField).setValue(DaM1->QyEmpl_S.fieldByName(BusnoField).asString());
 }
 
@@ -396,6 +396,12 @@ bool TUserF::DBGUserKeyDown(QKeyEvent *key)
         else if (Editing)
             DBGUser->goToColumn(selectedColumn() + 1);
         return SBtnEdit->isEnabled() || Editing;
+    }
+    // Tab moves between the columns as Enter does, with the same checks.
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && Editing
+        && !(mods & (Qt::AltModifier | Qt::ControlModifier))) {
+        DBGUser->goToColumn(selectedColumn() + (key->key() == Qt::Key_Tab ? 1 : -1));
+        return true;
     }
     if (key->key() == Qt::Key_Escape && SBtnCancel->isEnabled()) {
         guarded([this] { SBtnCancelClick(); });

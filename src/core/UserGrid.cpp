@@ -71,8 +71,14 @@ QWidget *UserGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     if (field && field->name() != QLatin1String("user_name"))
         disableInputMethod(editor);
     m_editor = editor;
-    emit editorCreated(editor);
     return editor;
+}
+
+bool UserGridDelegate::eventFilter(QObject *editor, QEvent *event)
+{
+    if (preview && preview(editor, event))
+        return true;
+    return QStyledItemDelegate::eventFilter(editor, event);
 }
 
 void UserGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

@@ -36,8 +36,12 @@ public:
     bool lastCommitTaken() const { return m_taken; }
     QLineEdit *currentEditor() const { return m_editor; }
 
-signals:
-    void editorCreated(QWidget *editor) const;
+    // Sees every event of an editor before the delegate's own handling (Enter, Tab, Esc); true
+    // consumes it.
+    std::function<bool(QObject *editor, QEvent *event)> preview;
+
+protected:
+    bool eventFilter(QObject *editor, QEvent *event) override;
 
 private:
     mutable QPointer<QLineEdit> m_editor;

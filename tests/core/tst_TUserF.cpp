@@ -7,11 +7,15 @@
 #include "platform/PasswordHash.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
+#include "support/ModalDriver.h"
+#include "journal/TEMPL_SF.h"
+#include "journal/TDBGrid.h"
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -37,6 +41,13 @@ struct UserWindow {
     ~UserWindow() { setFactoryFrame(nullptr, nullptr); }
 
     TDaM1 &dm() { return fx.dm(); }
+    // The offscreen platform gives the activation back to nobody when a modal window closes.
+    void backFromModal()
+    {
+        area.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        QTRY_COMPARE(focus(), w->DBGUser);
+    }
     QWidget *focus() const { return QApplication::focusWidget(); }
     void key(int k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(focus(), Qt::Key(k), mods); }
     // One key at a time: the first opens the cell editor, which takes the rest.
@@ -108,7 +119,7 @@ private slots:
         u.type("p01");
         u.key(Qt::Key_Return); // leaving the payer saves and starts the next user
         QVERIFY(u.fx.boxes.boxes().isEmpty());
-        QCOMPARE(u.rows(), QStringList({"VOSK|柯瑞||NULL", "U2|ANN||P01", "||NULL|NULL"}));
+        QCOMPARE(u.rows(), QStringList({"VOSK|柯瑞||NULL", "U2|ANN||P01", "|NULL|NULL|NULL"}));
         QVERIFY(verifyPassword("PW9", u.hashOf("U2")));
         QCOMPARE(CurrentBusno, QString("P01"));
         QVERIFY(u.w->editing() && InsertingFlag);
@@ -245,6 +256,32 @@ private slots:
         u.fx.boxes.answer(QMessageBox::No);
         u.w->SBtnClose->click();
         QVERIFY(UserF && UserF->editing());
+    }
+
+    void payerPicker()
+    {
+        UserWindow u;
+        u.dm().DB1.execute("insert into empl (busno, busnm) values ('P02', '李')");
+        u.key(Qt::Key_U, Qt::AltModifier);
+        u.key(Qt::Key_Return);
+        u.key(Qt::Key_Return);
+        QCOMPARE(u.column(), int(Busno));
+        onNextModal([](QWidget *modal) {
+            auto *picker = qobject_cast<TEMPL_SF *>(modal);
+            picker->DBGrid1->setCurrentIndex(picker->DBGrid1->model()->index(1, 0)); // P02
+            picker->SBtnEnter->click();
+        });
+        u.key(Qt::Key_F1);
+        QCOMPARE(u.dm().QyUser.fieldByName("busno").asString(), QString("P02"));
+        onNextModal([](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); });
+        u.backFromModal();
+        u.key(Qt::Key_F1); // closed without a choice: nothing changes
+        QCOMPARE(u.dm().QyUser.fieldByName("busno").asString(), QString("P02"));
+        u.backFromModal();
+        u.key(Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(u.rows(), QStringList{"VOSK|柯瑞||P02"});
+        QCOMPARE(CurrentBusno, QString("P02"));
+        QVERIFY(u.fx.boxes.boxes().isEmpty());
     }
 
     void failedSaveIsReported()
