@@ -284,6 +284,21 @@ private slots:
         QVERIFY(u.fx.boxes.boxes().isEmpty());
     }
 
+    void unknownPayerIsRefusedInItsCell()
+    {
+        UserWindow u;
+        u.key(Qt::Key_U, Qt::AltModifier);
+        u.key(Qt::Key_Return);
+        u.key(Qt::Key_Return);
+        u.type("zz");
+        u.key(Qt::Key_Return); // refused: the row is neither saved nor left
+        QCOMPARE(u.fx.boxes.texts(), QStringList{"收付款人編號錯誤"});
+        QVERIFY(u.w->editing());
+        QCOMPARE(u.column(), int(Busno));
+        QCOMPARE(u.dm().QyUser.fieldByName("busno").asString(), QString());
+        QCOMPARE(u.rows(), QStringList{"VOSK|柯瑞||NULL"});
+    }
+
     void failedSaveIsReported()
     {
         UserWindow u;
