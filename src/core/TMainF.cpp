@@ -1,5 +1,9 @@
 #include "TMainF.h"
 
+#include "TLoginF.h"
+#include "TUserF.h"
+#include "journal/TSubjIdF.h"
+
 #include "CashGB.h"
 #include "EditState.h"
 #include "ProgramSettings.h"
@@ -162,13 +166,23 @@ void TMainF::buildMenu()
     Nabout = addItem(N4, "Nabout", this, &TMainF::NaboutClick);
 }
 
+namespace {
+std::function<bool()> &loginRunner()
+{
+    static std::function<bool()> runner;
+    return runner;
+}
+} // namespace
+
+void setLoginRunnerForTest(std::function<bool()> runner) { loginRunner() = std::move(runner); }
+
 void TMainF::FormCreate()
 {
     TMyHintWindow::install();
     SetMainFormTexts(*this);
     InsertPending = true;
     InTransaction = false;
-    RunLoginDialog(*this);
+    LoginOK = loginRunner() ? loginRunner()() : RunLogin();
 }
 
 void TMainF::setStatusText(const QString &text)
@@ -253,10 +267,18 @@ void TMainF::NhelpClick()
 // The windows below arrive with their own parts of the program.
 
 void TMainF::EmplClick() { setStatusText(Empl->text()); }
-void TMainF::SubjIdClick() { setStatusText(SubjId->text()); }
+void TMainF::SubjIdClick()
+{
+    setStatusText(SubjId->text());
+    ShowSubjIdForm();
+}
 void TMainF::InPayClick() { setStatusText(InPay->text()); }
 void TMainF::SysDataSetClick() { setStatusText(SysDataSet->text()); }
-void TMainF::UserSetClick() { setStatusText(UserSet->text()); }
+void TMainF::UserSetClick()
+{
+    setStatusText(UserSet->text());
+    ShowUserForm();
+}
 void TMainF::BasicsetClick() { setStatusText(Basicset->text()); }
 void TMainF::PrintSetClick() { setStatusText(PrintSet->text()); }
 void TMainF::Backup1Click() { setStatusText(Backup1->text()); }

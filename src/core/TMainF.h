@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
@@ -98,4 +99,5 @@ private:
 extern QPointer<TMainF> MainF;
 
 // Creates the login dialog, shows it modally and sets form.LoginOK when the user logged in.
-void RunLoginDialog(TMainF &form);
+// The login that the main window's creation runs; tests put their own in its place (empty restores it).
+void setLoginRunnerForTest(std::function<bool()> runner);

@@ -77,6 +77,8 @@ class TestTMainF : public QObject {
     }
 
 private slots:
+    void initTestCase() { setLoginRunnerForTest([] { return false; }); } // nobody logs in here
+
     void init()
     {
         folder = std::make_unique<TestProgramFolder>();

@@ -99,6 +99,21 @@ private slots:
         QCOMPARE(ds->fieldByName(QStringLiteral("name")).asString(), QStringLiteral("b"));
     }
 
+    void deletingAnEditedRowInAGrid()
+    {
+        ds->open();
+        QTableView view;
+        DatasetModel model(*ds);
+        model.attachView(&view);
+        ds->moveTo(1);
+        ds->edit();
+        ds->fieldByName(QStringLiteral("name")).setValue(QStringLiteral("x"));
+        ds->remove(); // the view moving off the row must not post it
+        QCOMPARE(rows(QStringLiteral("1=1")), 2);
+        QCOMPARE(rows(QStringLiteral("name = 'x'")), 0);
+        QCOMPARE(ds->state(), Dataset::State::Browse);
+    }
+
     void boundWidgets()
     {
         MessageRecorder boxes;

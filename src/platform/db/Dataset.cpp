@@ -710,8 +710,9 @@ void Dataset::remove()
     m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :cash_rid").arg(m_reader->quotedTable(), m_reader->rowIdExpression()),
                  {{QStringLiteral("cash_rid"), m_state == State::Edit ? m_old.rowId : m_buffer.rowId}});
     const int row = m_current;
-    emit rowAboutToBeRemoved(row);
+    // Out of edit state before anyone hears of the removal: a grid must not post the deleted row.
     m_state = State::Browse;
+    emit rowAboutToBeRemoved(row);
     --m_count;
     dropPages();
     m_lookupCache.clear();
