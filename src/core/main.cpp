@@ -4,6 +4,7 @@
 #include "platform/ui/FontSubstitution.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <memory>
 
@@ -26,6 +27,9 @@ int main(int argc, char *argv[])
         return mainWindow->LoginOK;
     };
     steps.runMessageLoop = [&app, &mainWindow] {
+        // Without a window manager "maximised" means nothing: cover the screen ourselves as well.
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            mainWindow->setGeometry(screen->availableGeometry());
         mainWindow->showMaximized();
         return app.exec();
     };
