@@ -39,6 +39,7 @@ TDaM1::TDaM1(QObject *parent) : QObject(parent)
     setObjectName(QStringLiteral("DaM1"));
     DaM1 = this;
     declareDatasets();
+    bindHandlers();
 }
 
 TDaM1::~TDaM1()

@@ -108,6 +108,7 @@ public:
 
 private:
     void bindHandlers();
+    void bindFieldHandlers();
     void openPendingInsert(Dataset &dataset);
     void removeEmptyKeyRows(Dataset &dataset, const QString &keyField, const QString &deleteSql);
     void setNextKey(Dataset &dataset, const QString &maxSql);

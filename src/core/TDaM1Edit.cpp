@@ -1,0 +1,314 @@
+// The pending edit: which shared dataset owns the one unsaved change, its transaction, new rows'
+// defaults and keys, and the write, commit and relocation after a post.
+#include "TDaM1.h"
+
+#include "EditState.h"
+#include "platform/Errors.h"
+
+namespace {
+const QString kIndexs = QStringLiteral("indexs");
+
+// Rolls back after a failure without letting a second error hide the first.
+template <typename F>
+void quietly(F &&f)
+{
+    try {
+        f();
+    } catch (const AppError &) {
+    }
+}
+} // namespace
+
+void TDaM1::bindHandlers()
+{
+    auto on = [this](void (TDaM1::*handler)(Dataset &)) { return [this, handler](Dataset &d) { (this->*handler)(d); }; };
+
+    QySubjId.beforeInsert = on(&TDaM1::QySubjIdBeforeInsert);
+    QyEmpl.beforeInsert = on(&TDaM1::QySingleBeforeInsert);
+    QyInPay.beforeInsert = on(&TDaM1::QyInPayBeforeInsert);
+    QyUser.beforeInsert = on(&TDaM1::QyUserBeforeInsert);
+    Qyinpaytag.beforeInsert = on(&TDaM1::QyinpaytagBeforeInsert);
+
+    QySubjId.afterInsert = on(&TDaM1::QySubjIdAfterInsert);
+    QyEmpl.afterInsert = on(&TDaM1::QyEmplAfterInsert);
+    QyInPay.afterInsert = on(&TDaM1::QyInPayAfterInsert);
+    QyUser.afterInsert = on(&TDaM1::QyUserAfterInsert);
+    Qyinpaytag.afterInsert = on(&TDaM1::QyinpaytagAfterInsert);
+
+    QySubjId.beforeEdit = on(&TDaM1::QySingleBeforeEdit);
+    QyEmpl.beforeEdit = on(&TDaM1::QySingleBeforeEdit);
+    QyInPay.beforeEdit = on(&TDaM1::QyInPayBeforeEdit);
+    QyUser.beforeEdit = on(&TDaM1::QySingleBeforeEdit);
+    Qyinpaytag.beforeEdit = on(&TDaM1::QyinpaytagBeforeEdit);
+
+    QyInPay.beforePost = on(&TDaM1::QyInPayBeforePost);
+
+    QySubjId.afterPost = on(&TDaM1::QySingleAfterPost);
+    QyEmpl.afterPost = on(&TDaM1::QySingleAfterPost);
+    QyInPay.afterPost = on(&TDaM1::QyInPayAfterPost);
+    QyUser.afterPost = on(&TDaM1::QySingleAfterPost);
+    Qyinpaytag.afterPost = on(&TDaM1::QyinpaytagAfterPost);
+
+    for (Dataset *d : {&QySubjId, &QyEmpl, &QyInPay, &QyUser, &Qyinpaytag}) {
+        d->afterCancel = on(&TDaM1::QySingleAfterCancel);
+        d->afterDelete = on(&TDaM1::QySingleAfterDelete);
+        d->postError = on(&TDaM1::QySinglePostError);
+    }
+    for (Dataset *d : {&QySubjId, &QyEmpl, &QyUser, &Qyinpaytag})
+        d->beforeDelete = on(&TDaM1::QySingleBeforeDelete);
+    QyInPay.beforeDelete = on(&TDaM1::QyInPayBeforeDelete);
+
+    for (Dataset *d : {&QySubjId, &QyInPay, &QyUser, &Qyinpaytag})
+        d->fieldByName(kIndexs).onValidate = [this](Field &f, const QVariant &v) { PKey(f, v); };
+
+    bindFieldHandlers();
+}
+
+// --- transaction ------------------------------------------------------------------------------
+
+void TDaM1::StartTrans()
+{
+    if (InTransaction)
+        return;
+    DB1.beginTransaction();
+    InTransaction = true;
+}
+
+void TDaM1::CommitTrans()
+{
+    if (!InTransaction)
+        return;
+    DB1.commit();
+    InTransaction = false;
+}
+
+void TDaM1::RollbackTrans()
+{
+    if (!InTransaction)
+        return;
+    InTransaction = false;
+    DB1.rollback();
+}
+
+void TDaM1::ResetEditState()
+{
+    EditTag = -1;
+    FKeyValue.clear();
+}
+
+void TDaM1::ApplyCachedUpdates(Dataset &dataset) { applyCachedUpdates(dataset, {}); }
+
+void TDaM1::applyCachedUpdates(Dataset &dataset, const std::function<void()> &beforeCommit)
+{
+    dataset.setCachedUpdates(true);
+    try {
+        StartTrans();
+        dataset.applyUpdates();
+        if (beforeCommit)
+            beforeCommit();
+        CommitTrans();
+    } catch (...) {
+        quietly([this] { RollbackTrans(); });
+        dataset.cancelUpdates();
+        throw;
+    }
+    dataset.commitUpdates();
+    dataset.setCachedUpdates(false);
+}
+
+void TDaM1::RelocateAfterPost(Dataset &dataset, const QString &keyField)
+{
+    if (keyField.trimmed().isEmpty() || FKeyValue.trimmed().isEmpty() || !FRelocate)
+        return;
+    // The post re-reads its row and stands on it already; a re-open then only costs time.
+    const Field &key = dataset.fieldByName(keyField);
+    if (dataset.state() != Dataset::State::Browse || key.defaultText(key.value()) != key.defaultText(key.convert(FKeyValue))) {
+        dataset.close();
+        dataset.open();
+        // Not found: the dataset stays on its first row.
+        dataset.locate(keyField, FKeyValue);
+    }
+    FKeyValue.clear();
+    FRelocate = false;
+}
+
+void TDaM1::closePendingEdit(Dataset &dataset, const std::function<void()> &beforeCommit)
+{
+    applyCachedUpdates(dataset, beforeCommit);
+    RelocateAfterPost(dataset, FKeyField);
+    EditTag = -1;
+    FKeyField.clear();
+}
+
+// --- new rows ---------------------------------------------------------------------------------
+
+void TDaM1::openPendingInsert(Dataset &dataset)
+{
+    // Another dataset owning the pending edit: this insert goes on without becoming the owner.
+    if (EditTag != -1)
+        return;
+    EditTag = dataset.dataSetTag();
+    FKeyField = dataset.field(0).name();
+    StartTrans();
+    InsertPending = true;
+}
+
+void TDaM1::removeEmptyKeyRows(Dataset &dataset, const QString &keyField, const QString &deleteSql)
+{
+    if (!dataset.locate(keyField, QString()))
+        return;
+    DB1.execute(deleteSql);
+    // Otherwise the dataset would go on showing rows that are gone until its next re-open.
+    dataset.refresh();
+}
+
+void TDaM1::setNextKey(Dataset &dataset, const QString &maxSql)
+{
+    // An empty table, or one holding only NULL keys, starts at 1.
+    const QVariant max = DB1.scalar(maxSql);
+    dataset.fieldByName(kIndexs).setValue((max.isNull() ? 0.0 : max.toDouble()) + 1.0);
+}
+
+void TDaM1::QySingleBeforeInsert(Dataset &dataset) { openPendingInsert(dataset); }
+
+void TDaM1::QySubjIdBeforeInsert(Dataset &dataset)
+{
+    removeEmptyKeyRows(dataset, QStringLiteral("subjno"),
+                       QStringLiteral("delete from subjid where (subjno  is null) or subjno  = '' "));
+    openPendingInsert(dataset);
+}
+
+void TDaM1::QyUserBeforeInsert(Dataset &dataset)
+{
+    removeEmptyKeyRows(dataset, QStringLiteral("user_number"),
+                       QStringLiteral("delete from user1 where (user_number  is null) or user_number  = '' "));
+    openPendingInsert(dataset);
+}
+
+void TDaM1::QyinpaytagBeforeInsert(Dataset &dataset)
+{
+    removeEmptyKeyRows(dataset, QStringLiteral("tagnm"),
+                       QStringLiteral("delete from inpaytag where (tagnm is null) or tagnm = '' "));
+    openPendingInsert(dataset);
+}
+
+void TDaM1::QyInPayBeforeInsert(Dataset &dataset) { openPendingInsert(dataset); }
+
+void TDaM1::QySubjIdAfterInsert(Dataset &dataset)
+{
+    InsertPending = false;
+    dataset.fieldByName(QStringLiteral("subjno")).setValue(QString());
+    setNextKey(dataset, QStringLiteral("select max(indexs) from subjid "));
+}
+
+void TDaM1::QyUserAfterInsert(Dataset &dataset)
+{
+    InsertPending = false;
+    dataset.fieldByName(QStringLiteral("user_number")).setValue(QString());
+    setNextKey(dataset, QStringLiteral("select max(indexs) from user1 "));
+}
+
+void TDaM1::QyEmplAfterInsert(Dataset &) { InsertPending = false; }
+
+void TDaM1::QyInPayAfterInsert(Dataset &dataset)
+{
+    InsertPending = false;
+    dataset.fieldByName(QStringLiteral("mno")).setValue(QString());
+    dataset.fieldByName(QStringLiteral("imoney")).setValue(0.0);
+    dataset.fieldByName(QStringLiteral("omoney")).setValue(0.0);
+    dataset.fieldByName(QStringLiteral("busno")).setValue(CurrentBusno);
+    dataset.fieldByName(QStringLiteral("stab")).setValue(QString());
+    setNextKey(dataset, QStringLiteral("select max(indexs) from inpay "));
+}
+
+void TDaM1::QyinpaytagAfterInsert(Dataset &dataset)
+{
+    InsertPending = false;
+    setNextKey(dataset, QStringLiteral("select max(indexs) from inpaytag "));
+    OldTagName.clear();
+}
+
+void TDaM1::PKey(Field &, const QVariant &proposed)
+{
+    if (!FKeyValue.isEmpty())
+        return;
+    FKeyValue = proposed.isNull() ? QString() : QString::number(proposed.toDouble(), 'g', 17);
+    if (FKeyValue.isEmpty())
+        throw SilentAbort();
+    if (!FKeyField.isEmpty())
+        FRelocate = true;
+}
+
+// --- edits, posts, cancels, deletes -----------------------------------------------------------
+
+void TDaM1::QySingleBeforeEdit(Dataset &dataset)
+{
+    if (EditTag != -1)
+        return;
+    EditTag = dataset.dataSetTag();
+    StartTrans();
+}
+
+void TDaM1::QyinpaytagBeforeEdit(Dataset &dataset)
+{
+    OldTagName = dataset.fieldByName(QStringLiteral("tagnm")).asString();
+    QySingleBeforeEdit(dataset);
+}
+
+void TDaM1::QySingleAfterPost(Dataset &dataset)
+{
+    if (dataset.dataSetTag() != EditTag || !dataset.isActive())
+        return;
+    closePendingEdit(dataset);
+}
+
+void TDaM1::QyinpaytagAfterPost(Dataset &dataset)
+{
+    QySingleAfterPost(dataset);
+    if (!OldTagName.isEmpty() && OldTagName != dataset.fieldByName(QStringLiteral("tagnm")).asString())
+        RenameTagInJournal();
+}
+
+void TDaM1::QySinglePostError(Dataset &)
+{
+    // Whatever the pending edit's transaction holds goes with the failed row; the owner stays set
+    // until the window resets it.
+    quietly([this] { RollbackTrans(); });
+    BalanceChanged = false;
+}
+
+void TDaM1::QySingleAfterCancel(Dataset &dataset)
+{
+    if (dataset.dataSetTag() != EditTag)
+        return;
+    EditTag = -1;
+    FRelocate = false;
+    FKeyValue.clear();
+    FKeyField.clear();
+    // Nothing of the cancelled row was written, so the transaction holds only work meant to stand
+    // (the removal of blank rows, posts of other datasets): commit it now rather than leave it open
+    // for whatever statement comes next to be committed or rolled back with.
+    try {
+        CommitTrans();
+    } catch (...) {
+        quietly([this] { RollbackTrans(); });
+        throw;
+    }
+}
+
+void TDaM1::QySingleBeforeDelete(Dataset &dataset)
+{
+    if (EditTag == -1)
+        EditTag = dataset.dataSetTag();
+}
+
+void TDaM1::QySingleAfterDelete(Dataset &dataset)
+{
+    if (dataset.dataSetTag() != EditTag)
+        return;
+    EditTag = -1;
+    InsertingFlag = false;
+}
+
+// The tag master fills this in.
+void TDaM1::RenameTagInJournal() {}

@@ -1,0 +1,147 @@
+// How the shared datasets' fields show their values, take typed text and check new values.
+#include "TDaM1.h"
+
+#include "DateRoutines.h"
+#include "EditState.h"
+#include "MoneyRoutines.h"
+#include "ProgramSettings.h"
+#include "TextRoutines.h"
+#include "UiTexts.h"
+#include "platform/Errors.h"
+#include "platform/MessageBox.h"
+#include "platform/TextWidth.h"
+
+namespace {
+QString textOf(const QVariant &value) { return value.isNull() ? QString() : value.toString(); }
+} // namespace
+
+void TDaM1::bindFieldHandlers()
+{
+    auto getText = [this](QString (TDaM1::*hook)(const Field &, const QVariant &, bool)) {
+        return [this, hook](const Field &f, const QVariant &v, bool display) { return (this->*hook)(f, v, display); };
+    };
+    auto validate = [this](void (TDaM1::*hook)(Field &, const QVariant &)) {
+        return [this, hook](Field &f, const QVariant &v) { (this->*hook)(f, v); };
+    };
+    auto setText = [this](void (TDaM1::*hook)(Field &, const QString &)) {
+        return [this, hook](Field &f, const QString &t) { (this->*hook)(f, t); };
+    };
+    auto field = [](Dataset &d, const char *name) -> Field & { return d.fieldByName(QString::fromLatin1(name)); };
+
+    for (const char *name : {"imoney", "omoney"}) {
+        field(QyInPay, name).onGetText = getText(&TDaM1::QyAllFileGetText);
+        field(QyInPay, name).onSetText = setText(&TDaM1::QyInPayimoneySetText);
+    }
+    field(QyInPay, "amoney").onGetText = getText(&TDaM1::QyAllFileGetText);
+    field(QyInPay, "sdate").onGetText = getText(&TDaM1::QyEmplbirthdayGetText);
+    for (const char *name : {"birthday", "indate", "outdate"})
+        field(QyEmpl, name).onGetText = getText(&TDaM1::QyEmplbirthdayGetText);
+    field(QyInPay, "busno").onGetText = getText(&TDaM1::QyInPaybusnoGetText);
+    field(QyInPay, "busno").onSetText = setText(&TDaM1::QyInPaybusnoSetText);
+    field(QyInPay, "subjno").onValidate = validate(&TDaM1::QyInPaysubjnoValidate);
+    field(QyEmpl, "busno").onValidate = validate(&TDaM1::QyEmplbusnoValidate);
+    field(QyUser, "busno").onValidate = validate(&TDaM1::QyUserbusnoValidate);
+
+    // Payer names shown in the journal follow every change of the payers.
+    auto dropPayerTexts = [this] { m_payerTexts.clear(); };
+    connect(&QyEmpl, &Dataset::written, this, dropPayerTexts);
+    connect(&QyEmpl, &Dataset::resetDone, this, dropPayerTexts);
+    connect(&QyInPay, &Dataset::resetDone, this, dropPayerTexts);
+}
+
+QString TDaM1::QyAllFileGetText(const Field &, const QVariant &value, bool)
+{
+    if (value.isNull())
+        return formatAmount(Settings.Decimals, 0);
+    return FormatMoneyPadded(Settings.Decimals, 14, value.toDouble());
+}
+
+QString TDaM1::QyEmplbirthdayGetText(const Field &field, const QVariant &value, bool)
+{
+    if (value.isNull())
+        return {};
+    return DateToDisplay(field.convert(value).toDate(), Settings.DateValue);
+}
+
+void TDaM1::QyInPayimoneySetText(Field &field, const QString &text)
+{
+    const std::optional<double> amount = parseAmount(text);
+    if (!amount)
+        throw AppError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    field.setValue(RoundAmount(Settings.Decimals, *amount));
+}
+
+QString TDaM1::QyInPaybusnoGetText(const Field &, const QVariant &value, bool)
+{
+    const QString busno = textOf(value).trimmed();
+    if (busno.isEmpty())
+        return {};
+    auto it = m_payerTexts.constFind(busno);
+    if (it != m_payerTexts.constEnd())
+        return *it;
+    QSqlQuery q = DB1.query(QStringLiteral("select busno,busnm from empl where busno=:busno"),
+                            {{QStringLiteral("busno"), busno}});
+    QString text;
+    if (q.next()) {
+        const QString number = q.value(0).toString().trimmed();
+        const QString name = q.value(1).toString().trimmed();
+        text = number + QString(std::max(0, 8 - big5Width(number)), u' ') + u' ' + name;
+    }
+    q.finish();
+    m_payerTexts.insert(busno, text);
+    return text;
+}
+
+void TDaM1::QyInPaybusnoSetText(Field &field, const QString &text) { field.setValue(CutAtBlank(text)); }
+
+void TDaM1::QyInPaysubjnoValidate(Field &field, const QVariant &proposed)
+{
+    const QString value = textOf(proposed);
+    if (value.trimmed().isEmpty())
+        return;
+    if (RecordExists(QStringLiteral("subjid"), QStringLiteral("subjno"), CutAtBlank(value)))
+        return;
+    MessageBox::warning(uiText(64618));
+    if (ClearSubjectEntry)
+        ClearSubjectEntry();
+    field.setValue(QString());
+    throw SilentAbort();
+}
+
+void TDaM1::QyEmplbusnoValidate(Field &field, const QVariant &proposed)
+{
+    if (field.dataset().state() != Dataset::State::Insert)
+        return;
+    const QString value = textOf(proposed);
+    FKeyValue = value;
+    FRelocate = true;
+    if (value.trimmed().isEmpty())
+        throw SilentAbort();
+    if (RecordExists(QStringLiteral("empl"), QStringLiteral("busno"), value)) {
+        MessageBox::warning(uiText(64612), QString(), QMessageBox::Yes);
+        throw SilentAbort();
+    }
+}
+
+void TDaM1::QyUserbusnoValidate(Field &field, const QVariant &proposed)
+{
+    const QString value = textOf(proposed).trimmed();
+    if (value.isEmpty())
+        return;
+    if (!RecordExists(QStringLiteral("empl"), QStringLiteral("busno"), value)) {
+        MessageBox::warning(uiText(64597), QString(), QMessageBox::Yes);
+        field.setValue(QString());
+        throw SilentAbort();
+    }
+    CurrentBusno = value;
+}
+
+bool TDaM1::RecordExists(const QString &table, const QString &column, const QString &value)
+{
+    const QString col = DB1.quoteName(column);
+    QSqlQuery q = DB1.query(QStringLiteral("select distinct %1 from %2 where %1 = :value").arg(col, DB1.quoteName(table)),
+                            {{QStringLiteral("value"), value}});
+    const bool found = q.next();
+    q.finish();
+    return found;
+}
