@@ -1,5 +1,6 @@
 #include "BalanceRecount.h"
 
+#include "core/Schema.h"
 #include "core/TDaM1.h"
 #include "platform/Errors.h"
 #include "platform/db/Database.h"
@@ -45,7 +46,6 @@ qint64 RecountJournal(TDaM1 &dm, int decimals, const RecountProgress &progress, 
 {
     Database &db = dm.DB1;
     chunkRows = std::max(chunkRows, 1);
-    double carry = OpeningBalance(db);
     const qint64 total = db.scalar(QStringLiteral("select count(*) from inpay")).toLongLong();
     if (progress)
         progress(0, total);
@@ -60,32 +60,38 @@ qint64 RecountJournal(TDaM1 &dm, int decimals, const RecountProgress &progress, 
                               .join(QStringLiteral(", "));
     dm.StartTrans();
     try {
-        // Each row's place and rounded amount, fixed once; the chunks then read only their own range.
+        // Every row's place and balance in one ordered pass; the journal is then rewritten in row-id
+        // ranges, each touching its own part of the table. The order index is rebuilt once at the end
+        // rather than moved a million times; the transaction covers that too.
         dropWork(db);
-        db.execute(QStringLiteral("CREATE TEMP TABLE %1 (n integer primary key, rid integer, d float)").arg(Work));
-        db.execute(QStringLiteral("INSERT INTO %1 (n, rid, d) SELECT row_number() OVER (ORDER BY %2), %3, %4 - %5 "
-                                  "FROM inpay")
-                       .arg(Work, order, rid, roundedSql(QStringLiteral("imoney"), QStringLiteral("i")),
-                            roundedSql(QStringLiteral("omoney"), QStringLiteral("o"))),
-                   roundingParams(decimals));
-        for (qint64 from = 1; from <= total; from += chunkRows) {
-            const qint64 to = std::min(total, from + chunkRows - 1);
-            const SqlParams range{{QStringLiteral("first"), from}, {QStringLiteral("last"), to}};
-            SqlParams params = range;
-            params.insert(QStringLiteral("carry"), carry);
-            db.execute(QStringLiteral("UPDATE inpay SET indexs = w.n, amoney = :carry + w.run "
-                                      "FROM (SELECT rid, n, sum(d) OVER (ORDER BY n ROWS UNBOUNDED PRECEDING) AS run "
-                                      "FROM %1 WHERE n BETWEEN :first AND :last) AS w WHERE %2 = w.rid")
-                           .arg(Work, rid),
-                       params);
-            // The next chunk goes on from the balance just written, not from a second sum.
-            carry = db.scalar(QStringLiteral("SELECT amoney FROM inpay WHERE %1 = (SELECT rid FROM %2 WHERE n = :last)")
-                                  .arg(rid, Work),
-                              {{QStringLiteral("last"), to}})
-                        .toDouble();
+        const bool orderIndex = !Schema::IndexMissing(db, QStringLiteral("inpay"), QStringLiteral("indexind"));
+        if (orderIndex)
+            db.execute(QStringLiteral("DROP INDEX indexind"));
+        db.execute(QStringLiteral("CREATE TEMP TABLE %1 (n integer primary key, rid integer, bal float)").arg(Work));
+        SqlParams params = roundingParams(decimals);
+        params.insert(QStringLiteral("opening"), OpeningBalance(db));
+        db.execute(QStringLiteral("INSERT INTO %1 (n, rid, bal) SELECT row_number() OVER w, %2, :opening + sum(%3 - %4) OVER w "
+                                  "FROM inpay WINDOW w AS (ORDER BY %5 ROWS UNBOUNDED PRECEDING)")
+                       .arg(Work, rid, roundedSql(QStringLiteral("imoney"), QStringLiteral("i")),
+                            roundedSql(QStringLiteral("omoney"), QStringLiteral("o")), order),
+                   params);
+        db.execute(QStringLiteral("CREATE INDEX %1_rid ON %1 (rid)").arg(Work));
+        const qint64 firstId = db.scalar(QStringLiteral("SELECT min(rid) FROM %1").arg(Work)).toLongLong();
+        const qint64 lastId = db.scalar(QStringLiteral("SELECT max(rid) FROM %1").arg(Work)).toLongLong();
+        // Row ids run with gaps; the ranges are sized so that each holds about chunkRows rows.
+        const qint64 step = std::max<qint64>(1, (lastId - firstId + 1) * chunkRows / total);
+        qint64 done = 0;
+        for (qint64 from = firstId; from <= lastId; from += step) {
+            const qint64 to = std::min(lastId, from + step - 1);
+            done += db.execute(QStringLiteral("UPDATE inpay SET indexs = w.n, amoney = w.bal FROM %1 AS w "
+                                              "WHERE w.rid BETWEEN :first AND :last AND %2 = w.rid")
+                                   .arg(Work, rid),
+                               {{QStringLiteral("first"), from}, {QStringLiteral("last"), to}});
             if (progress)
-                progress(to, total);
+                progress(std::min(done, total), total);
         }
+        if (orderIndex)
+            Schema::CreateInPayIndex(db, 1);
         dropWork(db);
         dm.CommitTrans();
     } catch (...) {
