@@ -80,6 +80,9 @@ void TupinpayF::closeEvent(QCloseEvent *event)
         return;
     }
     guarded([this] { FormClose(); });
+    // Freed once control is back in the event loop; the next recount makes a new window before that.
+    if (upinpayF == this)
+        upinpayF.clear();
     QWidget::closeEvent(event);
 }
 
