@@ -14,8 +14,9 @@ const QString kIndexs = QStringLiteral("indexs");
 
 double TDaM1::earlierSum(double indexs)
 {
-    // A NULL amount counts as 0 rather than turning the whole sum NULL.
-    const QVariant sum = DB1.scalar(QStringLiteral("SELECT sum(coalesce(imoney,0) - coalesce(omoney,0)) as amount "
+    // A NULL amount counts as 0 rather than dropping its row's other amount; summing each column
+    // apart reads half as many values per row as coalescing each row.
+    const QVariant sum = DB1.scalar(QStringLiteral("SELECT coalesce(sum(imoney),0) - coalesce(sum(omoney),0) as amount "
                                                    "from inpay where indexs<:indexs"),
                                     {{QStringLiteral("indexs"), indexs}});
     return sum.isNull() ? 0.0 : sum.toDouble();

@@ -120,10 +120,14 @@ void TDaM1::RelocateAfterPost(Dataset &dataset, const QString &keyField)
 {
     if (keyField.trimmed().isEmpty() || FKeyValue.trimmed().isEmpty() || !FRelocate)
         return;
-    dataset.close();
-    dataset.open();
-    // Not found: the dataset stays on its first row.
-    dataset.locate(keyField, FKeyValue);
+    // The post re-reads its row and stands on it already; a re-open then only costs time.
+    const Field &key = dataset.fieldByName(keyField);
+    if (dataset.state() != Dataset::State::Browse || key.defaultText(key.value()) != key.defaultText(key.convert(FKeyValue))) {
+        dataset.close();
+        dataset.open();
+        // Not found: the dataset stays on its first row.
+        dataset.locate(keyField, FKeyValue);
+    }
     FKeyValue.clear();
     FRelocate = false;
 }
