@@ -3,6 +3,7 @@
 #include "core/DateEdit.h"
 #include "journal/TInpayAF.h"
 #include "journal/TPRODTAG_SF.h"
+#include "journal/TSubjId_SF.h"
 #include "platform/Clock.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
@@ -66,6 +67,7 @@ struct Journal {
     ~Journal()
     {
         InpayJournal = {};
+        delete SubjId_SF.data();
         setTodayForTest(QDate());
     }
 
@@ -262,6 +264,49 @@ private slots:
             d->SBtnEnter->click();
         });
         QCOMPARE(j.rows("stab"), QStringList({QString::fromUtf8("ÿ交通ÿ文具ÿ")}));
+    }
+
+    void subjectPickerFillsTheSubject_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("button") << "button" << true;
+        QTest::newRow("F1") << "F1" << true;
+        QTest::newRow("double click") << "double click" << true;
+        QTest::newRow("closed without a choice") << "button" << false;
+    }
+    void subjectPickerFillsTheSubject()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, choose);
+        Journal j;
+        j.add([&](TInpayAF *d) {
+            onNextModal([&](QWidget *w) {
+                auto *picker = qobject_cast<TSubjId_SF *>(w);
+                QVERIFY(picker);
+                j.f.dm().QySubjId.locate("subjno", "B02");
+                if (choose)
+                    picker->choose();
+                else
+                    picker->reject();
+            });
+            if (how == "button") {
+                d->SB1->click();
+            } else if (how == "F1") {
+                focus(d->DBE_subjid);
+                QTest::keyClick(d->DBE_subjid, Qt::Key_F1);
+            } else {
+                focus(d->DBE_subjid);
+                QTest::mouseDClick(d->DBE_subjid, Qt::LeftButton);
+            }
+            settle();
+            QCOMPARE(d->DBE_subjid->text(), choose ? QString("B02") : QString());
+            // The button fixes the date and shows the proposal even before its choice.
+            QVERIFY(!d->Msk_sdate->isEnabled());
+            QCOMPARE(d->Edit1->text(), QString("202403050001"));
+            cancelAnswering(j, d, QMessageBox::Yes);
+        });
+        QCOMPARE(j.f.boxes.texts(), QStringList({AddQuestion}));
     }
 
     void cancelAsksFirst_data()
