@@ -1,6 +1,11 @@
 #include "CashGB.h"
 
+#include "ProgramSettings.h"
+#include "TMainF.h"
 #include "UiTexts.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include <QMdiArea>
 #include <QPointer>
@@ -22,6 +27,34 @@ void setFactoryFrame(QWidget *frame, QMdiArea *area)
 
 QWidget *factoryFrame() { return Frame.data(); }
 QMdiArea *factoryArea() { return Area.data(); }
+
+QString mainFormCaption()
+{
+    return Settings.AppTitle + ProgramVersion + QStringLiteral(" ") + uiText(64777) + QStringLiteral("  ")
+        + Settings.CorpName;
+}
+
+void SetMainFormTexts(TMainF &form)
+{
+    form.setWindowTitle(mainFormCaption());
+    const std::pair<QAction *, int> fromTable[] = {
+        {form.Basic->menuAction(), 64778}, {form.Empl, 64782},          {form.SubjId, 64745},
+        {form.InPay, 64726},               {form.Report->menuAction(), 64705},
+        {form.InPayRep1, 64706},           {form.InPayRep1Tag, 64712},  {form.InPayRep2, 64707},
+        {form.InPayRep2TAG, 64713},        {form.InPayRep3, 64708},     {form.InPayRep3TAG, 64714},
+        {form.InPayRep4, 64709},           {form.InPayRep4TAG, 64715},  {form.InPayRep5, 64710},
+        {form.InPayRep5TAG, 64716},        {form.InPayRep6, 64711},     {form.SysSet->menuAction(), 64717},
+        {form.SysDataSet, 64719},          {form.UserSet, 64695},       {form.Basicset, 64718},
+        {form.PrintSet, 64674},            {form.FileDel, 64701},       {form.Backup1, 64699},
+        {form.ReBackup, 64703},            {form.AccessOdbc, 64672},    {form.Exit1, 64666},
+    };
+    for (const auto &[item, text] : fromTable)
+        item->setText(uiText(text));
+    form.N1->setText(QStringLiteral("檢查更新"));
+    form.N4->menuAction()->setText(QStringLiteral("說明"));
+    form.Nhelp->setText(QStringLiteral("說明主題"));
+    form.Nabout->setText(QStringLiteral("關於"));
+}
 
 QString dateRangeFromCaption() { return uiText(64670) + QStringLiteral("  ") + uiText(64671); }
 

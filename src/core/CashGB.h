@@ -6,6 +6,7 @@
 #include <optional>
 
 class QMdiArea;
+class TMainF;
 
 // The form factory: one routine per window creates it into its form variable, writes its texts from the
 // text table and shows it in its manner, through the helpers of FormLifetime. The routines place their
@@ -15,6 +16,11 @@ class QMdiArea;
 void setFactoryFrame(QWidget *frame, QMdiArea *area);
 QWidget *factoryFrame();
 QMdiArea *factoryArea();
+
+// The main window's caption: AppTitle, the version, " 版", two blanks and the company name.
+QString mainFormCaption();
+// Writes the main window's caption and every menu caption.
+void SetMainFormTexts(TMainF &form);
 
 // The first label of both date dialogs: "日期區間" + two blanks + "從:".
 QString dateRangeFromCaption();

@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+
+#include <functional>
+
+// The report kind of the last report or purge menu item: 1 to 5 for reports 1 to 5 and their tag
+// variants, 5 also for report 6, 6 for the period purge. The date dialogs read it.
+extern int ReportNo;
+// The report's layout file relative to ProgramDir ("rep/InPayRep1.ini"); items without a layout
+// leave it as it was.
+extern QString ReportIniName;
+
+// What a report or purge menu item sets.
+struct ReportItem {
+    int reportNo = 0;
+    QString iniName;         // empty: ReportIniName keeps its value
+    bool columnWidths = true; // the date dialog's column-width button is enabled
+};
+
+// The windows a report item runs, supplied by the report family. Either may be empty.
+struct ReportRun {
+    // Creates the date dialog (column-width button enabled or not), shows it modally and returns
+    // whether it left both dates of the period set.
+    std::function<bool(bool columnWidths)> askPeriod;
+    // Creates the report form, runs it and discards it.
+    std::function<void()> runReport;
+};
+
+// A report menu item's sequence: its caption into the status bar, ReportNo and ReportIniName set,
+// the date dialog, and the report only when the dialog left a period.
+void RunReportItem(const QString &caption, const ReportItem &item, const ReportRun &run);

@@ -1,0 +1,2 @@
+// Stands in for the journal entry dialog until it is merged; removed then.
+void ShowInpayEditDialog() {}
