@@ -38,3 +38,15 @@ std::unique_ptr<SqlDialect> SqlDialect::forDriver(const QSqlDriver *)
     // DBMS type when one is added.
     return std::make_unique<SqliteDialect>();
 }
+
+QString likeLiteral(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}

@@ -28,3 +28,8 @@ public:
     // Tables the engine keeps for itself.
     virtual bool isSystemTable(const QString &name) const = 0;
 };
+
+// Text to be matched literally by LIKE: \ % and _ escaped with '\'. The statement says
+// `LIKE :p ESCAPE '\'` (LikeEscape), which every engine the program runs on understands.
+QString likeLiteral(QStringView text);
+inline constexpr const char *LikeEscape = " ESCAPE '\\'";

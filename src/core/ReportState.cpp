@@ -1,0 +1,3 @@
+#include "ReportState.h"
+
+QString RepTagFilter;

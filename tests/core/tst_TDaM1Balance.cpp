@@ -1,0 +1,210 @@
+#include "core/EditState.h"
+#include "core/ProgramSettings.h"
+#include "core/TDaM1.h"
+#include "platform/Errors.h"
+#include "support/DataModuleFixture.h"
+#include "support/DatabaseFixture.h"
+
+#include <QTest>
+
+namespace {
+// A journal row entered as the entry dialog does: insert, type, post.
+void addRow(TDaM1 &dm, const QString &income, const QString &expense = QString())
+{
+    dm.ResetEditState();
+    dm.QyInPay.append();
+    dm.QyInPay.fieldByName("sdate").setValue(QDate(2024, 5, 1));
+    dm.QyInPay.fieldByName("imoney").setText(income);
+    dm.QyInPay.fieldByName("omoney").setText(expense);
+    dm.QyInPay.post();
+}
+
+QStringList balances(TDaM1 &dm) { return queryRows(dm.DB1, "select indexs, amoney from inpay order by indexs"); }
+
+// Income 100, expense 30, nothing, income 50: balances 100, 70, 70, 120.
+void fourRows(TDaM1 &dm)
+{
+    dm.QyInPay.open();
+    addRow(dm, "100");
+    addRow(dm, "", "30");
+    addRow(dm, "");
+    addRow(dm, "50");
+    QCOMPARE(balances(dm), QStringList({"1|100", "2|70", "3|70", "4|120"}));
+}
+} // namespace
+
+class TestTDaM1Balance : public QObject {
+    Q_OBJECT
+private slots:
+    void newRowsTakeEarlierSumPlusOwnAmount()
+    {
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        Settings.Decimals = 2;
+        dm.QyInPay.open();
+        addRow(dm, "100");
+        addRow(dm, "", "30");
+        addRow(dm, "50", "20"); // both amounts count
+        QCOMPARE(balances(dm), QStringList({"1|100", "2|70", "3|100"}));
+        QCOMPARE(dm.QyInPay.fieldByName("amoney").asFloat(), 100.0);
+        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
+    }
+
+    // The earlier sum covers every journal row with a smaller key, the carried-forward row (key 0)
+    // too, with a missing amount as 0; the opening balance table is not part of it.
+    void earlierSumCoversCarriedForwardRowAndNullAmounts()
+    {
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        Settings.Decimals = 2;
+        dm.DB1.execute("insert into inpay(mno, imoney, omoney, amoney, indexs) values"
+                       "('cf', 500, NULL, 500, 0), ('n', 30, NULL, 530, 1)");
+        dm.DB1.execute("insert into inpaytot(amoney, indexs) values(1000, 1)");
+        dm.QyInPay.open();
+        addRow(dm, "10");
+        QCOMPARE(queryRows(dm.DB1, "select amoney from inpay where indexs = 2"), QStringList({"540"}));
+    }
+
+    void amountsAreRounded_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("earlier"); // an amount stored unrounded by someone else
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("income");
+        QTest::addColumn<double>("balance");
+        QTest::newRow("0 decimals") << 0 << "" << "10.5" << 11.0 << 11.0;
+        QTest::newRow("0 decimals, separators") << 0 << "0.4" << "1,234.5" << 1235.0 << 1235.0;
+        QTest::newRow("2 decimals") << 2 << "0.335" << "1.005" << 1.01 << 1.35;
+        QTest::newRow("2 decimals, no drift") << 2 << "0.1" << "0.2" << 0.2 << 0.3;
+    }
+    void amountsAreRounded()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, earlier);
+        QFETCH(QString, typed);
+        QFETCH(double, income);
+        QFETCH(double, balance);
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        Settings.Decimals = decimals;
+        if (!earlier.isEmpty())
+            dm.DB1.execute("insert into inpay(mno, imoney, omoney, indexs) values('e', :m, 0, 1)", {{"m", earlier.toDouble()}});
+        dm.QyInPay.open();
+        addRow(dm, typed);
+        QCOMPARE(dm.QyInPay.fieldByName("imoney").asFloat(), income);
+        QCOMPARE(dm.QyInPay.fieldByName("amoney").asFloat(), balance);
+    }
+
+    // Only a changed balance is carried, and only into the rows after the edited one; the dataset
+    // shows the carried balances and stays on the edited row.
+    void editCarriesChangedBalance_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("income 100 to 150") << 0 << "imoney" << QVariant("150")
+                                            << QStringList({"1|150", "2|120", "3|120", "4|170"});
+        QTest::newRow("expense 30 to 10") << 1 << "omoney" << QVariant("10")
+                                           << QStringList({"1|100", "2|90", "3|90", "4|140"});
+        QTest::newRow("remark only") << 0 << "remark" << QVariant("rent")
+                                      << QStringList({"1|100", "2|70", "3|70", "4|120"});
+        QTest::newRow("date only: the row keeps its place") << 0 << "sdate" << QVariant(QDate(2030, 1, 1))
+                                                             << QStringList({"1|100", "2|70", "3|70", "4|120"});
+    }
+    void editCarriesChangedBalance()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QStringList, expected);
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        fourRows(dm);
+        dm.ResetEditState();
+        dm.QyInPay.moveTo(row);
+        dm.QyInPay.edit();
+        if (value.typeId() == QMetaType::QString)
+            dm.QyInPay.fieldByName(field).setText(value.toString());
+        else
+            dm.QyInPay.fieldByName(field).setValue(value);
+        dm.QyInPay.post();
+        QCOMPARE(balances(dm), expected);
+        QVERIFY(!BalanceChanged);
+        QCOMPARE(EditTag, -1);
+        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
+        QCOMPARE(dm.QyInPay.currentRow(), row);
+        Field &amoney = dm.QyInPay.fieldByName("amoney");
+        QCOMPARE(amoney.valueAt(3).toDouble(), expected[3].section('|', 1).toDouble());
+    }
+
+    // The journal window's delete: the row goes, its amount leaves every later balance, and the
+    // dataset stands on the row that followed.
+    void deleteCarriesAmount_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("income 100") << 0 << QStringList({"2|-30", "3|-30", "4|20"});
+        QTest::newRow("expense 30") << 1 << QStringList({"1|100", "3|100", "4|150"});
+        QTest::newRow("no amounts") << 2 << QStringList({"1|100", "2|70", "4|120"});
+        QTest::newRow("last row") << 3 << QStringList({"1|100", "2|70", "3|70"});
+    }
+    void deleteCarriesAmount()
+    {
+        QFETCH(int, row);
+        QFETCH(QStringList, expected);
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        fourRows(dm);
+        dm.ResetEditState();
+        InsertingFlag = true;
+        dm.QyInPay.moveTo(row);
+        dm.DeleteInPayRow();
+        QCOMPARE(balances(dm), expected);
+        QVERIFY(!BalanceChanged && !InsertingFlag);
+        QCOMPARE(EditTag, -1);
+        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
+        QCOMPARE(dm.QyInPay.currentRow(), std::min(row, 2));
+        QCOMPARE(dm.QyInPay.fieldByName("amoney").asFloat(), expected[std::min(row, 2)].section('|', 1).toDouble());
+    }
+
+    // A row's change and its carry into later rows stand or fall together.
+    void failedCarryRollsBackTheRow_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("edit") << false;
+        QTest::newRow("delete") << true;
+    }
+    void failedCarryRollsBackTheRow()
+    {
+        QFETCH(bool, remove);
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        fourRows(dm);
+        dm.DB1.execute("create trigger locked before update of amoney on inpay when old.indexs = 3 "
+                       "begin select raise(abort, 'row 3 is locked'); end");
+        dm.ResetEditState();
+        dm.QyInPay.moveTo(remove ? 1 : 0);
+        try {
+            if (remove) {
+                dm.DeleteInPayRow();
+            } else {
+                dm.QyInPay.edit();
+                dm.QyInPay.fieldByName("imoney").setText("150");
+                dm.QyInPay.post();
+            }
+            QFAIL("the change went through");
+        } catch (const AppError &e) {
+            QVERIFY2(e.message().contains("row 3 is locked"), qPrintable(e.message()));
+        }
+        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!BalanceChanged);
+        QCOMPARE(queryRows(dm.DB1, "select indexs, imoney, omoney, amoney from inpay order by indexs"),
+                 QStringList({"1|100|0|100", "2|0|30|70", "3|0|0|70", "4|50|0|120"}));
+        QCOMPARE(dm.QyInPay.recordCount(), 4);
+        QCOMPARE(dm.QyInPay.fieldByName("imoney").valueAt(0).toDouble(), 100.0);
+    }
+};
+
+QTEST_MAIN(TestTDaM1Balance)
+#include "tst_TDaM1Balance.moc"
