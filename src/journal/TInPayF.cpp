@@ -1,6 +1,7 @@
 #include "TInPayF.h"
 
 #include "TDBGrid.h"
+#include "TInpayAF.h"
 #include "TupinpayF.h"
 #include "core/CashGB.h"
 #include "core/EditState.h"
@@ -27,9 +28,6 @@
 #include <QMdiSubWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-// The modal entry dialog on the journal's current row.
-void ShowInpayEditDialog();
 
 QPointer<TInPayF> InPayF;
 QString GridIniName;
@@ -150,9 +148,14 @@ TInPayF::TInPayF(QWidget *parent) : QWidget(parent)
     connect(&ds, &Dataset::rowRemoved, this, [this] { UpdateButtons(); });
     connect(&ds, &Dataset::currentRowChanged, this, [this] { UpdateButtons(); });
 
+    // The entry dialog reports back to this window.
+    InpayJournal = {[this](bool on) { setEditing(on); }, [this] { UpdateButtons(); }, [this] { ShowBalance(); }};
+
     FormCreate();
     UpdateButtons();
 }
+
+TInPayF::~TInPayF() { InpayJournal = {}; }
 
 QToolButton *TInPayF::makeButton(const char *name, const char *hint)
 {

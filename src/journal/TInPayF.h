@@ -20,6 +20,7 @@ class TInPayF : public QWidget {
     Q_OBJECT
 public:
     explicit TInPayF(QWidget *parent = nullptr);
+    ~TInPayF() override;
 
     // Buttons and grid mode from the journal's state and Editing.
     void UpdateButtons();

@@ -5,11 +5,13 @@
 #include "core/TMainF.h"
 #include "journal/TDBGrid.h"
 #include "journal/TInPayF.h"
+#include "journal/TInpayAF.h"
 #include "journal/TupinpayF.h"
 #include "platform/IniFile.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
 #include "support/JournalRows.h"
+#include "support/ModalDriver.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -337,6 +339,32 @@ private slots:
             w.UpdateButtons();
             QCOMPARE(buttons(w), QString("111110"));
         }
+    }
+
+    void editThroughTheEntryDialogComesBack()
+    {
+        Journal j(ThreeRows);
+        j.dm->DB1.execute("insert into subjid (subjno, subjnm, indexs) values ('A1', 'rent', 1)");
+        TInPayF::entryDialog() = ShowInpayEditDialog;
+        TInPayF &w = j.open();
+        j.selectRow(0);
+        bool editingWhileOpen = false;
+        onNextModal([&](QWidget *modal) {
+            auto *d = qobject_cast<TInpayAF *>(modal);
+            QVERIFY(d);
+            editingWhileOpen = w.Editing() && !w.SBtnInsert->isEnabled();
+            d->DBE_imoney->setFocus();
+            d->DBE_imoney->selectAll();
+            QTest::keyClicks(d->DBE_imoney, "150");
+            d->SBtnEnter->click();
+        });
+        QTest::keyClick(w.DBGInPay, Qt::Key_U, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        QVERIFY(editingWhileOpen);
+        QVERIFY(!w.Editing());
+        QCOMPARE(buttons(w), QString("111110"));
+        QCOMPARE(j.balances(), QStringList({"A|150", "B|250", "C|200"}));
+        QCOMPARE(w.EdTot->text().trimmed(), QString("200.00"));
     }
 
     void columnHintOnCodeColumns()

@@ -1,2 +1,0 @@
-// Stands in for the journal entry dialog until it is merged; removed then.
-void ShowInpayEditDialog() {}
