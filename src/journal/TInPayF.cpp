@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 QPointer<TInPayF> InPayF;
 QString GridIniName;
 
@@ -95,12 +97,18 @@ TInPayF::TInPayF(QWidget *parent) : QWidget(parent)
     ChkLB1 = new QListWidget(this);
     ChkLB1->setObjectName(QStringLiteral("ChkLB1"));
     ChkLB1->setFocusPolicy(Qt::NoFocus);
-    // Three columns: items run down a column of three and wrap into the next.
-    ChkLB1->setFlow(QListView::TopToBottom);
+    // Three columns: fixed cells, filled row by row.
+    ChkLB1->setFlow(QListView::LeftToRight);
     ChkLB1->setWrapping(true);
     ChkLB1->setResizeMode(QListView::Adjust);
-    ChkLB1->setFixedHeight(ChkLB1->fontMetrics().height() * 3 + 16);
-    top->addWidget(ChkLB1, 1);
+    ChkLB1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ChkLB1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QSize cell(ChkLB1->fontMetrics().horizontalAdvance(QStringLiteral("收付款人編號")) + 36,
+                     std::max(ChkLB1->fontMetrics().height(), 16) + 4);
+    ChkLB1->setGridSize(cell);
+    ChkLB1->setFixedSize(cell.width() * 3 + 2 * ChkLB1->frameWidth() + 10, cell.height() * 3 + 2 * ChkLB1->frameWidth() + 6);
+    top->addWidget(ChkLB1);
+    top->addStretch(1);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -119,6 +127,10 @@ TInPayF::TInPayF(QWidget *parent) : QWidget(parent)
     // A million rows must not cost a million header sections to lay out.
     DBGInPay->verticalHeader()->hide();
     DBGInPay->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DBGInPay->verticalHeader()->setDefaultSectionSize(DBGInPay->fontMetrics().height() + 6);
+    // Cells are cut at their edge as typed, never wrapped or elided: a right-aligned amount keeps its digits.
+    DBGInPay->setWordWrap(false);
+    DBGInPay->setTextElideMode(Qt::ElideNone);
     DSInPay = new GridColumnModel(journal(), this);
     DSInPay->setGridColumns(designColumns());
     DSInPay->attachView(DBGInPay);
