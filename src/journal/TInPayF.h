@@ -1,0 +1,88 @@
+#pragma once
+#include "platform/ui/GridColumns.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QToolButton;
+class TDBGrid;
+
+// The journal window: the journal rows with their running balances, the journal's current balance,
+// and the buttons to add, edit and delete entries, open the tag master and recount the balances. It
+// keeps its column layout in two files of the rep folder.
+class TInPayF : public QWidget {
+    Q_OBJECT
+public:
+    explicit TInPayF(QWidget *parent = nullptr);
+    ~TInPayF() override;
+
+    // Buttons and grid mode from the journal's state and Editing.
+    void UpdateButtons();
+    // The balance after the journal's last row into EdTot.
+    void ShowBalance();
+    // The entry dialog is open on a row of this journal (cleared by the dialog's OK and cancel).
+    bool Editing() const { return m_editing; }
+    void setEditing(bool on) { m_editing = on; }
+
+    // The grid-width file, relative to the program folder, and the column-layout file.
+    QString widthIniPath() const;
+    QString columnLayoutPath() const;
+
+    // Button actions (also reached through the grid's keys).
+    void SBtnInsertClick();
+    void SBtnEditClick();
+    void SBtnDeleteClick();
+    void SBtnSTagClick();
+    void SBtnRecountClick();
+    void SBtnCloseClick();
+
+    TDBGrid *DBGInPay = nullptr;
+    GridColumnModel *DSInPay = nullptr;
+    QToolButton *SBtnInsert = nullptr, *SBtnDelete = nullptr, *SBtnEdit = nullptr, *SBtnSTag = nullptr,
+                *SBtnRecount = nullptr, *SBtnClose = nullptr, *SBtnPost = nullptr, *SBtnCancel = nullptr;
+    QListWidget *ChkLB1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLineEdit *EdTot = nullptr;
+
+    // The first-run columns of the grid.
+    static QList<GridColumn> designColumns();
+    // Grid columns that the check list shows and hides, in its order.
+    static const QList<int> &optionalColumns();
+    // Opens the entry dialog on the journal's current row (tests put a recorder here).
+    static std::function<void()> &entryDialog();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FillColumnList();
+    void ChkLB1ClickCheck(QListWidgetItem *item);
+    void DSInPayStateChange();
+    void DBGInPayDblClick();
+    bool DBGInPayKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void DBGInPayColEnter(int column);
+    QToolButton *makeButton(const char *name, const char *hint);
+
+    bool m_editing = false;
+    bool m_shown = false;
+    bool m_closed = false;
+    QString WidthIniName;
+};
+
+extern QPointer<TInPayF> InPayF;
+// The grid-width file of the journal window, relative to the program folder; set by ShowInPayForm.
+extern QString GridIniName;
+
+// Creates the journal window once (an MDI child, maximised) and afterwards brings it to the front.
+void ShowInPayForm();

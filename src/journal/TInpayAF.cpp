@@ -1,0 +1,651 @@
+#include "TInpayAF.h"
+
+#include "core/CashGB.h"
+#include "core/DateEdit.h"
+#include "core/DateRoutines.h"
+#include "core/EditState.h"
+#include "core/MemoLines.h"
+#include "core/ProgramSettings.h"
+#include "core/TDaM1.h"
+#include "core/TextRoutines.h"
+#include "core/UiTexts.h"
+#include "journal/TPRODTAG_SF.h"
+#include "journal/TSubjId_SF.h"
+#include "journal/TagList.h"
+#include "journal/VoucherNo.h"
+#include "platform/Guarded.h"
+#include "platform/InputMethod.h"
+#include "platform/TextWidth.h"
+#include "platform/db/FieldBinding.h"
+#include "platform/ui/ButtonCaption.h"
+#include "platform/ui/FieldConventions.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+InpayEditHost InpayJournal;
+QPointer<TInpayAF> InpayAF;
+
+namespace {
+
+Field &fieldOf(Dataset &ds, const char *name) { return ds.fieldByName(QString::fromLatin1(name)); }
+
+bool plainKey(const QKeyEvent *key) { return (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier; }
+bool altKey(const QKeyEvent *key, int which)
+{
+    return key->key() == which && (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+}
+bool isEnter(const QKeyEvent *key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+
+QString payerItem(const QString &code, const QString &name)
+{
+    const QString number = code.trimmed();
+    return number + QString(std::max(0, 8 - big5Width(number)), u' ') + u' ' + name.trimmed();
+}
+
+} // namespace
+
+TInpayAF::TInpayAF(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("InpayAF"));
+    // No system menu and no close box: the dialog ends only through OK and cancel.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFont(QFont(QStringLiteral("細明體")));
+    buildForm();
+    Msk_sdate->setEditMask(DateEditMask());
+    DaM1->ClearSubjectEntry = [this] { DBE_subjid->clear(); };
+}
+
+TInpayAF::~TInpayAF()
+{
+    if (DaM1)
+        DaM1->ClearSubjectEntry = nullptr;
+}
+
+void TInpayAF::buildForm()
+{
+    Dataset &ds = journal();
+    auto *grid = new QGridLayout(this);
+    auto label = [this](const char *name) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    auto edit = [this](const char *name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    auto bind = [this, &ds](QWidget *w, const char *field) {
+        m_bindings << new FieldBinding(w, fieldOf(ds, field));
+    };
+
+    LaDate = label("LaDate");
+    Msk_sdate = new DateEdit(this);
+    Msk_sdate->setObjectName(QStringLiteral("Msk_sdate"));
+    QFont bold = Msk_sdate->font();
+    bold.setBold(true);
+    Msk_sdate->setFont(bold);
+    Msk_sdate->setExitWriter([this](const QDate &date) { writeDate(date); });
+
+    LaMno = label("LaMno");
+    DBE_mno = edit("DBE_mno");
+    DBE_mno->setEnabled(false);
+    bind(DBE_mno, "mno");
+    Edit1 = edit("Edit1");
+    Edit1->setEnabled(false);
+
+    LaSubj = label("LaSubj");
+    DBE_subjid = edit("DBE_subjid");
+    DBE_subjid->setMaxLength(6);
+    makeCodeField(DBE_subjid);
+    bind(DBE_subjid, "subjno");
+    SB1 = new QToolButton(this);
+    SB1->setObjectName(QStringLiteral("SB1"));
+    SB1->setText(QStringLiteral("..."));
+    SB1->setFocusPolicy(Qt::NoFocus);
+    DBText1 = label("DBText1");
+    auto showSubjectName = [this, &ds] {
+        QString name;
+        try {
+            name = ds.isActive() ? fieldOf(ds, "subjnm").displayText() : QString();
+        } catch (const AppError &) {
+        }
+        DBText1->setText(name);
+    };
+    connect(&ds, &Dataset::fieldChanged, DBText1, showSubjectName);
+    connect(&ds, &Dataset::currentRowChanged, DBText1, showSubjectName);
+    connect(&ds, &Dataset::stateChanged, DBText1, showSubjectName);
+    showSubjectName();
+
+    LaRemark = label("LaRemark");
+    DBMemo1 = new QPlainTextEdit(this);
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    LaIncome = label("LaIncome");
+    DBE_imoney = edit("DBE_imoney");
+    bind(DBE_imoney, "imoney");
+    LaExpense = label("LaExpense");
+    DBE_omoney = edit("DBE_omoney");
+    bind(DBE_omoney, "omoney");
+    LaPayer = label("LaPayer");
+    DBC_busno = new QComboBox(this);
+    DBC_busno->setObjectName(QStringLiteral("DBC_busno"));
+    DBC_busno->setEditable(true);
+    DBC_busno->setInsertPolicy(QComboBox::NoInsert);
+    LaNote = label("LaNote");
+    DBMemo2 = new QPlainTextEdit(this);
+    DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
+    for (QPlainTextEdit *memo : {DBMemo1, DBMemo2}) {
+        memo->setTabChangesFocus(true);
+        memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 5 + 12);
+    }
+    bind(DBMemo1, "remark");
+    bind(DBMemo2, "note1");
+    // Each memo keeps its own last accepted text (installed after the bindings so that a text the
+    // row gives the memo counts as accepted).
+    new MemoLineLimit(DBMemo1);
+    new MemoLineLimit(DBMemo2);
+
+    LaTag = label("LaTag");
+    DBE_TAG = edit("DBE_TAG");
+    DBE_TAG->setReadOnly(true);
+    // The stored list is the tag picker's business; the field shows its names.
+    auto showTags = [this, &ds] {
+        QString list;
+        try {
+            list = ds.isActive() ? fieldOf(ds, "stab").asString() : QString();
+        } catch (const AppError &) {
+        }
+        DBE_TAG->setText(TagList::names(list).join(QStringLiteral("、")));
+    };
+    connect(&ds, &Dataset::fieldChanged, DBE_TAG, showTags);
+    connect(&ds, &Dataset::currentRowChanged, DBE_TAG, showTags);
+    connect(&ds, &Dataset::stateChanged, DBE_TAG, showTags);
+    showTags();
+    SBTAG = new QToolButton(this);
+    SBTAG->setObjectName(QStringLiteral("SBTAG"));
+    SBTAG->setText(QStringLiteral("..."));
+    SBTAG->setFocusPolicy(Qt::NoFocus);
+    CBTAG1 = new QComboBox(this);
+    CBTAG1->setObjectName(QStringLiteral("CBTAG1"));
+    CBTAG1->setVisible(false);
+
+    SBtnEnter = new QToolButton(this);
+    SBtnEnter->setObjectName(QStringLiteral("SBtnEnter"));
+    SBtnClose = new QToolButton(this);
+    SBtnClose->setObjectName(QStringLiteral("SBtnClose"));
+    for (QToolButton *b : {SBtnEnter, SBtnClose}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setMinimumSize(80, 44);
+    }
+
+    int row = 0;
+    auto line = [&](QLabel *l, QWidget *w, QWidget *extra = nullptr, QWidget *extra2 = nullptr) {
+        grid->addWidget(l, row, 0, Qt::AlignRight | Qt::AlignTop);
+        auto *h = new QHBoxLayout;
+        h->addWidget(w, 1);
+        for (QWidget *x : {extra, extra2})
+            if (x)
+                h->addWidget(x);
+        grid->addLayout(h, row++, 1);
+    };
+    line(LaDate, Msk_sdate);
+    line(LaMno, DBE_mno, Edit1);
+    line(LaSubj, DBE_subjid, SB1, DBText1);
+    line(LaRemark, DBMemo1);
+    line(LaIncome, DBE_imoney);
+    line(LaExpense, DBE_omoney);
+    line(LaPayer, DBC_busno);
+    line(LaNote, DBMemo2);
+    line(LaTag, DBE_TAG, SBTAG);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(SBtnEnter);
+    buttons->addWidget(SBtnClose);
+    grid->addLayout(buttons, row, 0, 1, 2);
+
+    setTabOrder(Msk_sdate, DBE_subjid);
+    setTabOrder(DBE_subjid, DBMemo1);
+    setTabOrder(DBMemo1, DBE_imoney);
+    setTabOrder(DBE_imoney, DBE_omoney);
+    setTabOrder(DBE_omoney, DBC_busno);
+    setTabOrder(DBC_busno, DBMemo2);
+    setTabOrder(DBMemo2, DBE_TAG);
+
+    FieldConventions::installOnFields(this);
+    for (QWidget *w : {static_cast<QWidget *>(Msk_sdate), static_cast<QWidget *>(DBE_subjid),
+                       static_cast<QWidget *>(DBMemo1), static_cast<QWidget *>(DBE_imoney),
+                       static_cast<QWidget *>(DBE_omoney), static_cast<QWidget *>(DBC_busno),
+                       static_cast<QWidget *>(DBMemo2), static_cast<QWidget *>(DBE_TAG)})
+        w->installEventFilter(this);
+
+    connect(SBtnEnter, &QToolButton::clicked, this, guard([this] { SBtnEnterClick(); }));
+    connect(SBtnClose, &QToolButton::clicked, this, guard([this] { SBtnCloseClick(); }));
+    connect(SB1, &QToolButton::clicked, this, guard([this] { SB1Click(); }));
+    connect(SBTAG, &QToolButton::clicked, this, guard([this] { SBTAGClick(); }));
+}
+
+Dataset &TInpayAF::journal() const { return DaM1->QyInPay; }
+
+// --- showing ----------------------------------------------------------------------------------
+
+void TInpayAF::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded([this] { FormShow(); });
+}
+
+void TInpayAF::FormShow()
+{
+    FillBusnoCombo();
+    FillTagCombo();
+    EnableDateEdits();
+    Dataset &ds = journal();
+    SetDateEditFromField(Msk_sdate, fieldOf(ds, "sdate").asDate());
+    if (Msk_sdate->valueText().isEmpty()) {
+        Msk_sdate->setEditMask(DateEditMask());
+        Msk_sdate->setValueText(TodayStr());
+    }
+    if (InsertingFlag) {
+        Edit1->show();
+        DBE_mno->hide();
+        Msk_sdate->setFocus(Qt::OtherFocusReason);
+    } else {
+        Edit1->hide();
+        DBE_mno->show();
+        DBE_subjid->setFocus(Qt::OtherFocusReason);
+        const QString item = payerItem(fieldOf(ds, "busno").asString(), fieldOf(ds, "busnm").asString());
+        DBC_busno->setCurrentIndex(DBC_busno->findText(item));
+    }
+}
+
+void TInpayAF::FillBusnoCombo()
+{
+    DBC_busno->clear();
+    QSqlQuery q = DaM1->DB1.query(QStringLiteral("SELECT BUSNO , BUSNM FROM empl ORDER BY BUSNO"));
+    int current = -1;
+    while (q.next()) {
+        const QString code = q.value(0).toString().trimmed();
+        DBC_busno->addItem(payerItem(code, q.value(1).toString()));
+        if (code == CurrentBusno.trimmed() && !code.isEmpty())
+            current = DBC_busno->count() - 1;
+    }
+    q.finish();
+    DBC_busno->setCurrentIndex(current);
+}
+
+void TInpayAF::FillTagCombo()
+{
+    CBTAG1->clear();
+    QSqlQuery q = DaM1->DB1.query(QStringLiteral("SELECT tagnm,indexs FROM inpaytag ORDER BY indexs"));
+    while (q.next())
+        CBTAG1->addItem(q.value(0).toString());
+    q.finish();
+}
+
+void TInpayAF::EnableDateEdits() { Msk_sdate->setEnabled(InsertingFlag); }
+
+// --- voucher number ---------------------------------------------------------------------------
+
+QDate TInpayAF::shownDate() const
+{
+    QString ad;
+    DateEditToAdText(Msk_sdate, ad);
+    return ad.isEmpty() ? QDate() : FieldTextToDate(ad);
+}
+
+void TInpayAF::ShowProposedMno()
+{
+    const QDate date = shownDate();
+    if (!date.isValid())
+        return;
+    try {
+        Edit1->setText(VoucherNo::next(DaM1->DB1, date, Settings.DateValue));
+    } catch (const AppError &) {
+        Edit1->clear(); // a day without a free number is reported when the entry is saved
+    }
+}
+
+void TInpayAF::AssignNewMno()
+{
+    fieldOf(journal(), "mno").setValue(VoucherNo::next(DaM1->DB1, shownDate(), Settings.DateValue));
+}
+
+// --- fields -----------------------------------------------------------------------------------
+
+void TInpayAF::writeDate(const QDate &date)
+{
+    Dataset &ds = journal();
+    if (!ds.isEditing())
+        ds.edit();
+    Field &sdate = fieldOf(ds, "sdate");
+    if (date.isValid())
+        sdate.setValue(date);
+    else
+        sdate.clear();
+}
+
+bool TInpayAF::subjectEmpty() const { return DBE_subjid->text().trimmed().isEmpty(); }
+
+bool TInpayAF::requireSubjectFocus()
+{
+    if (!subjectEmpty())
+        return true;
+    // Moving the focus while it is arriving elsewhere is left until that has finished.
+    QTimer::singleShot(0, this, [this] {
+        if (DBE_subjid->isEnabled())
+            DBE_subjid->setFocus(Qt::OtherFocusReason);
+    });
+    return false;
+}
+
+void TInpayAF::lockDateForNewRow()
+{
+    // Only a date that stands is fixed; a refused one keeps the date field open.
+    if (!shownDate().isValid())
+        return;
+    if (Edit1->text().isEmpty())
+        ShowProposedMno();
+    Msk_sdate->setEnabled(false);
+}
+
+void TInpayAF::subjectEntered()
+{
+    if (DBE_mno->text().trimmed().isEmpty() && InsertingFlag)
+        lockDateForNewRow();
+}
+
+void TInpayAF::openSubjectPicker()
+{
+    ShowSubjIdPicker();
+    const QString code = fieldOf(DaM1->QySubjId, "subjno").asString();
+    Dataset &ds = journal();
+    if (!ds.isEditing())
+        ds.edit();
+    fieldOf(ds, "subjno").setText(code);
+}
+
+void TInpayAF::SB1Click()
+{
+    if (InsertingFlag && DBE_mno->text().trimmed().isEmpty()) {
+        if (Msk_sdate->isEnabled())
+            DateEditExit(Msk_sdate, [this](const QDate &d) { writeDate(d); });
+        lockDateForNewRow();
+    }
+    openSubjectPicker();
+}
+
+void TInpayAF::openTagPicker()
+{
+    if (!requireSubjectFocus())
+        return;
+    TagPickerMode = QStringLiteral("inpay");
+    ShowTagPicker();
+}
+
+void TInpayAF::SBTAGClick() { openTagPicker(); }
+
+bool TInpayAF::eventFilter(QObject *watched, QEvent *event)
+{
+    QObject *field = watched;
+    const bool memo = field == DBMemo1 || field == DBMemo2;
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason
+            || static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+            break;
+        if (field == DBE_subjid) {
+            guarded([this] { subjectEntered(); });
+        } else if (field != Msk_sdate && !requireSubjectFocus()) {
+            break;
+        } else if (field == DBE_imoney && fieldOf(journal(), "omoney").asFloat() != 0) {
+            QTimer::singleShot(0, this, [this] { DBE_omoney->setFocus(Qt::TabFocusReason); });
+        } else if (field == DBE_omoney && fieldOf(journal(), "imoney").asFloat() != 0) {
+            QTimer::singleShot(0, this, [this] { DBC_busno->setFocus(Qt::TabFocusReason); });
+        } else if (memo) {
+            ActivateImeByName(Settings.ImeName);
+        }
+        break;
+    }
+    case QEvent::FocusOut:
+        if (memo && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason)
+            ActivateImeByName(QString());
+        if (field == DBC_busno && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            guarded([this] {
+                Dataset &ds = journal();
+                const QString text = DBC_busno->currentText();
+                if (ds.isActive() && !text.isEmpty() && CutAtBlank(text) != fieldOf(ds, "busno").asString()) {
+                    if (!ds.isEditing())
+                        ds.edit();
+                    fieldOf(ds, "busno").setText(text);
+                }
+            });
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (field == DBE_subjid)
+            guarded([this] { openSubjectPicker(); });
+        else if (field == DBE_TAG)
+            guarded([this] { openTagPicker(); });
+        return field == DBE_subjid || field == DBE_TAG;
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (memo) {
+            return key->key() == Qt::Key_Escape; // the memo takes Enter and Alt keys as its own
+        }
+        if (altKey(key, Qt::Key_Y)) {
+            SBtnEnter->click();
+            return true;
+        }
+        if (altKey(key, Qt::Key_N)) {
+            SBtnClose->click();
+            return true;
+        }
+        if (key->key() == Qt::Key_F1 && plainKey(key)) {
+            if (field == DBE_subjid)
+                guarded([this] { openSubjectPicker(); });
+            else if (field == DBE_TAG)
+                guarded([this] { openTagPicker(); });
+            return field == DBE_subjid || field == DBE_TAG;
+        }
+        if (isEnter(key) && plainKey(key)) {
+            FieldConventions::focusNextField(static_cast<QWidget *>(field));
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// --- OK and cancel ----------------------------------------------------------------------------
+
+void TInpayAF::commitTypedText()
+{
+    // OK is a button that takes no focus: the field being typed in has not been left yet.
+    for (FieldBinding *b : std::as_const(m_bindings))
+        if (!b->commit())
+            throw SilentAbort();
+}
+
+void TInpayAF::checkRowBeforeSave()
+{
+    Dataset &ds = journal();
+    if (ds.state() != Dataset::State::Insert)
+        return;
+    if (Msk_sdate->isEnabled())
+        DateEditExit(Msk_sdate, [this](const QDate &d) { writeDate(d); });
+    const QDate date = shownDate();
+    if (!date.isValid()) {
+        if (Msk_sdate->isEnabled())
+            Msk_sdate->setFocus(Qt::OtherFocusReason);
+        MessageBox::warning(uiText(64600));
+        throw SilentAbort();
+    }
+    if (fieldOf(ds, "sdate").asDate() != date)
+        writeDate(date);
+    const QString subject = fieldOf(ds, "subjno").asString().trimmed();
+    if (subject.isEmpty() || !DaM1->RecordExists(QStringLiteral("subjid"), QStringLiteral("subjno"), subject)) {
+        DBE_subjid->setFocus(Qt::OtherFocusReason);
+        MessageBox::warning(uiText(64618));
+        throw SilentAbort();
+    }
+}
+
+TInpayAF::RowSnapshot TInpayAF::snapshot() const
+{
+    Dataset &ds = journal();
+    RowSnapshot row;
+    row.inserting = ds.state() == Dataset::State::Insert;
+    for (int i = 0; i < ds.fieldCount(); ++i)
+        row.values << ds.field(i).value();
+    return row;
+}
+
+void TInpayAF::restore(const RowSnapshot &row)
+{
+    Dataset &ds = journal();
+    if (!ds.isEditing()) {
+        // The write went through and was rolled back with its commit: enter the row again.
+        DaM1->ResetEditState();
+        if (row.inserting) {
+            InsertPending = true;
+            ds.append();
+        } else {
+            ds.edit();
+        }
+    }
+    for (int i = 0; i < ds.fieldCount() && i < row.values.size(); ++i) {
+        Field &f = ds.field(i);
+        // The key stays as the new row was given it; the balance is computed at the next post.
+        if (f.isLookup() || f.isReadOnly() || f.name() == QLatin1String("indexs") || f.name() == QLatin1String("amoney"))
+            continue;
+        if (f.value() != row.values[i])
+            f.setValue(row.values[i]);
+    }
+}
+
+bool TInpayAF::SaveEntry()
+{
+    Dataset &ds = journal();
+    if (!ds.isActive() || !ds.isEditing())
+        return true;
+    if (!guarded([this] {
+            commitTypedText();
+            checkRowBeforeSave();
+        }))
+        return false;
+    const RowSnapshot before = snapshot();
+    return guarded([&] {
+        try {
+            if (fieldOf(ds, "mno").asString().trimmed().isEmpty()
+                && (ds.state() == Dataset::State::Insert || shownDate().isValid()))
+                AssignNewMno();
+            if (!DBC_busno->currentText().isEmpty())
+                fieldOf(ds, "busno").setValue(CutAtBlank(DBC_busno->currentText()));
+            ds.post();
+            DaM1->CommitTrans();
+        } catch (...) {
+            guarded([&] {
+                DaM1->RollbackTrans();
+                restore(before);
+            });
+            throw;
+        }
+    });
+}
+
+void TInpayAF::endEntry()
+{
+    InsertingFlag = false;
+    if (InpayJournal.setEditing)
+        InpayJournal.setEditing(false);
+    if (InpayJournal.updateButtons)
+        InpayJournal.updateButtons();
+}
+
+void TInpayAF::SBtnEnterClick()
+{
+    if (!SaveEntry())
+        return; // reported; the user's entry stays in the dialog
+    endEntry();
+    if (InpayJournal.showBalance)
+        InpayJournal.showBalance();
+    DaM1->ResetEditState();
+    finish(QDialog::Accepted);
+}
+
+void TInpayAF::SBtnCloseClick()
+{
+    Dataset &ds = journal();
+    if (InsertingFlag) {
+        if (!MessageBox::confirm(uiText(64614)))
+            return;
+    } else {
+        const bool inserting = ds.state() == Dataset::State::Insert;
+        if (!MessageBox::confirm(uiText(inserting ? 64614 : 64615))) {
+            if (InpayJournal.updateButtons)
+                InpayJournal.updateButtons();
+            return;
+        }
+        InsertPending = true;
+    }
+    if (ds.isActive() && ds.isEditing())
+        ds.cancel();
+    endEntry();
+    finish(QDialog::Rejected);
+}
+
+// --- closing ----------------------------------------------------------------------------------
+
+void TInpayAF::finish(int result)
+{
+    m_closing = true;
+    ActivateImeByName(QString());
+    done(result);
+}
+
+void TInpayAF::reject()
+{
+    // Esc and the window frame do not end an entry; cancel does.
+    if (m_closing)
+        QDialog::reject();
+}
+
+void TInpayAF::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void ShowInpayEditDialog()
+{
+    FormLifetime::execFreed(InpayAF, factoryFrame(), [](TInpayAF &f) {
+        f.setWindowTitle(QStringLiteral("編輯"));
+        const std::pair<QLabel *, int> labels[] = {{f.LaDate, 64727},   {f.LaMno, 64728},    {f.LaSubj, 64747},
+                                                   {f.LaRemark, 64729}, {f.LaIncome, 64730}, {f.LaExpense, 64731},
+                                                   {f.LaPayer, 64783},  {f.LaNote, 64733},   {f.LaTag, 64735}};
+        for (const auto &[label, text] : labels)
+            label->setText(uiLabelCaption(text));
+        setButtonCaption(f.SBtnEnter, uiText(64654));
+        setButtonCaption(f.SBtnClose, uiText(64652));
+        f.SBtnEnter->setToolTip(QStringLiteral("[Alt]+[Y]"));
+        f.SBtnClose->setToolTip(QStringLiteral("[Alt]+[N]"));
+        f.DBE_subjid->setToolTip(uiTextShown(64638));
+        f.DBE_TAG->setToolTip(uiTextShown(64608));
+    });
+}

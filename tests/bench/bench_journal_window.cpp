@@ -1,0 +1,87 @@
+// Builds a 1,000,000-row journal behind the real data module (rows appended out of date order) and
+// reports the time from ShowInPayForm to the window showing its last rows, the memory the process holds
+// with the window open, and the time of a full recount through RunBalanceRecalc. RECOUNT_PHASES=1 (with
+// RECOUNT_CHUNK=rows) first times a direct recount chunk by chunk.
+#include "core/CashGB.h"
+#include "core/TDaM1.h"
+#include "journal/BalanceRecount.h"
+#include "journal/TDBGrid.h"
+#include "journal/TInPayF.h"
+#include "journal/TupinpayF.h"
+#include "support/DataModuleFixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <cstdio>
+
+namespace {
+long residentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
+
+    DataModuleFixture fx;
+    TDaM1 &dm = fx.create();
+    QMdiArea area;
+    area.resize(1280, 800);
+    area.show();
+    setFactoryFrame(&area, &area);
+
+    QElapsedTimer t;
+    t.start();
+    // Every 1000th day block is appended late, so the recount has rows to move.
+    dm.DB1.execute(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < ")
+                   + QString::number(rows)
+                   + QStringLiteral(") insert into inpay(sdate, mno, subjno, remark, imoney, omoney, amoney, busno, stab, indexs) "
+                                    "select date('2020-01-01', '+' || ((x * 7919) % 1500) || ' days'), printf('%012d', x), 'A1', "
+                                    "'remark ' || x, (x % 7) + 0.005, x % 3, 0, '', '', x from c"));
+    std::printf("built %d rows in %lld ms\n", rows, t.elapsed());
+    const long before = residentKiB();
+
+    t.restart();
+    ShowInPayForm();
+    QApplication::processEvents();
+    const int lastRow = InPayF->DBGInPay->currentIndex().row();
+    std::printf("ShowInPayForm to the last rows shown: %lld ms (current row %d of %d, balance %s)\n", t.elapsed(),
+                lastRow + 1, dm.QyInPay.recordCount(), qPrintable(InPayF->EdTot->text().trimmed()));
+    std::printf("memory: %ld KiB in all, %ld KiB more with the window open\n", residentKiB(), residentKiB() - before);
+
+    if (qEnvironmentVariableIsSet("RECOUNT_PHASES")) {
+        QElapsedTimer p;
+        p.start();
+        qint64 prev = 0;
+        RecountJournal(dm, 2, [&](qint64 done, qint64 total) {
+            std::printf("  %lld/%lld at %lld ms (+%lld)\n", done, total, p.elapsed(), p.elapsed() - prev);
+            prev = p.elapsed();
+        }, qEnvironmentVariableIntValue("RECOUNT_CHUNK"));
+        std::printf("direct recount %lld ms\n", p.elapsed());
+    }
+    RecalcPauseMs = 0;
+    t.restart();
+    RunBalanceRecalc();
+    InPayF->ShowBalance();
+    std::printf("recount through RunBalanceRecalc: %lld ms (balance %s)\n", t.elapsed(),
+                qPrintable(InPayF->EdTot->text().trimmed()));
+    std::printf("memory after the recount: %ld KiB\n", residentKiB());
+    const QVariant bad = dm.DB1.scalar(QStringLiteral("select count(*) from inpay where indexs <> cast(indexs as integer) "
+                                                      "or indexs < 1 or indexs > :n"),
+                                       {{QStringLiteral("n"), rows}});
+    std::printf("rows outside 1..N after the recount: %s\n", qPrintable(bad.toString()));
+    return 0;
+}

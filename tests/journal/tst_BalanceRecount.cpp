@@ -1,0 +1,160 @@
+#include "core/EditState.h"
+#include "core/MoneyRoutines.h"
+#include "core/ProgramSettings.h"
+#include "core/Schema.h"
+#include "core/TDaM1.h"
+#include "journal/BalanceRecount.h"
+#include "journal/TupinpayF.h"
+#include "platform/Errors.h"
+#include "support/DataModuleFixture.h"
+#include "support/DatabaseFixture.h"
+#include "support/JournalRows.h"
+
+#include <QTest>
+
+namespace {
+
+QDate day(int d) { return QDate(2024, 1, d); }
+
+// Rows appended out of date order, a voucher number shared by three rows (one with an older key),
+// a row without a number; the opening balance is the inpaytot row with the highest indexs.
+void addWorkedJournal(Database &db)
+{
+    db.execute("insert into inpaytot(indexs, amoney) values(1, 5)");
+    db.execute("insert into inpaytot(indexs, amoney) values(2, 1000)");
+    addJournalRows(db, {{day(5), "202401050001", 100.0, 0.0, 0, 1},
+                        {day(5), "202401050002", 0.0, 30.0, 0, 2},
+                        {day(2), "202401020001", 50.0, 0.0, 0, 3},
+                        {day(2), "202401020001", 0.0, 20.0, 0, 4},
+                        {day(3), QVariant(), 10.0, 0.0, 0, 5},
+                        {day(2), "202401020001", 7.0, 0.0, 0, 0.5}});
+}
+
+// The worked journal after a recount: indexs|mno|imoney|omoney|amoney in the new order.
+const QStringList WorkedResult = {"1|202401020001|7|0|1007",   "2|202401020001|50|0|1057",
+                                  "3|202401020001|0|20|1037",  "4|NULL|10|0|1047",
+                                  "5|202401050001|100|0|1147", "6|202401050002|0|30|1117"};
+
+QStringList journal(Database &db)
+{
+    return queryRows(db, "select indexs, mno, imoney, omoney, amoney from inpay order by indexs");
+}
+
+} // namespace
+
+class TestBalanceRecount : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { RecalcPauseMs = 0; }
+
+    void recountsInDateAndVoucherOrder_data()
+    {
+        QTest::addColumn<int>("chunkRows");
+        QTest::addColumn<bool>("gaps");
+        QTest::newRow("one pass") << 20000 << false;
+        QTest::newRow("a row per chunk") << 1 << false;
+        QTest::newRow("two rows per chunk, row ids with gaps") << 2 << true;
+    }
+    void recountsInDateAndVoucherOrder()
+    {
+        QFETCH(int, chunkRows);
+        QFETCH(bool, gaps);
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        if (gaps) {
+            addJournalRows(dm.DB1, {{day(9), "x1", 1.0, 0.0, 0, 90}, {day(9), "x2", 1.0, 0.0, 0, 91}});
+            dm.DB1.execute("delete from inpay");
+        }
+        addWorkedJournal(dm.DB1);
+        QList<qint64> progress;
+        QCOMPARE(RecountJournal(dm, 2, [&](qint64 done, qint64 total) { progress << done << total; }, chunkRows), 6);
+        QCOMPARE(journal(dm.DB1), WorkedResult);
+        QCOMPARE(progress.mid(0, 2), QList<qint64>({0, 6}));
+        QCOMPARE(progress.mid(progress.size() - 2), QList<qint64>({6, 6}));
+        QVERIFY(!InTransaction);
+        QVERIFY(!Schema::IndexMissing(dm.DB1, "inpay", "indexind"));
+    }
+
+    void roundsEachAmountBeforeAdding_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QVariant>("income");
+        QTest::addColumn<QVariant>("expense");
+        QTest::addColumn<double>("balance");
+        QTest::newRow("0 decimals: 10.4 - 0.6 = 10 - 1") << 0 << QVariant(10.4) << QVariant(0.6) << 9.0;
+        QTest::newRow("2 decimals: 1.005 rounds up in decimal") << 2 << QVariant(1.005) << QVariant(0.0) << 1.01;
+        QTest::newRow("2 decimals: 2.675 - 0.125") << 2 << QVariant(2.675) << QVariant(0.125) << 2.68 - 0.13;
+        QTest::newRow("3 decimals: 1.0005") << 3 << QVariant(1.0005) << QVariant(0.0) << 1.001;
+        QTest::newRow("half away from zero below zero") << 0 << QVariant(-2.5) << QVariant(0.0) << -3.0;
+        QTest::newRow("just under a half stays down") << 2 << QVariant(0.0049) << QVariant(0.0) << 0.0;
+        QTest::newRow("no amounts count as 0") << 2 << QVariant() << QVariant(5.0) << -5.0;
+    }
+    void roundsEachAmountBeforeAdding()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QVariant, income);
+        QFETCH(QVariant, expense);
+        QFETCH(double, balance);
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        addJournalRows(dm.DB1, {{day(1), "a", income, expense, 0, 1}, {day(2), "b", 0.25, 0.0, 0, 2}});
+        RecountJournal(dm, decimals);
+        const double first = dm.DB1.scalar("select amoney from inpay where mno = 'a'").toDouble();
+        QCOMPARE(first, balance);
+        QCOMPARE(first, RoundAmount(decimals, income.toDouble()) - RoundAmount(decimals, expense.toDouble()));
+        // The sum is not rounded again: the next row adds its own rounded amount only.
+        QCOMPARE(dm.DB1.scalar("select amoney from inpay where mno = 'b'").toDouble(),
+                 first + RoundAmount(decimals, 0.25));
+    }
+
+    void emptyJournalChangesNothing()
+    {
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        int calls = 0;
+        QCOMPARE(RecountJournal(dm, 2, [&](qint64 done, qint64 total) { calls += done == 0 && total == 0; }), 0);
+        QCOMPARE(calls, 1);
+        QVERIFY(!InTransaction);
+    }
+
+    void failureLeavesTheJournalAsItWas()
+    {
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        addWorkedJournal(dm.DB1);
+        const QStringList before = journal(dm.DB1);
+        // The row that goes last makes its update fail, after the earlier ranges were written.
+        dm.DB1.execute("create trigger refuse before update on inpay when new.indexs = 6 "
+                       "begin select raise(abort, 'refused by the test'); end");
+        QVERIFY_THROWS_EXCEPTION(AppError, RecountJournal(dm, 2, {}, 1));
+        QVERIFY(!InTransaction);
+        QCOMPARE(journal(dm.DB1), before);
+        QVERIFY(!Schema::IndexMissing(dm.DB1, "inpay", "indexind"));
+        // Nothing is left pending for a later commit to store, and a new recount starts clean.
+        dm.DB1.execute("drop trigger refuse");
+        dm.StartTrans();
+        dm.CommitTrans();
+        QCOMPARE(journal(dm.DB1), before);
+        RecountJournal(dm, 2);
+        QCOMPARE(journal(dm.DB1), WorkedResult);
+    }
+
+    void runBalanceRecalcReopensTheJournalOnItsLastRow()
+    {
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        addWorkedJournal(dm.DB1);
+        Settings.Decimals = 2;
+        dm.QyInPay.open();
+        dm.QyInPay.first();
+        RunBalanceRecalc();
+        QVERIFY(!upinpayF);
+        QCOMPARE(journal(dm.DB1), WorkedResult);
+        QVERIFY(dm.QyInPay.isActive());
+        QCOMPARE(dm.QyInPay.currentRow(), 5);
+        QCOMPARE(dm.QyInPay.fieldByName("amoney").asFloat(), 1117.0);
+    }
+};
+
+QTEST_MAIN(TestBalanceRecount)
+#include "tst_BalanceRecount.moc"
