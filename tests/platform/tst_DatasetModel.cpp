@@ -99,6 +99,23 @@ private slots:
         QCOMPARE(ds->fieldByName(QStringLiteral("name")).asString(), QStringLiteral("b"));
     }
 
+    // The view moves its current row while a row is added or dropped; that must not post the row.
+    void cancelledInsertUnderAViewIsNotWritten()
+    {
+        ds->open();
+        QTableView view;
+        DatasetModel model(*ds);
+        model.attachView(&view);
+        ds->last();
+        ds->append();
+        ds->fieldByName(QStringLiteral("name")).setValue(QStringLiteral("new"));
+        QCOMPARE(view.currentIndex().row(), 3);
+        ds->cancel();
+        QCOMPARE(rows(QStringLiteral("name = 'new'")), 0);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(view.currentIndex().row(), ds->currentRow());
+    }
+
     void boundWidgets()
     {
         MessageRecorder boxes;
