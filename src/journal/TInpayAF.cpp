@@ -9,6 +9,7 @@
 #include "core/TDaM1.h"
 #include "core/TextRoutines.h"
 #include "core/UiTexts.h"
+#include "journal/TInPayF.h"
 #include "journal/TPRODTAG_SF.h"
 #include "journal/TSubjId_SF.h"
 #include "journal/TagList.h"
@@ -31,7 +32,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-InpayEditHost InpayJournal;
 QPointer<TInpayAF> InpayAF;
 
 namespace {
@@ -569,10 +569,10 @@ bool TInpayAF::SaveEntry()
 void TInpayAF::endEntry()
 {
     InsertingFlag = false;
-    if (InpayJournal.setEditing)
-        InpayJournal.setEditing(false);
-    if (InpayJournal.updateButtons)
-        InpayJournal.updateButtons();
+    if (InPayF) {
+        InPayF->setEditing(false);
+        InPayF->UpdateButtons();
+    }
 }
 
 void TInpayAF::SBtnEnterClick()
@@ -580,8 +580,8 @@ void TInpayAF::SBtnEnterClick()
     if (!SaveEntry())
         return; // reported; the user's entry stays in the dialog
     endEntry();
-    if (InpayJournal.showBalance)
-        InpayJournal.showBalance();
+    if (InPayF)
+        InPayF->ShowBalance();
     DaM1->ResetEditState();
     finish(QDialog::Accepted);
 }
@@ -595,8 +595,8 @@ void TInpayAF::SBtnCloseClick()
     } else {
         const bool inserting = ds.state() == Dataset::State::Insert;
         if (!MessageBox::confirm(uiText(inserting ? 64614 : 64615))) {
-            if (InpayJournal.updateButtons)
-                InpayJournal.updateButtons();
+            if (InPayF)
+                InPayF->UpdateButtons();
             return;
         }
         InsertPending = true;
