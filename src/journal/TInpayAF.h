@@ -4,8 +4,6 @@
 #include <QPointer>
 #include <QVariant>
 
-#include <functional>
-
 class DateEdit;
 class Dataset;
 class FieldBinding;
@@ -14,15 +12,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
-
-// What the entry dialog tells the journal window it edits for. The journal window fills it; an empty
-// member is skipped.
-struct InpayEditHost {
-    std::function<void(bool)> setEditing; // TInPayF.Editing
-    std::function<void()> updateButtons;  // TInPayF.UpdateButtons
-    std::function<void()> showBalance;    // TInPayF.ShowBalance
-};
-extern InpayEditHost InpayJournal;
 
 // The modal entry dialog of one journal row: the journal window puts DaM1->QyInPay into insert or edit
 // state and opens it through ShowInpayEditDialog. OK gives a new row its voucher number and saves it;

@@ -1,6 +1,8 @@
 #include "core/EditState.h"
 #include "core/TDaM1.h"
 #include "core/DateEdit.h"
+#include "core/CashGB.h"
+#include "journal/TInPayF.h"
 #include "journal/TInpayAF.h"
 #include "journal/TPRODTAG_SF.h"
 #include "journal/TSubjId_SF.h"
@@ -13,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -43,8 +46,7 @@ void typeInto(QWidget *w, const QString &text)
     settle();
 }
 
-// A journal with subjects, payers and tags, the data module's journal open, and the journal window
-// stood in for by counters. Today is 5 March 2024.
+// A journal with subjects, payers and tags, and the journal window open on it. Today is 5 March 2024.
 struct Journal {
     explicit Journal(int dateValue = 1, const QDate &today = QDate(2024, 3, 5))
         : f(QStringLiteral("[SYSTEM]\nDateValue=%1\nDecimals=2\n").arg(dateValue))
@@ -59,15 +61,14 @@ struct Journal {
         for (const char *tag : {"交通", "餐費", "文具"})
             db().execute("insert into inpaytag (tagnm, indexs) values (:t, :i)", {{"t", QString::fromUtf8(tag)}, {"i", ++i}});
         CurrentBusno = QStringLiteral("B2");
-        InpayJournal.setEditing = [this](bool on) { editing = on; };
-        InpayJournal.updateButtons = [this] { ++updates; };
-        InpayJournal.showBalance = [this] { ++balances; };
-        pay().open();
+        setFactoryFrame(&area, &area);
+        ShowInPayForm();
     }
     ~Journal()
     {
-        InpayJournal = {};
         delete SubjId_SF.data();
+        delete InPayF.data();
+        setFactoryFrame(nullptr, nullptr);
         setTodayForTest(QDate());
     }
 
@@ -86,27 +87,22 @@ struct Journal {
         pay().reopen();
     }
 
-    // The journal window's add and edit, then the dialog driven by `act` (which must end it).
+    // The journal window's add and edit, with the dialog driven by `act` (which must end it).
     void add(const std::function<void(TInpayAF *)> &act)
     {
-        f.dm().ResetEditState();
-        InsertingFlag = false;
-        InsertPending = true;
-        pay().last();
-        pay().append();
-        editing = true;
-        InsertingFlag = true;
-        run(act);
+        drive(act);
+        InPayF->SBtnInsertClick();
     }
     void change(int row, const std::function<void(TInpayAF *)> &act)
     {
-        InsertingFlag = false;
         pay().moveTo(row);
-        pay().edit();
-        editing = true;
-        run(act);
+        drive(act);
+        InPayF->SBtnEditClick();
     }
-    void run(const std::function<void(TInpayAF *)> &act)
+    bool editing() const { return InPayF->Editing(); }
+    QString balanceShown() const { return InPayF->EdTot->text().trimmed(); }
+
+    void drive(const std::function<void(TInpayAF *)> &act)
     {
         onNextModal([act](QWidget *w) {
             auto *dialog = qobject_cast<TInpayAF *>(w);
@@ -117,13 +113,10 @@ struct Journal {
             if (dialog->isVisible()) // a failed check left it open: end it so the test goes on
                 dialog->done(QDialog::Rejected);
         });
-        ShowInpayEditDialog();
     }
 
     DataModuleFixture f;
-    bool editing = false;
-    int updates = 0;
-    int balances = 0;
+    QMdiArea area;
 };
 
 // Enters the subject (which fixes the date and shows the proposal) and leaves it for the income.
@@ -194,9 +187,9 @@ private slots:
         QCOMPARE(j.rows().last(), QStringList({today.toString(Qt::ISODate), mno, "A01", "1250.5", "0", "B2", "", balance})
                                       .join('|'));
         QVERIFY(!InsertingFlag);
-        QVERIFY(!j.editing);
-        QVERIFY(j.updates > 0);
-        QCOMPARE(j.balances, 1);
+        QVERIFY(!j.editing());
+        QVERIFY(InPayF->SBtnInsert->isEnabled() && InPayF->SBtnEdit->isEnabled());
+        QCOMPARE(j.balanceShown(), earlierMno.isEmpty() ? QString("1,250.50") : QString("1,290.50"));
         QCOMPARE(EditTag, -1);
         QVERIFY(!InTransaction);
     }
@@ -341,7 +334,8 @@ private slots:
         QCOMPARE(j.f.boxes.boxes()[0].defaultButton, QMessageBox::Yes);
         QCOMPARE(j.rows(), before);
         QCOMPARE(j.pay().state(), Dataset::State::Browse);
-        QVERIFY(!InsertingFlag && !j.editing);
+        QVERIFY(!InsertingFlag && !j.editing());
+        QVERIFY(InPayF->SBtnInsert->isEnabled());
         QVERIFY(!InTransaction);
     }
 
@@ -419,7 +413,7 @@ private slots:
             QVERIFY(j.pay().isEditing());
             QCOMPARE(d->DBMemo1->toPlainText(), QString("boom"));
             QCOMPARE(d->DBE_imoney->text().trimmed(), QString("150.00"));
-            QVERIFY(j.editing);
+            QVERIFY(j.editing());
             j.db().execute("DROP TRIGGER refuse");
             d->SBtnEnter->click();
         };

@@ -99,16 +99,26 @@ private slots:
         QCOMPARE(ds->fieldByName(QStringLiteral("name")).asString(), QStringLiteral("b"));
     }
 
-    void deletingAnEditedRowInAGrid()
+    // The view moves its current row while a row is added or dropped; that must not post the row.
+    void rowsAddedOrDroppedUnderAViewAreNotPosted()
     {
         ds->open();
         QTableView view;
         DatasetModel model(*ds);
         model.attachView(&view);
+        ds->last();
+        ds->append();
+        ds->fieldByName(QStringLiteral("name")).setValue(QStringLiteral("new"));
+        QCOMPARE(view.currentIndex().row(), 3);
+        ds->cancel();
+        QCOMPARE(rows(QStringLiteral("name = 'new'")), 0);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(view.currentIndex().row(), ds->currentRow());
+
         ds->moveTo(1);
         ds->edit();
         ds->fieldByName(QStringLiteral("name")).setValue(QStringLiteral("x"));
-        ds->remove(); // the view moving off the row must not post it
+        ds->remove();
         QCOMPARE(rows(QStringLiteral("1=1")), 2);
         QCOMPARE(rows(QStringLiteral("name = 'x'")), 0);
         QCOMPARE(ds->state(), Dataset::State::Browse);

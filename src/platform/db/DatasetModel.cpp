@@ -17,10 +17,25 @@ DatasetModel::DatasetModel(Dataset &dataset, QObject *parent) : QAbstractTableMo
         endResetModel();
         showCurrentInView();
     });
-    connect(&m_dataset, &Dataset::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
-    connect(&m_dataset, &Dataset::rowInserted, this, [this] { endInsertRows(); });
-    connect(&m_dataset, &Dataset::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
-    connect(&m_dataset, &Dataset::rowRemoved, this, [this] { endRemoveRows(); });
+    // While the dataset adds or drops a row the view moves its current row by itself; that move must
+    // not reach the dataset (it would post the row being cancelled).
+    connect(&m_dataset, &Dataset::rowAboutToBeInserted, this, [this](int row) {
+        m_rowsChanging = true;
+        beginInsertRows({}, row, row);
+    });
+    connect(&m_dataset, &Dataset::rowInserted, this, [this] {
+        endInsertRows();
+        m_rowsChanging = false;
+    });
+    connect(&m_dataset, &Dataset::rowAboutToBeRemoved, this, [this](int row) {
+        m_rowsChanging = true;
+        beginRemoveRows({}, row, row);
+    });
+    connect(&m_dataset, &Dataset::rowRemoved, this, [this] {
+        endRemoveRows();
+        m_rowsChanging = false;
+        showCurrentInView();
+    });
     connect(&m_dataset, &Dataset::rowChanged, this, [this](int row) {
         if (row >= 0 && !m_columns.isEmpty())
             emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
@@ -131,7 +146,7 @@ void DatasetModel::attachView(QAbstractItemView *view)
 
 void DatasetModel::viewRowChanged(int row)
 {
-    if (m_syncing || row < 0 || row == m_dataset.currentRow())
+    if (m_syncing || m_rowsChanging || row < 0 || row == m_dataset.currentRow())
         return;
     try {
         m_dataset.moveTo(row);

@@ -44,4 +44,5 @@ private:
     QList<Field *> m_columns;
     QPointer<QAbstractItemView> m_view;
     bool m_syncing = false;
+    bool m_rowsChanging = false;
 };
