@@ -2,6 +2,7 @@
 
 #include "TLoginF.h"
 #include "TUserF.h"
+#include "journal/TInPayF.h"
 #include "journal/TSubjIdF.h"
 
 #include "CashGB.h"
@@ -272,7 +273,11 @@ void TMainF::SubjIdClick()
     setStatusText(SubjId->text());
     ShowSubjIdForm();
 }
-void TMainF::InPayClick() { setStatusText(InPay->text()); }
+void TMainF::InPayClick()
+{
+    setStatusText(InPay->text());
+    ShowInPayForm();
+}
 void TMainF::SysDataSetClick() { setStatusText(SysDataSet->text()); }
 void TMainF::UserSetClick()
 {

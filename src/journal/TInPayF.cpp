@@ -160,14 +160,11 @@ TInPayF::TInPayF(QWidget *parent) : QWidget(parent)
     connect(&ds, &Dataset::rowRemoved, this, [this] { UpdateButtons(); });
     connect(&ds, &Dataset::currentRowChanged, this, [this] { UpdateButtons(); });
 
-    // The entry dialog reports back to this window.
-    InpayJournal = {[this](bool on) { setEditing(on); }, [this] { UpdateButtons(); }, [this] { ShowBalance(); }};
-
     FormCreate();
     UpdateButtons();
 }
 
-TInPayF::~TInPayF() { InpayJournal = {}; }
+TInPayF::~TInPayF() = default;
 
 QToolButton *TInPayF::makeButton(const char *name, const char *hint)
 {

@@ -11,8 +11,9 @@ void onNextModal(std::function<void(QWidget *modal)> act)
     auto *ticks = new int(0);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, ticks, act] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) {
-            if (++*ticks > 400) {
+        // Acting before the dialog is active races its own focus handling on a loaded machine.
+        if (!modal || !modal->isVisible() || QApplication::activeWindow() != modal) {
+            if (++*ticks > 2000) {
                 delete ticks;
                 timer->deleteLater();
                 timer->stop();
