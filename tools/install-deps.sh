@@ -2,7 +2,7 @@
 # Installs every Debian 12 package the project builds, runs and tests with (run as root).
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config git
-      qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc libqt6sql6-sqlite libgl-dev
+      qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6sql6-odbc libqt6sql6-sqlite libgl-dev
       unixodbc unixodbc-dev odbcinst libsqliteodbc
       libsodium-dev libxlsxwriter-dev libzip-dev
       fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai

@@ -150,7 +150,8 @@ void TDaM1::DataModuleCreate()
     IniFile &ini = programIni();
     // 1-2: the application title and the default font of this build.
     Settings.AppTitle = uiText(64776) + QStringLiteral(" [") + uiText(64781) + QStringLiteral("] ");
-    QApplication::setApplicationDisplayName(Settings.AppTitle);
+    // Not the display name: the platform would append that to every window's caption.
+    MessageBox::setDefaultTitle(Settings.AppTitle);
     Settings.DefaultFontName = ProductCode.startsWith(u'1')   ? uiText(64772)
                                : ProductCode.startsWith(u'2') ? uiText(64773)
                                                                : Settings.DefaultFontName;

@@ -4,7 +4,9 @@
 #include "platform/ui/FontSubstitution.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QScreen>
+#include <QTranslator>
 
 #include <memory>
 
@@ -12,6 +14,10 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     installFontSubstitutions();
+    // Qt's own words (Yes, No, Cancel, the calendar) in the program's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     // Declared in this order so the main window goes before the data module it works on.
     std::unique_ptr<TDaM1> dataModule;
     std::unique_ptr<TMainF> mainWindow;

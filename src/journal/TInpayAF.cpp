@@ -272,7 +272,10 @@ bool TInpayAF::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
         if (memo) {
-            return key->key() == Qt::Key_Escape; // the memo takes Enter and Alt keys as its own
+            // The memo takes Enter as its own; Esc does nothing, and Alt with a key types nothing.
+            const bool altKeyText = (key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier)
+                && !key->text().isEmpty();
+            return key->key() == Qt::Key_Escape || altKeyText;
         }
         if (altKey(key, Qt::Key_Y)) {
             SBtnEnter->click();

@@ -18,7 +18,16 @@ Sink setSink(Sink sink)
     return old;
 }
 
-QString defaultTitle() { return QApplication::applicationDisplayName(); }
+namespace {
+QString &titleHolder()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+QString defaultTitle() { return titleHolder().isEmpty() ? QApplication::applicationName() : titleHolder(); }
+void setDefaultTitle(const QString &title) { titleHolder() = title; }
 
 QMessageBox::StandardButton show(const Box &given, QWidget *parent)
 {

@@ -37,5 +37,6 @@ bool confirm(const QString &text, const QString &title = {}, bool defaultNo = fa
 
 // The title of boxes that give none: the application's title.
 QString defaultTitle();
+void setDefaultTitle(const QString &title);
 
 } // namespace MessageBox

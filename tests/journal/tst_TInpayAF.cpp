@@ -208,7 +208,9 @@ private slots:
             QVERIFY(d->DBC_busno->hasFocus());
             typeInto(d->DBMemo1, "line");
             QTest::keyClick(d->DBMemo1, Qt::Key_Escape); // the memo swallows Esc: nothing closes
+            QTest::keyClick(d->DBMemo1, Qt::Key_N, Qt::AltModifier); // and Alt keys type nothing
             settle();
+            QCOMPARE(d->DBMemo1->toPlainText(), QString("line"));
             QVERIFY(d->isVisible());
             d->DBC_busno->setCurrentIndex(0);
             focus(d->DBMemo2);
