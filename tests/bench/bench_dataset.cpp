@@ -8,18 +8,7 @@
 #include <QFile>
 #include <cstdio>
 
-namespace {
-long residentKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-} // namespace
+#include "ResidentMemory.h"
 
 int main(int argc, char **argv)
 {
