@@ -7,8 +7,9 @@
 #include <QScreen>
 
 TFwelcome::TFwelcome(QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
+    // Not kept on top: start-up's error and version boxes appear over it.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(300, 130);

@@ -80,6 +80,22 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList({QString::fromUtf8("不同資料庫版本\n程式即將關閉")}));
     }
 
+    void boxesDuringStartupAreNotCoveredBySplash()
+    {
+        TestProgramFolder folder;
+        folder.writeIni("[Main]\nDriveType=startup-e\n");
+        MessageRecorder boxes;
+        StartupSteps s = recordingSteps();
+        bool onTop = true;
+        s.createDataModule = [&onTop] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->inherits("TFwelcome") && w->isVisible())
+                    onTop = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        };
+        ProgramStartup(*qApp, s);
+        QVERIFY(!onTop);
+    }
+
     void loginFailureAndUpdateEndTheProgram()
     {
         TestProgramFolder folder;
