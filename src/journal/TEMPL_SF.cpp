@@ -86,6 +86,7 @@ TEMPL_SF::TEMPL_SF(QWidget *parent) : QDialog(parent)
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {SBtnEnter, SBtnNO}) {
         b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus); // Enter walks the grid and the filter fields; Alt keys reach these
         b->setMinimumHeight(48);
         buttons->addWidget(b);
     }

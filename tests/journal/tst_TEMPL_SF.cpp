@@ -5,6 +5,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/ModalDriver.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -137,6 +138,7 @@ private slots:
         QTest::newRow("Esc in the grid") << 6 << false;
         QTest::newRow("right button over the grid") << 7 << false;
         QTest::newRow("window frame") << 8 << false;
+        QTest::newRow("Enter from the name edit, then in the grid") << 9 << true;
     }
 
     void chooseAndCancel()
@@ -158,6 +160,14 @@ private slots:
             case 6: QTest::keyClick(g, Qt::Key_Escape); break;
             case 7: QTest::mouseRelease(g->viewport(), Qt::RightButton, {}, cell); break;
             case 8: w->close(); break;
+            case 9:
+                // Enter walks the grid, the radio buttons and the edits only.
+                w->EdFACNM->setFocus();
+                QTest::keyClick(w->EdFACNM, Qt::Key_Return);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                if (w->isVisible())
+                    w->reject();
+                break;
             }
         });
         QCOMPARE(went, chosen);
