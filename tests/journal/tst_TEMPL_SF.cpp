@@ -1,4 +1,5 @@
 #include "core/TDaM1.h"
+#include "core/TMyHintWindow.h"
 #include "journal/TDBGrid.h"
 #include "journal/TEMPL_SF.h"
 #include "platform/Errors.h"
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -174,6 +176,32 @@ private slots:
         if (chosen)
             QCOMPARE(p.f.dm().QyEmpl_S.fieldByName("busno").asString(), QString("A2"));
         QVERIFY(p.f.boxes.boxes().isEmpty());
+    }
+
+    // The program's hints are on, yet the grid keeps its hint without showing it; the buttons show theirs.
+    void gridHintIsNotShown()
+    {
+        Payers p;
+        TMyHintWindow::install();
+        bool gridTip = true, buttonTip = false;
+        QString hint;
+        pick([&](TEMPL_SF *w) {
+            hint = w->DBGrid1->toolTip();
+            auto tipOver = [](QWidget *target, QPoint at) {
+                QToolTip::hideText();
+                QHelpEvent help(QEvent::ToolTip, at, target->mapToGlobal(at));
+                QApplication::sendEvent(target, &help);
+                return QToolTip::isVisible();
+            };
+            QWidget *cells = w->DBGrid1->viewport();
+            gridTip = tipOver(cells, w->DBGrid1->visualRect(w->DBGrid1->model()->index(0, 0)).center());
+            buttonTip = tipOver(w->SBtnEnter, w->SBtnEnter->rect().center());
+            QToolTip::hideText();
+            w->reject();
+        });
+        QCOMPARE(hint, QString::fromUtf8("快按二下開啟視窗"));
+        QVERIFY(!gridTip);
+        QVERIFY(buttonTip);
     }
 
     void choiceOnAnEmptyListIsACancelAndNextShowingListsAll()
