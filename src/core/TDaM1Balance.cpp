@@ -106,6 +106,10 @@ void TDaM1::DeleteInPayRow()
         InsertingFlag = false;
     } catch (...) {
         BalanceChanged = false;
+        // A delete left open would keep the next edit of the journal from taking the pending edit,
+        // and so from recording the row's balance that its carry is measured against.
+        if (EditTag == pay.dataSetTag())
+            EditTag = -1;
         try {
             RollbackTrans();
         } catch (const AppError &) {

@@ -49,7 +49,10 @@ TEMPL_SF::TEMPL_SF(QWidget *parent) : QDialog(parent)
     DBGrid1->setBrowseState([&qy] { return qy.state() == Dataset::State::Browse; });
     DBGrid1->setFixedWidth(193);
     DBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // The program's hint filter sees a hint event before the grid itself does, so the grid's hint is
+    // held back where the pointer is: over its cells and its titles.
     DBGrid1->viewport()->installEventFilter(this);
+    DBGrid1->horizontalHeader()->viewport()->installEventFilter(this);
 
     GroupBox1 = new QGroupBox(this);
     RadioButton1 = new QRadioButton(GroupBox1);
@@ -86,6 +89,7 @@ TEMPL_SF::TEMPL_SF(QWidget *parent) : QDialog(parent)
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {SBtnEnter, SBtnNO}) {
         b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus); // Enter walks the grid and the filter fields; Alt keys reach these
         b->setMinimumHeight(48);
         buttons->addWidget(b);
     }
@@ -172,6 +176,8 @@ void TEMPL_SF::SBtnNOClick()
 
 bool TEMPL_SF::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ToolTip && (watched == DBGrid1 || DBGrid1->isAncestorOf(static_cast<QWidget *>(watched))))
+        return true; // the grid keeps its hint without showing it
     if (watched == DBGrid1->viewport()) {
         if (event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
@@ -184,8 +190,6 @@ bool TEMPL_SF::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (event->type() == QEvent::ToolTip && watched == DBGrid1)
-        return true; // the grid keeps its hint without showing it
     if (event->type() != QEvent::KeyPress)
         return false;
     // FormKeyDown of the grid, the radio buttons and the edits.

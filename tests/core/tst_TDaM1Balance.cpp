@@ -204,6 +204,29 @@ private slots:
         QCOMPARE(dm.QyInPay.recordCount(), 4);
         QCOMPARE(dm.QyInPay.fieldByName("imoney").valueAt(0).toDouble(), 100.0);
     }
+
+    // A delete refused by the database ends its pending delete: the next edit, begun as the journal
+    // window begins it, carries from that row's own balance rather than from an older edit's.
+    void failedDeleteLeavesNextEditCarryingRight()
+    {
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        fourRows(dm);
+        dm.DB1.execute("create trigger kept before delete on inpay begin select raise(abort, 'kept'); end");
+        dm.ResetEditState();
+        OldAmoney = 100; // left by an earlier edit of another row
+        dm.QyInPay.moveTo(0);
+        QVERIFY_THROWS_EXCEPTION(AppError, dm.DeleteInPayRow());
+        QCOMPARE(EditTag, -1);
+        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
+
+        dm.DB1.execute("drop trigger kept");
+        dm.QyInPay.moveTo(1);
+        dm.QyInPay.edit();
+        dm.QyInPay.fieldByName("omoney").setText("10");
+        dm.QyInPay.post();
+        QCOMPARE(balances(dm), QStringList({"1|100", "2|90", "3|90", "4|140"}));
+    }
 };
 
 QTEST_MAIN(TestTDaM1Balance)

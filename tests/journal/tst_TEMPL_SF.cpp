@@ -1,15 +1,18 @@
 #include "core/TDaM1.h"
+#include "core/TMyHintWindow.h"
 #include "journal/TDBGrid.h"
 #include "journal/TEMPL_SF.h"
 #include "platform/Errors.h"
 #include "support/DataModuleFixture.h"
 #include "support/ModalDriver.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -137,6 +140,7 @@ private slots:
         QTest::newRow("Esc in the grid") << 6 << false;
         QTest::newRow("right button over the grid") << 7 << false;
         QTest::newRow("window frame") << 8 << false;
+        QTest::newRow("Enter from the name edit, then in the grid") << 9 << true;
     }
 
     void chooseAndCancel()
@@ -158,12 +162,46 @@ private slots:
             case 6: QTest::keyClick(g, Qt::Key_Escape); break;
             case 7: QTest::mouseRelease(g->viewport(), Qt::RightButton, {}, cell); break;
             case 8: w->close(); break;
+            case 9:
+                // Enter walks the grid, the radio buttons and the edits only.
+                w->EdFACNM->setFocus();
+                QTest::keyClick(w->EdFACNM, Qt::Key_Return);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                if (w->isVisible())
+                    w->reject();
+                break;
             }
         });
         QCOMPARE(went, chosen);
         if (chosen)
             QCOMPARE(p.f.dm().QyEmpl_S.fieldByName("busno").asString(), QString("A2"));
         QVERIFY(p.f.boxes.boxes().isEmpty());
+    }
+
+    // The program's hints are on, yet the grid keeps its hint without showing it; the buttons show theirs.
+    void gridHintIsNotShown()
+    {
+        Payers p;
+        TMyHintWindow::install();
+        bool gridTip = true, buttonTip = false;
+        QString hint;
+        pick([&](TEMPL_SF *w) {
+            hint = w->DBGrid1->toolTip();
+            auto tipOver = [](QWidget *target, QPoint at) {
+                QToolTip::hideText();
+                QHelpEvent help(QEvent::ToolTip, at, target->mapToGlobal(at));
+                QApplication::sendEvent(target, &help);
+                return QToolTip::isVisible();
+            };
+            QWidget *cells = w->DBGrid1->viewport();
+            gridTip = tipOver(cells, w->DBGrid1->visualRect(w->DBGrid1->model()->index(0, 0)).center());
+            buttonTip = tipOver(w->SBtnEnter, w->SBtnEnter->rect().center());
+            QToolTip::hideText();
+            w->reject();
+        });
+        QCOMPARE(hint, QString::fromUtf8("快按二下開啟視窗"));
+        QVERIFY(!gridTip);
+        QVERIFY(buttonTip);
     }
 
     void choiceOnAnEmptyListIsACancelAndNextShowingListsAll()
