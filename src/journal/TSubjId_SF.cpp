@@ -43,9 +43,10 @@ void TSubjId_SF::showEvent(QShowEvent *event)
     DBGrid1->setFocus();
 }
 
+// With no subject listed there is nothing to choose: a caller would take an empty code.
 void TSubjId_SF::choose()
 {
-    Picked = true;
+    Picked = !DaM1->QySubjId.isEmpty();
     accept();
 }
 

@@ -232,16 +232,24 @@ private slots:
     {
         QTest::addColumn<int>("how");
         QTest::addColumn<bool>("picked");
-        QTest::newRow("Enter") << 0 << true;
-        QTest::newRow("double click") << 1 << true;
-        QTest::newRow("Esc") << 2 << false;
-        QTest::newRow("close box") << 3 << false;
+        QTest::addColumn<bool>("emptyList");
+        QTest::newRow("Enter") << 0 << true << false;
+        QTest::newRow("double click") << 1 << true << false;
+        QTest::newRow("Esc") << 2 << false << false;
+        QTest::newRow("close box") << 3 << false << false;
+        // Nothing to choose: the caller must not take an empty code for a subject.
+        QTest::newRow("Enter on an empty list") << 0 << false << true;
     }
     void pickerChoiceAndCancel()
     {
         QFETCH(int, how);
         QFETCH(bool, picked);
+        QFETCH(bool, emptyList);
         Subjects s;
+        if (emptyList) {
+            s.db().execute("delete from subjid");
+            s.f.dm().QySubjId.reopen();
+        }
         onNextModal([how](QWidget *m) {
             auto *p = qobject_cast<TSubjId_SF *>(m);
             QCOMPARE(p->windowTitle(), QString::fromUtf8("科目選擇"));
