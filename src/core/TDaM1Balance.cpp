@@ -30,8 +30,7 @@ void TDaM1::carryBalance(double delta, double afterIndexs)
 
 void TDaM1::QyInPayBeforeEdit(Dataset &dataset)
 {
-    if (EditTag != -1)
-        return;
+    // Taken whoever owns the pending edit: the carry of this edit is measured against it.
     OldAmoney = dataset.fieldByName(QStringLiteral("amoney")).asFloat();
     QySingleBeforeEdit(dataset);
 }
@@ -57,8 +56,16 @@ void TDaM1::QyInPayBeforePost(Dataset &dataset)
 
 void TDaM1::QyInPayAfterPost(Dataset &dataset)
 {
-    if (dataset.dataSetTag() != EditTag)
+    if (dataset.dataSetTag() != EditTag) {
+        // Another window owns the pending edit: the row went into its transaction, and so does the
+        // carry, so later balances are never left behind the row's own.
+        if (BalanceChanged && dataset.isActive()) {
+            BalanceChanged = false;
+            carryBalance(BalanceDelta, dataset.fieldByName(kIndexs).asFloat());
+            dataset.reopen(true);
+        }
         return;
+    }
     const bool carry = BalanceChanged;
     const double delta = BalanceDelta;
     const double key = dataset.fieldByName(kIndexs).asFloat();

@@ -205,6 +205,29 @@ private slots:
         QCOMPARE(dm.QyInPay.fieldByName("imoney").valueAt(0).toDouble(), 100.0);
     }
 
+    // An edit of the journal while a subject's edit owns the pending edit still carries its change,
+    // in the owner's transaction.
+    void editWhileAnotherWindowOwnsThePendingEdit()
+    {
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        dm.DB1.execute("insert into subjid (subjno, subjnm, indexs) values ('A1', 'rent', 1)");
+        fourRows(dm);
+        dm.ResetEditState();
+        dm.QySubjId.reopen();
+        dm.QySubjId.edit();
+        QCOMPARE(EditTag, 2);
+        OldAmoney = 999; // left by an earlier edit
+        dm.QyInPay.moveTo(0);
+        dm.QyInPay.edit();
+        dm.QyInPay.fieldByName("imoney").setText("150");
+        dm.QyInPay.post();
+        dm.QySubjId.fieldByName("subjnm").setValue("rent2");
+        dm.QySubjId.post();
+        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
+        QCOMPARE(balances(dm), QStringList({"1|150", "2|120", "3|120", "4|170"}));
+    }
+
     // A delete refused by the database ends its pending delete: the next edit, begun as the journal
     // window begins it, carries from that row's own balance rather than from an older edit's.
     void failedDeleteLeavesNextEditCarryingRight()
