@@ -3,6 +3,7 @@
 #include "ProgramSettings.h"
 #include "TMainF.h"
 #include "UiTexts.h"
+#include "platform/ui/ButtonCaption.h"
 
 #include <QAction>
 #include <QMenu>
@@ -74,4 +75,14 @@ std::optional<QString> dateDialogWarning(int reportNo)
     if (reportNo == PurgeReportNo)
         return uiText(64622);
     return std::nullopt;
+}
+
+void SetEditButtonCaptions(const EditButtons &b)
+{
+    setButtonCaption(b.insert, uiText(64647));
+    setButtonCaption(b.remove, uiText(64648));
+    setButtonCaption(b.edit, uiText(64650));
+    setButtonCaption(b.post, uiText(64651));
+    setButtonCaption(b.cancel, uiText(64652));
+    setButtonCaption(b.close, uiText(64653));
 }

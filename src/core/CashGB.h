@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QAbstractButton;
+
 class QMdiArea;
 class TMainF;
 
@@ -19,6 +21,12 @@ QMdiArea *factoryArea();
 
 // The main window's caption: AppTitle, the version, " 版", two blanks and the company name.
 QString mainFormCaption();
+
+// The six editing buttons that the user, subject and journal windows share, and their captions.
+struct EditButtons {
+    QAbstractButton *insert, *remove, *edit, *post, *cancel, *close;
+};
+void SetEditButtonCaptions(const EditButtons &buttons);
 // Writes the main window's caption and every menu caption.
 void SetMainFormTexts(TMainF &form);
 

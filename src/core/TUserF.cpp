@@ -443,12 +443,7 @@ TUserF *ShowUserForm()
         UserF, factoryArea(),
         [](TUserF &f) {
             f.setWindowTitle(uiText(64695));
-            setButtonCaption(f.SBtnInsert, uiText(64647));
-            setButtonCaption(f.SBtnDelete, uiText(64648));
-            setButtonCaption(f.SBtnEdit, uiText(64650));
-            setButtonCaption(f.SBtnPost, uiText(64651));
-            setButtonCaption(f.SBtnCancel, uiText(64652));
-            setButtonCaption(f.SBtnClose, uiText(64653));
+            SetEditButtonCaptions({f.SBtnInsert, f.SBtnDelete, f.SBtnEdit, f.SBtnPost, f.SBtnCancel, f.SBtnClose});
         },
         {[] { DaM1->QyUser.close(); }, [] { DaM1->QyUser.open(); }});
 }

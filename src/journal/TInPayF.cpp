@@ -446,12 +446,7 @@ void ShowInPayForm()
         [](TInPayF &f) {
             f.setWindowTitle(uiText(64726));
             f.Label1->setText(uiText(64734));
-            setButtonCaption(f.SBtnInsert, uiText(64647));
-            setButtonCaption(f.SBtnDelete, uiText(64648));
-            setButtonCaption(f.SBtnEdit, uiText(64650));
-            setButtonCaption(f.SBtnPost, uiText(64651));
-            setButtonCaption(f.SBtnCancel, uiText(64652));
-            setButtonCaption(f.SBtnClose, uiText(64653));
+            SetEditButtonCaptions({f.SBtnInsert, f.SBtnDelete, f.SBtnEdit, f.SBtnPost, f.SBtnCancel, f.SBtnClose});
             setButtonCaption(f.SBtnSTag, uiText(64627));
             setButtonCaption(f.SBtnRecount, QStringLiteral("重新排序計算\rAlt+R"));
         },

@@ -529,13 +529,11 @@ void ShowSubjIdForm()
     Dataset &qy = DaM1->QySubjId;
     FormLifetime::showMdiChild(SubjIdF, factoryArea(), [](TSubjIdF &f) {
         f.setWindowTitle(uiText(64745));
-        const struct { QToolButton *button; int caption; const char *hint; } buttons[] = {
-            {f.SBtnInsert, 64647, "[Alt]+[A]"}, {f.SBtnDelete, 64648, "[Alt]+[D]"},
-            {f.SBtnEdit, 64650, "[Alt]+[U]"},   {f.SBtnPost, 64651, "[Alt]+[S]"},
-            {f.SBtnCancel, 64652, "[Alt]+[N]"}, {f.SBtnClose, 64653, "[Alt]+[E]"}};
-        for (const auto &b : buttons) {
-            setButtonCaption(b.button, uiText(b.caption));
-            b.button->setToolTip(QString::fromLatin1(b.hint));
-        }
+        SetEditButtonCaptions({f.SBtnInsert, f.SBtnDelete, f.SBtnEdit, f.SBtnPost, f.SBtnCancel, f.SBtnClose});
+        const struct { QToolButton *button; const char *hint; } hints[] = {
+            {f.SBtnInsert, "[Alt]+[A]"}, {f.SBtnDelete, "[Alt]+[D]"}, {f.SBtnEdit, "[Alt]+[U]"},
+            {f.SBtnPost, "[Alt]+[S]"},   {f.SBtnCancel, "[Alt]+[N]"}, {f.SBtnClose, "[Alt]+[E]"}};
+        for (const auto &h : hints)
+            h.button->setToolTip(QString::fromLatin1(h.hint));
     }, {[&qy] { qy.close(); }, [&qy] { qy.open(); }});
 }
