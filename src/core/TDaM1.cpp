@@ -1,19 +1,19 @@
 #include "TDaM1.h"
 
-#include "DateRoutines.h"
-#include "MoneyRoutines.h"
-#include "ProgramSettings.h"
-#include "Schema.h"
-#include "UiTexts.h"
+#include "core/DateRoutines.h"
+#include "core/MoneyRoutines.h"
+#include "core/ProgramSettings.h"
+#include "core/Schema.h"
+#include "core/UiTexts.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
-#include "platform/MessageBox.h"
+#include "platform/AppTitle.h"
 #include "platform/OdbcConfig.h"
 #include "platform/PasswordHash.h"
 #include "platform/Printers.h"
 #include "platform/ProgramFolder.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -151,7 +151,7 @@ void TDaM1::DataModuleCreate()
     // 1-2: the application title and the default font of this build.
     Settings.AppTitle = uiText(64776) + QStringLiteral(" [") + uiText(64781) + QStringLiteral("] ");
     // Not the display name: the platform would append that to every window's caption.
-    MessageBox::setDefaultTitle(Settings.AppTitle);
+    setApplicationTitle(Settings.AppTitle);
     Settings.DefaultFontName = ProductCode.startsWith(u'1')   ? uiText(64772)
                                : ProductCode.startsWith(u'2') ? uiText(64773)
                                                                : Settings.DefaultFontName;
@@ -210,16 +210,14 @@ void TDaM1::takeLockFile()
     if (QFileInfo::exists(ldb)) {
         FileLock probe;
         if (probe.lock(ldb) == FileLock::Result::HeldElsewhere) {
-            MessageBox::error(uiText(64580), QString(), QMessageBox::Yes);
-            throw SilentAbort();
+            throw AppError(uiText(64580), AppError::Kind::Error, AppError::Button::Yes);
         }
         // Left by a program that ended: not in use.
         probe.unlock();
         QFile::remove(ldb);
     }
     if (m_ldbLock.lock(ldb) == FileLock::Result::HeldElsewhere) {
-        MessageBox::error(uiText(64580), QString(), QMessageBox::Yes);
-        throw SilentAbort();
+        throw AppError(uiText(64580), AppError::Kind::Error, AppError::Button::Yes);
     }
 }
 

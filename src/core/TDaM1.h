@@ -97,10 +97,6 @@ public:
     // True when `table` has a row whose `column` equals `value` exactly (names from the program only).
     bool RecordExists(const QString &table, const QString &column, const QString &value);
 
-    // Set by the journal entry dialog while it is open: empties its subject field (DBE_subjid) when
-    // a subject number is refused.
-    std::function<void()> ClearSubjectEntry;
-
     // The new row's key field and value, and whether a relocation is due after the post.
     const QString &keyField() const { return FKeyField; }
     const QString &keyValue() const { return FKeyValue; }

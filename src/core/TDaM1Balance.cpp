@@ -1,11 +1,11 @@
 // The journal's running balance: each row's amoney is the sum of the rows before it in indexs order
 // plus its own income minus its expense. A changed or deleted row carries its difference into every
 // later row in the same transaction as the row's own change.
-#include "TDaM1.h"
+#include "core/TDaM1.h"
 
-#include "EditState.h"
-#include "MoneyRoutines.h"
-#include "ProgramSettings.h"
+#include "core/EditState.h"
+#include "core/MoneyRoutines.h"
+#include "core/ProgramSettings.h"
 #include "platform/Errors.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The pending edit: which shared dataset owns the one unsaved change, its transaction, new rows'
 // defaults and keys, and the write, commit and relocation after a post.
-#include "TDaM1.h"
+#include "core/TDaM1.h"
 
-#include "EditState.h"
+#include "core/EditState.h"
 #include "platform/Errors.h"
 
 namespace {

@@ -1,14 +1,13 @@
 // How the shared datasets' fields show their values, take typed text and check new values.
-#include "TDaM1.h"
+#include "core/TDaM1.h"
 
-#include "DateRoutines.h"
-#include "EditState.h"
-#include "MoneyRoutines.h"
-#include "ProgramSettings.h"
-#include "TextRoutines.h"
-#include "UiTexts.h"
+#include "core/DateRoutines.h"
+#include "core/EditState.h"
+#include "core/MoneyRoutines.h"
+#include "core/ProgramSettings.h"
+#include "core/TextRoutines.h"
+#include "core/UiTexts.h"
 #include "platform/Errors.h"
-#include "platform/MessageBox.h"
 #include "platform/TextWidth.h"
 
 namespace {
@@ -101,11 +100,8 @@ void TDaM1::QyInPaysubjnoValidate(Field &field, const QVariant &proposed)
         return;
     if (RecordExists(QStringLiteral("subjid"), QStringLiteral("subjno"), CutAtBlank(value)))
         return;
-    MessageBox::warning(uiText(64618));
-    if (ClearSubjectEntry)
-        ClearSubjectEntry();
     field.setValue(QString());
-    throw SilentAbort();
+    throw AppError::refusal(uiText(64618));
 }
 
 void TDaM1::QyEmplbusnoValidate(Field &field, const QVariant &proposed)
@@ -117,10 +113,8 @@ void TDaM1::QyEmplbusnoValidate(Field &field, const QVariant &proposed)
     FRelocate = true;
     if (value.trimmed().isEmpty())
         throw SilentAbort();
-    if (RecordExists(QStringLiteral("empl"), QStringLiteral("busno"), value)) {
-        MessageBox::warning(uiText(64612), QString(), QMessageBox::Yes);
-        throw SilentAbort();
-    }
+    if (RecordExists(QStringLiteral("empl"), QStringLiteral("busno"), value))
+        throw AppError::refusal(uiText(64612), AppError::Button::Yes);
 }
 
 void TDaM1::QyUserbusnoValidate(Field &field, const QVariant &proposed)
@@ -129,9 +123,8 @@ void TDaM1::QyUserbusnoValidate(Field &field, const QVariant &proposed)
     if (value.isEmpty())
         return;
     if (!RecordExists(QStringLiteral("empl"), QStringLiteral("busno"), value)) {
-        MessageBox::warning(uiText(64597), QString(), QMessageBox::Yes);
         field.setValue(QString());
-        throw SilentAbort();
+        throw AppError::refusal(uiText(64597), AppError::Button::Yes);
     }
     CurrentBusno = value;
 }

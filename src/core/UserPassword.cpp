@@ -1,6 +1,6 @@
 #include "UserPassword.h"
 
-#include "Schema.h"
+#include "core/Schema.h"
 #include "platform/PasswordHash.h"
 #include "platform/db/Dataset.h"
 

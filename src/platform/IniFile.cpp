@@ -1,6 +1,6 @@
 #include "IniFile.h"
-#include "AtomicFile.h"
-#include "Errors.h"
+#include "platform/AtomicFile.h"
+#include "platform/Errors.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
 #include "PasswordHash.h"
-#include "Errors.h"
+#include "platform/Errors.h"
 
 #include <sodium.h>
 

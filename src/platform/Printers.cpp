@@ -1,12 +1,15 @@
 #include "Printers.h"
 
-#include <QPrinterInfo>
-
 namespace {
 std::optional<QStringList> &injected()
 {
     static std::optional<QStringList> names;
     return names;
+}
+std::function<QStringList()> &source()
+{
+    static std::function<QStringList()> f;
+    return f;
 }
 } // namespace
 
@@ -14,7 +17,8 @@ QStringList systemPrinterNames()
 {
     if (injected())
         return *injected();
-    return QPrinterInfo::availablePrinterNames();
+    return source() ? source()() : QStringList();
 }
 
 void setSystemPrinterNamesForTest(std::optional<QStringList> names) { injected() = std::move(names); }
+void setSystemPrinterSource(std::function<QStringList()> s) { source() = std::move(s); }

@@ -2,12 +2,12 @@
 // reports the time from ShowInPayForm to the window showing its last rows, the memory the process holds
 // with the window open, and the time of a full recount through RunBalanceRecalc. RECOUNT_PHASES=1 (with
 // RECOUNT_CHUNK=rows) first times a direct recount chunk by chunk.
-#include "core/CashGB.h"
+#include "core/forms/CashGB.h"
 #include "core/TDaM1.h"
 #include "journal/BalanceRecount.h"
-#include "journal/TDBGrid.h"
-#include "journal/TInPayF.h"
-#include "journal/TupinpayF.h"
+#include "platform/ui/TDBGrid.h"
+#include "journal/forms/TInPayF.h"
+#include "journal/forms/TupinpayF.h"
 #include "support/DataModuleFixture.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+#include "platform/ui/Guarded.h"
 #include "core/ProgramSettings.h"
 #include "core/TDaM1.h"
 #include "platform/Errors.h"
@@ -60,7 +61,7 @@ private slots:
         DataModuleFixture f;
         FileLock other;
         QCOMPARE(other.lock(f.folder.file("db1.ldb")), FileLock::Result::Locked);
-        QVERIFY_THROWS_EXCEPTION(SilentAbort, f.create());
+        QVERIFY(!guarded([&] { f.create(); }));
         QCOMPARE(f.boxes.texts(), QStringList({QString::fromUtf8("無法2個人同時使用...")}));
         QCOMPARE(f.boxes.boxes()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
         other.unlock(); // now only a stale file: removed, and the start goes on

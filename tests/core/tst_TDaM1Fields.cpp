@@ -1,3 +1,4 @@
+#include "platform/ui/Guarded.h"
 #include "core/EditState.h"
 #include "core/ProgramSettings.h"
 #include "core/TDaM1.h"
@@ -129,8 +130,6 @@ private slots:
         DataModuleFixture f;
         TDaM1 &dm = f.create();
         dm.DB1.execute("insert into subjid(subjno, subjnm, indexs) values('S1', 'rent', 1)");
-        int cleared = 0;
-        dm.ClearSubjectEntry = [&] { ++cleared; };
         dm.QyInPay.open();
         dm.QyInPay.append();
         Field &subjno = dm.QyInPay.fieldByName("subjno");
@@ -138,11 +137,10 @@ private slots:
         QCOMPARE(subjno.asString(), QString("S1 rent"));
         QVERIFY(f.boxes.boxes().isEmpty());
 
-        QVERIFY_THROWS_EXCEPTION(SilentAbort, subjno.setValue("S9"));
+        QVERIFY(!guarded([&] { subjno.setValue("S9"); }));
         QCOMPARE(f.boxes.texts(), QStringList({QString::fromUtf8("輸入資料錯誤")}));
         QCOMPARE(f.boxes.boxes()[0].kind, MessageBox::Kind::Warning);
         QCOMPARE(f.boxes.boxes()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(cleared, 1);
         QVERIFY(subjno.asString().isEmpty());
     }
 
@@ -164,7 +162,7 @@ private slots:
         dm.QyEmpl.open();
         dm.QyEmpl.append();
         Field &busno = dm.QyEmpl.fieldByName("busno");
-        QVERIFY_THROWS_EXCEPTION(SilentAbort, busno.setValue(number));
+        QVERIFY(!guarded([&] { busno.setValue(number); }));
         QCOMPARE(f.boxes.texts(), messages);
         if (!messages.isEmpty())
             QCOMPARE(f.boxes.boxes()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
@@ -187,7 +185,7 @@ private slots:
         dm.QyUser.edit();
         Field &busno = dm.QyUser.fieldByName("busno");
         busno.setValue("A1");
-        QVERIFY_THROWS_EXCEPTION(SilentAbort, busno.setValue(" ZZ "));
+        QVERIFY(!guarded([&] { busno.setValue(" ZZ "); }));
         QCOMPARE(f.boxes.texts(), QStringList({QString::fromUtf8("收付款人編號錯誤")}));
         QCOMPARE(f.boxes.boxes()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
         QVERIFY(busno.asString().isEmpty());

@@ -1,5 +1,6 @@
-#include "core/MemoLines.h"
+#include "core/forms/MemoLines.h"
 #include "core/TextRoutines.h"
+#include "core/forms/CodeField.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "core/CashGB.h"
+#include "core/forms/CashGB.h"
 #include "core/UiTexts.h"
 
 #include <QMap>

@@ -4,7 +4,7 @@
 #include "core/Schema.h"
 #include "core/TDaM1.h"
 #include "journal/BalanceRecount.h"
-#include "journal/TupinpayF.h"
+#include "journal/forms/TupinpayF.h"
 #include "platform/Errors.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"

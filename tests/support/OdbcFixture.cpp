@@ -1,5 +1,7 @@
 #include "OdbcFixture.h"
 
+#include "platform/OdbcConfig.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +44,11 @@ QString OdbcFixture::odbcIni() const { return QDir(dir()).filePath(QStringLitera
 
 void OdbcFixture::addDataSource(const QString &dsn, const QString &databaseFile)
 {
-    QFile ini(odbcIni());
-    ini.open(QIODevice::Append);
-    ini.write(QStringLiteral("\n[%1]\nDriver=SQLite3\nDatabase=%2\nTimeout=2000\n").arg(dsn, databaseFile).toUtf8());
+    // Through the installer library, which also drops its cache of the ini files: a fixture before
+    // this one may have defined the same name on another file within the same process.
+    QString error;
+    if (!OdbcConfig::writeDataSource(dsn, QStringLiteral("SQLite3"),
+                                     {{QStringLiteral("Database"), databaseFile}, {QStringLiteral("Timeout"), QStringLiteral("2000")}},
+                                     &error))
+        qFatal("cannot define the data source %s: %s", qPrintable(dsn), qPrintable(error));
 }

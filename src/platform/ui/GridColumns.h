@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/db/DatasetModel.h"
+#include "platform/ui/DatasetModel.h"
 
 #include <QList>
 #include <QString>

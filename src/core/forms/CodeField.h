@@ -1,0 +1,6 @@
+#pragma once
+
+class QWidget;
+
+// A code field: the letters a to z typed into it arrive as capitals, and it takes no input method.
+void makeCodeField(QWidget *field);

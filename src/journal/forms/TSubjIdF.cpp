@@ -1,0 +1,539 @@
+#include "TSubjIdF.h"
+
+#include "platform/ui/TDBGrid.h"
+#include "core/forms/CashGB.h"
+#include "core/EditState.h"
+#include "core/ProgramSettings.h"
+#include "core/TDaM1.h"
+#include "core/UiTexts.h"
+#include "platform/ui/Guarded.h"
+#include "platform/ui/InputMethod.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/TextWidth.h"
+#include "platform/ui/DatasetModel.h"
+#include "platform/ui/ButtonCaption.h"
+#include "platform/ui/FieldConventions.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QPointer<TSubjIdF> SubjIdF;
+
+namespace {
+const QString CodeField = QStringLiteral("subjno");
+constexpr int CodeColumn = 0;
+constexpr int NameColumn = 1;
+} // namespace
+
+// The cell editor of the subjects grid. Every key goes to the window first; the delegate itself never
+// commits or closes on its own (Enter, Tab, Esc and leaving the cell are the window's business).
+class SubjCellDelegate : public QStyledItemDelegate {
+public:
+    explicit SubjCellDelegate(TSubjIdF *form) : QStyledItemDelegate(form), m_form(form) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        auto *e = new QLineEdit(parent);
+        e->setFrame(false);
+        if (index.column() == CodeColumn) {
+            e->setMaxLength(6);
+            disableInputMethod(e);
+        }
+        return e;
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *e = static_cast<QLineEdit *>(editor);
+        const int width = index.column() == CodeColumn ? 6 : 20;
+        model->setData(index, big5Left(e->text(), width));
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (m_form->DBGSubjIdKeyDown(key) || m_form->DBGSubjIdKeyPress(key))
+                return true;
+            // Tab and Esc would otherwise make the view close the editor behind the window's back.
+            return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape
+                || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        }
+        return false;
+    }
+
+private:
+    TSubjIdF *m_form;
+};
+
+TSubjIdF::TSubjIdF(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SubjIdF"));
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    DBGSubjid = new TSubjIdDBGrid(this);
+    DBGSubjid->setObjectName(QStringLiteral("DBGSubjid"));
+    DSSubjid = new DatasetModel(ds(), this);
+    DSSubjid->setColumns({CodeField, QStringLiteral("subjnm")});
+    DSSubjid->attachView(DBGSubjid);
+    m_delegate = new SubjCellDelegate(this);
+    DBGSubjid->setItemDelegate(m_delegate);
+    DBGSubjid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGSubjid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGSubjid->setTabKeyNavigation(false);
+    DBGSubjid->setBrowseState([this] { return ds().state() == Dataset::State::Browse; });
+    DBGSubjid->horizontalHeader()->setStretchLastSection(false);
+    DBGSubjid->setColumnWidth(NameColumn, std::max(64, fontMetrics().horizontalAdvance(QStringLiteral("科目名稱科目名稱"))));
+    DBGSubjid->installEventFilter(this);
+    DBGSubjid->viewport()->installEventFilter(this);
+
+    auto *panel = new QVBoxLayout;
+    auto button = [this, panel](QToolButton *&b, const char *name) {
+        b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFocusPolicy(Qt::NoFocus); // the grid keeps the focus, as with speed buttons
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setMinimumSize(72, 48);
+        panel->addWidget(b);
+    };
+    button(SBtnInsert, "SBtnInsert");
+    button(SBtnDelete, "SBtnDelete");
+    button(SBtnEdit, "SBtnEdit");
+    button(SBtnPost, "SBtnPost");
+    button(SBtnCancel, "SBtnCancel");
+    panel->addStretch();
+    button(SBtnClose, "SBtnClose");
+
+    auto *main = new QHBoxLayout(this);
+    main->addWidget(DBGSubjid, 1);
+    main->addLayout(panel);
+    resize(420, 400);
+
+    connect(SBtnInsert, &QToolButton::clicked, this, guard([this] { SBtnInsertClick(); }));
+    connect(SBtnDelete, &QToolButton::clicked, this, guard([this] { SBtnDeleteClick(); }));
+    connect(SBtnEdit, &QToolButton::clicked, this, guard([this] { SBtnEditClick(); }));
+    connect(SBtnPost, &QToolButton::clicked, this, guard([this] { SBtnPostClick(); }));
+    connect(SBtnCancel, &QToolButton::clicked, this, guard([this] { SBtnCancelClick(); }));
+    connect(SBtnClose, &QToolButton::clicked, this, [this] { FieldConventions::closeForm(this); });
+
+    connect(&ds(), &Dataset::resetDone, this, [this] { UpdateButtons(); });
+    connect(&ds(), &Dataset::rowRemoved, this, [this] { UpdateButtons(); });
+    connect(&ds(), &Dataset::rowInserted, this, [this] { UpdateButtons(); });
+    connect(&ds(), &Dataset::stateChanged, this, [this] { UpdateButtons(); });
+    UpdateButtons();
+}
+
+Dataset &TSubjIdF::ds() const { return DaM1->QySubjId; }
+
+int TSubjIdF::currentColumn() const
+{
+    const QModelIndex i = DBGSubjid->currentIndex();
+    return i.isValid() ? i.column() : CodeColumn;
+}
+
+QWidget *TSubjIdF::cellEditor() const
+{
+    const QModelIndex i = DBGSubjid->currentIndex();
+    return i.isValid() ? DBGSubjid->indexWidget(i) : nullptr;
+}
+
+QString TSubjIdF::typedCode() const
+{
+    if (ds().currentRow() < 0)
+        return {};
+    return ds().fieldByName(CodeField).asString().trimmed();
+}
+
+void TSubjIdF::UpdateButtons()
+{
+    const bool browsing = ds().state() == Dataset::State::Browse;
+    SBtnInsert->setEnabled(!Editing);
+    const bool rowTools = browsing && !Editing && !ds().isEmpty();
+    SBtnDelete->setEnabled(rowTools);
+    SBtnEdit->setEnabled(rowTools);
+    SBtnPost->setEnabled(Editing);
+    SBtnCancel->setEnabled(Editing);
+    DBGSubjid->setSelectionBehavior(Editing ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+}
+
+// --- cell editor ------------------------------------------------------------------------------
+
+void TSubjIdF::openEditor()
+{
+    const QModelIndex i = DBGSubjid->currentIndex();
+    if (!Editing || !i.isValid())
+        return;
+    if (!DBGSubjid->isPersistentEditorOpen(i))
+        DBGSubjid->openPersistentEditor(i);
+    if (auto *e = qobject_cast<QLineEdit *>(DBGSubjid->indexWidget(i))) {
+        e->setText(ds().fieldByName(DSSubjid->fieldAt(i.column())->name()).editText());
+        e->setFocus();
+        e->selectAll();
+    }
+}
+
+void TSubjIdF::commitEditor()
+{
+    const QModelIndex i = DBGSubjid->currentIndex();
+    if (QWidget *e = i.isValid() ? DBGSubjid->indexWidget(i) : nullptr)
+        if (ds().isEditing())
+            m_delegate->setModelData(e, DSSubjid, i);
+}
+
+void TSubjIdF::closeEditor()
+{
+    const bool hadFocus = cellEditor() && cellEditor()->hasFocus();
+    for (int c = 0; c < DSSubjid->columnCount(); ++c)
+        for (int r = 0; r < DSSubjid->rowCount(); ++r)
+            if (DBGSubjid->isPersistentEditorOpen(DSSubjid->index(r, c)))
+                DBGSubjid->closePersistentEditor(DSSubjid->index(r, c));
+    if (hadFocus)
+        DBGSubjid->setFocus();
+}
+
+// --- columns ----------------------------------------------------------------------------------
+
+void TSubjIdF::selectColumn(int column)
+{
+    const int row = std::max(ds().currentRow(), 0);
+    if (DSSubjid->rowCount() == 0)
+        return;
+    DBGSubjid->setCurrentIndex(DSSubjid->index(row, column));
+}
+
+void TSubjIdF::moveToColumn(int column)
+{
+    const int from = currentColumn();
+    if (from != column) {
+        commitEditor();
+        DBGSubjIdColExit(from);
+        closeEditor();
+        selectColumn(column);
+        DBGSubjIdColEnter();
+    }
+    openEditor();
+}
+
+void TSubjIdF::DBGSubjIdColEnter()
+{
+    if (currentColumn() == NameColumn) {
+        ActivateImeByName(Settings.ImeName);
+    } else if (Editing && !InsertingFlag) {
+        // A stored code is not changed through the grid.
+        selectColumn(NameColumn);
+        ActivateImeByName(Settings.ImeName);
+    }
+}
+
+void TSubjIdF::DBGSubjIdColExit(int column)
+{
+    if (column == CodeColumn) {
+        if (!InsertingFlag)
+            return;
+        const QString code = typedCode();
+        if (code.isEmpty()) {
+            selectColumn(CodeColumn);
+            openEditor();
+            MessageBox::warning(uiText(64610), QString(), QMessageBox::Yes);
+            throw SilentAbort();
+        }
+        if (codeTaken(code)) {
+            MessageBox::warning(uiText(64612), QString(), QMessageBox::Ok);
+            closeEditor();
+            ds().cancel();
+            SBtnInsertClick();
+            throw SilentAbort();
+        }
+        return;
+    }
+    // Leaving the name column ends the row.
+    const bool inserting = InsertingFlag;
+    if (SBtnPost->isEnabled())
+        SBtnPostClick();
+    DBGSubjid->setFocus();
+    if (inserting) {
+        SBtnInsertClick();
+        throw SilentAbort(); // the new placeholder already stands at the code column
+    }
+    ActivateImeByName(QString());
+}
+
+bool TSubjIdF::codeTaken(const QString &code) const
+{
+    SqlParams params{{QStringLiteral("subjno"), code}};
+    QString sql = QStringLiteral("select count(*) from subjid where subjno = :subjno");
+    const QVariant self = ds().rowId();
+    if (self.isValid()) {
+        sql += QStringLiteral(" and ") + DaM1->DB1.dialect().rowIdExpression(QStringLiteral("subjid"))
+            + QStringLiteral(" <> :self");
+        params.insert(QStringLiteral("self"), self);
+    }
+    return DaM1->DB1.scalar(sql, params).toInt() > 0;
+}
+
+// --- buttons ----------------------------------------------------------------------------------
+
+void TSubjIdF::SBtnInsertClick()
+{
+    closeEditor();
+    DaM1->ResetEditState();
+    InsertingFlag = false;
+    InsertPending = true;
+    // The placeholder: blank rows are removed and the new one stored at once with an empty code.
+    ds().append();
+    ds().post();
+    Editing = true;
+    InsertingFlag = true;
+    UpdateButtons();
+    ds().edit();
+    selectColumn(CodeColumn);
+    DBGSubjid->setFocus();
+    openEditor();
+}
+
+void TSubjIdF::SBtnEditClick()
+{
+    InsertingFlag = false;
+    if (ds().isEmpty())
+        return;
+    selectColumn(CodeColumn);
+    ds().edit();
+    DBGSubjid->setFocus();
+    Editing = true;
+    UpdateButtons();
+    selectColumn(NameColumn);
+    ActivateImeByName(Settings.ImeName);
+    openEditor();
+}
+
+void TSubjIdF::PostOrCancel()
+{
+    commitEditor();
+    try {
+        if (ds().isEditing()) {
+            const QString code = typedCode();
+            if (code.isEmpty()) {
+                ds().cancel();
+            } else {
+                // However the save is reached, a code is stored only once.
+                if (InsertingFlag && codeTaken(code)) {
+                    MessageBox::warning(uiText(64612), QString(), QMessageBox::Ok);
+                    selectColumn(CodeColumn);
+                    openEditor();
+                    throw SilentAbort();
+                }
+                ds().post();
+            }
+        }
+        DaM1->CommitTrans();
+    } catch (const AppError &e) {
+        try {
+            DaM1->RollbackTrans();
+        } catch (const AppError &) {
+        }
+        // The row stays open with what was typed, so the user can put it right or cancel it.
+        MessageBox::show(e);
+        openEditor();
+        throw SilentAbort();
+    }
+}
+
+void TSubjIdF::SBtnPostClick()
+{
+    PostOrCancel();
+    closeEditor();
+    if (ds().state() == Dataset::State::Browse && !ds().isEmpty() && typedCode().isEmpty())
+        deleteRow(false);
+    InsertingFlag = false;
+    Editing = false;
+    UpdateButtons();
+    DaM1->ResetEditState();
+    ActivateImeByName(QString());
+}
+
+void TSubjIdF::SBtnCancelClick()
+{
+    commitEditor();
+    if (InsertingFlag) {
+        deleteRow(true);
+    } else {
+        const bool inserting = ds().state() == Dataset::State::Insert;
+        if (!MessageBox::confirm(uiText(inserting ? 64614 : 64615))) {
+            UpdateButtons();
+            openEditor();
+            return;
+        }
+        InsertPending = true;
+        if (ds().isEditing())
+            ds().cancel();
+    }
+    closeEditor();
+    InsertingFlag = false;
+    Editing = false;
+    UpdateButtons();
+}
+
+void TSubjIdF::SBtnDeleteClick() { deleteRow(true); }
+
+void TSubjIdF::deleteRow(bool ask)
+{
+    if (ask && !typedCode().isEmpty()) {
+        MessageBox::Box box;
+        box.kind = MessageBox::Kind::Information;
+        box.title = uiText(64567);
+        box.text = uiTextShown(InsertingFlag ? 64614 : 64616);
+        box.buttons = QMessageBox::Yes | QMessageBox::No;
+        box.defaultButton = QMessageBox::No;
+        if (MessageBox::show(box, this) != QMessageBox::Yes) {
+            openEditor();
+            throw SilentAbort();
+        }
+    }
+    if (ds().isEmpty())
+        return;
+    closeEditor();
+    // What was typed goes with the row; deleting from browse state keeps the grid from posting it
+    // while the row is being taken away.
+    if (ds().isEditing())
+        ds().cancel();
+    ds().setCachedUpdates(true);
+    try {
+        DaM1->StartTrans();
+        ds().remove();
+        ds().applyUpdates();
+        DaM1->CommitTrans();
+        InsertingFlag = false;
+    } catch (...) {
+        try {
+            DaM1->RollbackTrans();
+        } catch (const AppError &) {
+        }
+        ds().cancelUpdates();
+        ds().commitUpdates();
+        ds().setCachedUpdates(false);
+        throw;
+    }
+    ds().commitUpdates();
+    ds().setCachedUpdates(false);
+}
+
+// --- keys and mouse ---------------------------------------------------------------------------
+
+bool TSubjIdF::DBGSubjIdKeyDown(QKeyEvent *key)
+{
+    const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::AltModifier) {
+        QToolButton *b = nullptr;
+        switch (key->key()) {
+        case Qt::Key_A: b = SBtnInsert; break;
+        case Qt::Key_D: b = SBtnDelete; break;
+        case Qt::Key_E: b = SBtnClose; break;
+        case Qt::Key_N: b = SBtnCancel; break;
+        case Qt::Key_S: b = SBtnPost; break;
+        case Qt::Key_U: b = SBtnEdit; break;
+        default: return false;
+        }
+        if (b->isEnabled())
+            b->click();
+        return true;
+    }
+    if (mods != Qt::NoModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        guarded([this] {
+            if (SBtnEdit->isEnabled()) {
+                SBtnEditClick();
+                return;
+            }
+            if (currentColumn() < DSSubjid->columnCount() - 1) {
+                moveToColumn(currentColumn() + 1);
+                return;
+            }
+            if (ds().state() == Dataset::State::Browse)
+                ds().next();
+            moveToColumn(CodeColumn);
+        });
+        return true;
+    case Qt::Key_Escape:
+        if (SBtnCancel->isEnabled())
+            guarded([this] { SBtnCancelClick(); });
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return InsertingFlag || Editing;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Columns change through Enter only, so that leaving one is always checked.
+        return Editing && !cellEditor();
+    default:
+        return false;
+    }
+}
+
+bool TSubjIdF::DBGSubjIdKeyPress(QKeyEvent *key)
+{
+    const QString text = key->text();
+    if (currentColumn() != CodeColumn || text.size() != 1 || key->key() == Qt::Key_Backspace)
+        return false;
+    const QChar c = text.at(0);
+    if (!c.isPrint())
+        return false;
+    if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
+        return false;
+    if (c >= u'a' && c <= u'z') {
+        QKeyEvent upper(QEvent::KeyPress, key->key(), key->modifiers(), QString(c.toUpper()));
+        if (QWidget *e = cellEditor())
+            QCoreApplication::sendEvent(e, &upper);
+    }
+    return true;
+}
+
+bool TSubjIdF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBGSubjid && event->type() == QEvent::KeyPress)
+        return DBGSubjIdKeyDown(static_cast<QKeyEvent *>(event));
+    if (watched == DBGSubjid->viewport() && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton
+        && ds().state() == Dataset::State::Browse) {
+        FieldConventions::closeForm(this);
+        return true;
+    }
+    return false;
+}
+
+void TSubjIdF::closeEvent(QCloseEvent *event)
+{
+    if (SBtnCancel->isEnabled()) {
+        // An open row is dealt with first; the window stays whatever the answer.
+        guarded([this] { SBtnCancelClick(); });
+        event->ignore();
+        return;
+    }
+    DaM1->ResetEditState();
+    event->accept();
+}
+
+void ShowSubjIdForm()
+{
+    Dataset &qy = DaM1->QySubjId;
+    FormLifetime::showMdiChild(SubjIdF, factoryArea(), [](TSubjIdF &f) {
+        f.setWindowTitle(uiText(64745));
+        SetEditButtonCaptions({f.SBtnInsert, f.SBtnDelete, f.SBtnEdit, f.SBtnPost, f.SBtnCancel, f.SBtnClose});
+        const struct { QToolButton *button; const char *hint; } hints[] = {
+            {f.SBtnInsert, "[Alt]+[A]"}, {f.SBtnDelete, "[Alt]+[D]"}, {f.SBtnEdit, "[Alt]+[U]"},
+            {f.SBtnPost, "[Alt]+[S]"},   {f.SBtnCancel, "[Alt]+[N]"}, {f.SBtnClose, "[Alt]+[E]"}};
+        for (const auto &h : hints)
+            h.button->setToolTip(QString::fromLatin1(h.hint));
+    }, {[&qy] { qy.close(); }, [&qy] { qy.open(); }});
+}

@@ -1,0 +1,437 @@
+#include "core/EditState.h"
+#include "core/TDaM1.h"
+#include "core/forms/DateEdit.h"
+#include "core/forms/CashGB.h"
+#include "journal/forms/TInPayF.h"
+#include "journal/forms/TInpayAF.h"
+#include "journal/forms/TPRODTAG_SF.h"
+#include "journal/forms/TSubjId_SF.h"
+#include "platform/Clock.h"
+#include "support/DataModuleFixture.h"
+#include "support/DatabaseFixture.h"
+#include "support/ModalDriver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString AddQuestion = QString::fromUtf8("確定要 放棄【新增】嗎?");
+const QString EditQuestion = QString::fromUtf8("確定要 放棄【修改】嗎?");
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+void focus(QWidget *w)
+{
+    w->setFocus(Qt::TabFocusReason);
+    settle();
+}
+
+void typeInto(QWidget *w, const QString &text)
+{
+    focus(w);
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown,
+                            QString(c), Qt::NoModifier);
+    settle();
+}
+
+// A journal with subjects, payers and tags, and the journal window open on it. Today is 5 March 2024.
+struct Journal {
+    explicit Journal(int dateValue = 1, const QDate &today = QDate(2024, 3, 5))
+        : f(QStringLiteral("[SYSTEM]\nDateValue=%1\nDecimals=2\n").arg(dateValue))
+    {
+        setTodayForTest(today);
+        f.create();
+        db().execute("insert into subjid (subjno, subjnm, indexs) values ('A01', :n, 1)", {{"n", QString::fromUtf8("租金")}});
+        db().execute("insert into subjid (subjno, subjnm, indexs) values ('B02', :n, 2)", {{"n", QString::fromUtf8("薪資")}});
+        db().execute("insert into empl (busno, busnm) values ('A1', :n)", {{"n", QString::fromUtf8("王小明")}});
+        db().execute("insert into empl (busno, busnm) values ('B2', :n)", {{"n", QString::fromUtf8("陳大華")}});
+        int i = 0;
+        for (const char *tag : {"交通", "餐費", "文具"})
+            db().execute("insert into inpaytag (tagnm, indexs) values (:t, :i)", {{"t", QString::fromUtf8(tag)}, {"i", ++i}});
+        CurrentBusno = QStringLiteral("B2");
+        setFactoryFrame(&area, &area);
+        ShowInPayForm();
+    }
+    ~Journal()
+    {
+        delete SubjId_SF.data();
+        delete InPayF.data();
+        setFactoryFrame(nullptr, nullptr);
+        setTodayForTest(QDate());
+    }
+
+    Database &db() { return f.dm().DB1; }
+    Dataset &pay() { return f.dm().QyInPay; }
+    QStringList rows(const char *columns = "sdate, mno, subjno, imoney, omoney, busno, stab, amoney")
+    {
+        return queryRows(db(), QStringLiteral("select %1 from inpay order by indexs").arg(QLatin1String(columns)));
+    }
+    void addRow(const QDate &date, const QString &mno, double in, double balance)
+    {
+        const double key = rows("indexs").size() + 1;
+        db().execute("insert into inpay (sdate, mno, subjno, imoney, omoney, busno, stab, amoney, indexs) "
+                     "values (:d, :m, 'A01', :i, 0, 'A1', '', :a, :k)",
+                     {{"d", date}, {"m", mno}, {"i", in}, {"a", balance}, {"k", key}});
+        pay().reopen();
+    }
+
+    // The journal window's add and edit, with the dialog driven by `act` (which must end it).
+    void add(const std::function<void(TInpayAF *)> &act)
+    {
+        drive(act);
+        InPayF->SBtnInsertClick();
+    }
+    void change(int row, const std::function<void(TInpayAF *)> &act)
+    {
+        pay().moveTo(row);
+        drive(act);
+        InPayF->SBtnEditClick();
+    }
+    bool editing() const { return InPayF->Editing(); }
+    QString balanceShown() const { return InPayF->EdTot->text().trimmed(); }
+
+    void drive(const std::function<void(TInpayAF *)> &act)
+    {
+        onNextModal([act](QWidget *w) {
+            auto *dialog = qobject_cast<TInpayAF *>(w);
+            QVERIFY(dialog);
+            QApplication::setActiveWindow(dialog);
+            settle();
+            act(dialog);
+            if (dialog->isVisible()) // a failed check left it open: end it so the test goes on
+                dialog->done(QDialog::Rejected);
+        });
+    }
+
+    DataModuleFixture f;
+    QMdiArea area;
+};
+
+// Enters the subject (which fixes the date and shows the proposal) and leaves it for the income.
+void enterSubject(TInpayAF *d, const QString &code)
+{
+    typeInto(d->DBE_subjid, code);
+    focus(d->DBE_imoney);
+}
+
+void cancelAnswering(Journal &j, TInpayAF *d, QMessageBox::StandardButton answer)
+{
+    j.f.boxes.answer(answer);
+    d->SBtnClose->click();
+    settle();
+}
+
+} // namespace
+
+class TestTInpayAF : public QObject {
+    Q_OBJECT
+private slots:
+    void newEntryGetsNumberDefaultsAndBalance_data()
+    {
+        QTest::addColumn<int>("dateValue");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("earlierMno"); // a number already given that day, or none
+        QTest::addColumn<QString>("dateShown"); // the date field's digits
+        QTest::addColumn<QString>("mno");
+        QTest::newRow("Gregorian, first of the day") << 1 << QDate(2024, 3, 5) << "" << "20240305" << "202403050001";
+        QTest::newRow("Gregorian, after 19") << 1 << QDate(2024, 3, 5) << "202403050019" << "20240305"
+                                             << "202403050020";
+        QTest::newRow("Gregorian, carry") << 1 << QDate(2024, 3, 5) << "202403050099" << "20240305"
+                                          << "202403050100";
+        QTest::newRow("era 113") << 0 << QDate(2024, 3, 5) << "" << "1130305" << "113030500001";
+        QTest::newRow("era 99") << 0 << QDate(2010, 3, 5) << "099030500007" << "990305" << "099030500008";
+        QTest::newRow("era 89") << 0 << QDate(2000, 3, 5) << "" << "890305" << "890305000001";
+    }
+    void newEntryGetsNumberDefaultsAndBalance()
+    {
+        QFETCH(int, dateValue);
+        QFETCH(QDate, today);
+        QFETCH(QString, earlierMno);
+        QFETCH(QString, dateShown);
+        QFETCH(QString, mno);
+        Journal j(dateValue, today);
+        if (!earlierMno.isEmpty())
+            j.addRow(today, earlierMno, 40, 40);
+        j.add([&](TInpayAF *d) {
+            QCOMPARE(d->windowTitle(), QString::fromUtf8("編輯"));
+            QCOMPARE(d->Msk_sdate->valueText(), dateShown);
+            QVERIFY(d->Msk_sdate->isEnabled());
+            QVERIFY(d->Edit1->isVisible() && !d->DBE_mno->isVisible());
+            QVERIFY(d->Msk_sdate->hasFocus());
+            QCOMPARE(d->DBC_busno->currentText(), "B2" + QString(7, ' ') + QString::fromUtf8("陳大華"));
+            QCOMPARE(d->DBE_imoney->text().trimmed(), QString("0.00"));
+            QCOMPARE(d->DBE_TAG->text(), QString());
+            enterSubject(d, "a01");
+            QCOMPARE(d->DBE_subjid->text(), QString("A01"));
+            QCOMPARE(d->DBText1->text(), QString::fromUtf8("租金"));
+            QCOMPARE(d->Edit1->text(), mno);
+            QVERIFY(!d->Msk_sdate->isEnabled()); // the date is fixed once the subject is entered
+            typeInto(d->DBE_imoney, "1,250.5");
+            QTest::keyClick(d->DBE_imoney, Qt::Key_Y, Qt::AltModifier);
+        });
+        QVERIFY(!InpayAF);
+        QVERIFY(j.f.boxes.boxes().isEmpty());
+        const QString balance = earlierMno.isEmpty() ? "1250.5" : "1290.5";
+        QCOMPARE(j.rows().last(), QStringList({today.toString(Qt::ISODate), mno, "A01", "1250.5", "0", "B2", "", balance})
+                                      .join('|'));
+        QVERIFY(!InsertingFlag);
+        QVERIFY(!j.editing());
+        QVERIFY(InPayF->SBtnInsert->isEnabled() && InPayF->SBtnEdit->isEnabled());
+        QCOMPARE(j.balanceShown(), earlierMno.isEmpty() ? QString("1,250.50") : QString("1,290.50"));
+        QCOMPARE(EditTag, -1);
+        QVERIFY(!InTransaction);
+    }
+
+    void fieldsNeedTheSubjectAndOneAmount()
+    {
+        Journal j;
+        j.add([&](TInpayAF *d) {
+            focus(d->DBE_imoney); // no subject yet: back to the subject
+            QVERIFY(d->DBE_subjid->hasFocus());
+            focus(d->DBMemo1);
+            QVERIFY(d->DBE_subjid->hasFocus());
+            enterSubject(d, "B02");
+            typeInto(d->DBE_imoney, "100");
+            focus(d->DBE_omoney); // a row with an income skips the expense
+            QVERIFY(d->DBC_busno->hasFocus());
+            typeInto(d->DBMemo1, "line");
+            QTest::keyClick(d->DBMemo1, Qt::Key_Escape); // the memo swallows Esc: nothing closes
+            QTest::keyClick(d->DBMemo1, Qt::Key_N, Qt::AltModifier); // and Alt keys type nothing
+            settle();
+            QCOMPARE(d->DBMemo1->toPlainText(), QString("line"));
+            QVERIFY(d->isVisible());
+            d->DBC_busno->setCurrentIndex(0);
+            focus(d->DBMemo2);
+            d->SBtnEnter->click();
+        });
+        QCOMPARE(j.rows("subjno, imoney, omoney, busno, remark"), QStringList({"B02|100|0|A1|line"}));
+    }
+
+    void existingEntryKeepsDateAndNumber()
+    {
+        Journal j;
+        j.addRow(QDate(2024, 3, 1), "202403010001", 100, 100);
+        j.addRow(QDate(2024, 3, 2), "202403020001", 30, 130);
+        j.addRow(QDate(2024, 3, 3), "202403030001", 20, 150);
+        j.change(1, [&](TInpayAF *d) {
+            QVERIFY(!d->Msk_sdate->isEnabled());
+            QVERIFY(d->DBE_mno->isVisible() && !d->Edit1->isVisible());
+            QCOMPARE(d->DBE_mno->text(), QString("202403020001"));
+            QVERIFY(d->DBE_subjid->hasFocus());
+            QCOMPARE(d->DBC_busno->currentText(), "A1" + QString(7, ' ') + QString::fromUtf8("王小明"));
+            typeInto(d->DBE_imoney, "80");
+            d->SBtnEnter->click();
+        });
+        QVERIFY(!InpayAF);
+        QCOMPARE(j.rows("sdate, mno, imoney, amoney"),
+                 QStringList({"2024-03-01|202403010001|100|100", "2024-03-02|202403020001|80|180",
+                              "2024-03-03|202403030001|20|200"}));
+    }
+
+    void tagsComeFromThePicker()
+    {
+        Journal j;
+        j.add([&](TInpayAF *d) {
+            enterSubject(d, "A01");
+            QCOMPARE(d->CBTAG1->count(), 3);
+            onNextModal([](QWidget *w) {
+                auto *picker = qobject_cast<TPRODTAG_SF *>(w);
+                QVERIFY(picker);
+                picker->toggleRow(2, 0);
+                picker->toggleRow(0, 0);
+                picker->SBtnENterClick();
+            });
+            d->SBTAG->click();
+            settle();
+            QCOMPARE(d->DBE_TAG->text(), QString::fromUtf8("交通、文具"));
+            d->SBtnEnter->click();
+        });
+        QCOMPARE(j.rows("stab"), QStringList({QString::fromUtf8("ÿ交通ÿ文具ÿ")}));
+    }
+
+    void subjectPickerFillsTheSubject_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("button") << "button" << true;
+        QTest::newRow("F1") << "F1" << true;
+        QTest::newRow("double click") << "double click" << true;
+        QTest::newRow("closed without a choice") << "button" << false;
+    }
+    void subjectPickerFillsTheSubject()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, choose);
+        Journal j;
+        j.add([&](TInpayAF *d) {
+            onNextModal([&](QWidget *w) {
+                auto *picker = qobject_cast<TSubjId_SF *>(w);
+                QVERIFY(picker);
+                j.f.dm().QySubjId.locate("subjno", "B02");
+                if (choose)
+                    picker->choose();
+                else
+                    picker->reject();
+            });
+            if (how == "button") {
+                d->SB1->click();
+            } else if (how == "F1") {
+                focus(d->DBE_subjid);
+                QTest::keyClick(d->DBE_subjid, Qt::Key_F1);
+            } else {
+                focus(d->DBE_subjid);
+                QTest::mouseDClick(d->DBE_subjid, Qt::LeftButton);
+            }
+            settle();
+            QCOMPARE(d->DBE_subjid->text(), choose ? QString("B02") : QString());
+            // The button fixes the date and shows the proposal even before its choice.
+            QVERIFY(!d->Msk_sdate->isEnabled());
+            QCOMPARE(d->Edit1->text(), QString("202403050001"));
+            cancelAnswering(j, d, QMessageBox::Yes);
+        });
+        QCOMPARE(j.f.boxes.texts(), QStringList({AddQuestion}));
+    }
+
+    void cancelAsksFirst_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("new entry") << false << AddQuestion;
+        QTest::newRow("existing entry") << true << EditQuestion;
+    }
+    void cancelAsksFirst()
+    {
+        QFETCH(bool, existing);
+        QFETCH(QString, question);
+        Journal j;
+        j.addRow(QDate(2024, 3, 1), "202403010001", 100, 100);
+        const QStringList before = j.rows();
+        auto act = [&](TInpayAF *d) {
+            if (!existing)
+                enterSubject(d, "A01");
+            typeInto(d->DBE_imoney, "555");
+            cancelAnswering(j, d, QMessageBox::No);
+            QVERIFY(d->isVisible()); // No: the entry goes on
+            QCOMPARE(d->DBE_imoney->text(), QString("555"));
+            cancelAnswering(j, d, QMessageBox::Yes);
+        };
+        if (existing)
+            j.change(0, act);
+        else
+            j.add(act);
+        QVERIFY(!InpayAF);
+        QCOMPARE(j.f.boxes.texts(), QStringList({question, question}));
+        QCOMPARE(j.f.boxes.boxes()[0].defaultButton, QMessageBox::Yes);
+        QCOMPARE(j.rows(), before);
+        QCOMPARE(j.pay().state(), Dataset::State::Browse);
+        QVERIFY(!InsertingFlag && !j.editing());
+        QVERIFY(InPayF->SBtnInsert->isEnabled());
+        QVERIFY(!InTransaction);
+    }
+
+    // However OK is reached, a new entry needs a date and a subject that exists.
+    void refusedEntriesStayOpen_data()
+    {
+        QTest::addColumn<QString>("date"); // typed over the date; "-" leaves today
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("no date") << "" << "A01" << QString::fromUtf8("日期不可空白\n請輸入日期");
+        QTest::newRow("unfinished date") << "2024043" << "A01" << QString::fromUtf8("輸入錯誤日期");
+        QTest::newRow("no subject") << "-" << "" << QString::fromUtf8("輸入資料錯誤");
+        QTest::newRow("unknown subject") << "-" << "ZZ" << QString::fromUtf8("輸入資料錯誤");
+    }
+    void refusedEntriesStayOpen()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, subject);
+        QFETCH(QString, warning);
+        Journal j;
+        j.add([&](TInpayAF *d) {
+            if (date != "-") {
+                d->Msk_sdate->clear();
+                typeInto(d->Msk_sdate, date);
+            }
+            // Typed and never left: OK must still check it.
+            if (!subject.isEmpty())
+                typeInto(d->DBE_subjid, subject);
+            d->SBtnEnter->click();
+            settle();
+            QVERIFY(d->isVisible());
+            QVERIFY(!j.f.boxes.texts().isEmpty());
+            QCOMPARE(j.f.boxes.texts().first(), warning);
+            QCOMPARE(j.pay().state(), Dataset::State::Insert);
+            cancelAnswering(j, d, QMessageBox::Yes);
+        });
+        QVERIFY(!InpayAF);
+        QVERIFY(j.rows().isEmpty());
+    }
+
+    // A write refused by the database, and a carry into later rows that fails after the row's own
+    // write: both roll back whole, the dialog stays open with the typed entry, and OK works again.
+    void failedSaveKeepsTheEntry_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("new row refused") << false
+                                         << "CREATE TRIGGER refuse BEFORE INSERT ON inpay WHEN NEW.remark = 'boom' "
+                                            "BEGIN SELECT RAISE(ABORT, 'refused by test'); END";
+        QTest::newRow("carry refused") << true
+                                       << "CREATE TRIGGER refuse BEFORE UPDATE OF amoney ON inpay WHEN OLD.indexs = 2 "
+                                          "BEGIN SELECT RAISE(ABORT, 'refused by test'); END";
+    }
+    void failedSaveKeepsTheEntry()
+    {
+        QFETCH(bool, existing);
+        QFETCH(QString, trigger);
+        Journal j;
+        j.addRow(QDate(2024, 3, 1), "202403010001", 100, 100);
+        j.addRow(QDate(2024, 3, 2), "202403020001", 30, 130);
+        j.db().execute(trigger);
+        const QStringList before = j.rows();
+        auto act = [&](TInpayAF *d) {
+            if (!existing)
+                enterSubject(d, "A01");
+            typeInto(d->DBMemo1, "boom");
+            typeInto(d->DBE_imoney, "150");
+            d->SBtnEnter->click();
+            settle();
+            QVERIFY(d->isVisible());
+            QCOMPARE(j.f.boxes.boxes().size(), 1);
+            QCOMPARE(j.f.boxes.boxes()[0].kind, MessageBox::Kind::Error);
+            QVERIFY(j.f.boxes.texts()[0].contains("refused by test"));
+            QCOMPARE(j.rows(), before); // nothing half-saved
+            QVERIFY(j.pay().isEditing());
+            QCOMPARE(d->DBMemo1->toPlainText(), QString("boom"));
+            QCOMPARE(d->DBE_imoney->text().trimmed(), QString("150.00"));
+            QVERIFY(j.editing());
+            j.db().execute("DROP TRIGGER refuse");
+            d->SBtnEnter->click();
+        };
+        if (existing)
+            j.change(0, act);
+        else
+            j.add(act);
+        QVERIFY(!InpayAF);
+        const QStringList expected = existing
+            ? QStringList({"202403010001|150|150", "202403020001|30|180"})
+            : QStringList({"202403010001|100|100", "202403020001|30|130", "202403050001|150|280"});
+        QCOMPARE(j.rows("mno, imoney, amoney"), expected);
+        QCOMPARE(j.rows("remark").contains("boom"), true);
+        QVERIFY(!InTransaction);
+    }
+};
+
+QTEST_MAIN(TestTInpayAF)
+#include "tst_TInpayAF.moc"

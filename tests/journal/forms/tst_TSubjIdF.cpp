@@ -1,0 +1,280 @@
+#include "core/forms/CashGB.h"
+#include "core/EditState.h"
+#include "core/TDaM1.h"
+#include "platform/ui/TDBGrid.h"
+#include "journal/forms/TSubjIdF.h"
+#include "journal/forms/TSubjId_SF.h"
+#include "platform/Errors.h"
+#include "support/DataModuleFixture.h"
+#include "support/DatabaseFixture.h"
+#include "support/ModalDriver.h"
+
+#include <QMdiArea>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString AskDelete = QString::fromUtf8("確定要刪除嗎?");
+
+// The data module with two subjects and the subjects window open in an MDI area.
+struct Subjects {
+    Subjects()
+    {
+        f.create();
+        for (auto [no, nm, ix] : {std::tuple{"A1", "現金", 1}, std::tuple{"C3", "雜支", 2}})
+            db().execute("insert into subjid (subjno, subjnm, indexs) values (:no, :nm, :ix)",
+                         {{"no", no}, {"nm", QString::fromUtf8(nm)}, {"ix", ix}});
+        f.dm().QySubjId.reopen();
+        setFactoryFrame(&area, &area);
+        area.resize(800, 600);
+        area.show();
+        ShowSubjIdForm();
+        w = SubjIdF;
+    }
+    ~Subjects()
+    {
+        if (SubjIdF)
+            delete SubjIdF->parentWidget();
+        delete SubjId_SF.data();
+        setFactoryFrame(nullptr, nullptr);
+    }
+    Database &db() { return f.dm().DB1; }
+    QStringList stored() { return queryRows(db(), "select subjno, subjnm from subjid order by indexs"); }
+
+    // Keys go where the user's would: the open cell editor, else the grid.
+    QWidget *target() { return w->cellEditor() ? w->cellEditor() : static_cast<QWidget *>(w->DBGSubjid); }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(target(), k, mods); }
+    void type(const QString &text)
+    {
+        for (QChar c : text) {
+            const bool ascii = c.unicode() < 128 && c.isLetterOrNumber();
+            QTest::sendKeyEvent(QTest::Click, target(), ascii ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown,
+                                QString(c), Qt::NoModifier);
+        }
+    }
+    void selectRow(int row) { w->DBGSubjid->setCurrentIndex(w->DBGSubjid->model()->index(row, 0)); }
+    int column() { return w->DBGSubjid->currentIndex().column(); }
+
+    DataModuleFixture f;
+    QMdiArea area;
+    TSubjIdF *w = nullptr;
+};
+
+} // namespace
+
+class TestTSubjIdF : public QObject {
+    Q_OBJECT
+private slots:
+    void typedSeriesIsStoredAndEscDropsTheLastPlaceholder()
+    {
+        Subjects s;
+        QCOMPARE(s.w->windowTitle(), QString::fromUtf8("科目資料管理"));
+        s.key(Qt::Key_A, Qt::AltModifier);
+        QVERIFY(s.w->isEditing() && InsertingFlag);
+        QCOMPARE(s.column(), 0);
+        s.type("b2");
+        s.key(Qt::Key_Return);
+        QCOMPARE(s.column(), 1);
+        s.type("銀行");
+        s.key(Qt::Key_Return);
+        // The next placeholder already waits at the code column.
+        QVERIFY(s.w->isEditing());
+        QCOMPARE(s.column(), 0);
+        QCOMPARE(s.stored().size(), 4);
+        s.type("d 4.-x"); // only digits and letters pass, small letters as capitals
+        s.key(Qt::Key_Return);
+        s.type("文具");
+        s.key(Qt::Key_Return);
+        s.key(Qt::Key_Escape); // the empty row goes without a question
+        QVERIFY(!s.w->isEditing());
+        QVERIFY(!InsertingFlag);
+        QCOMPARE(s.stored(), QStringList({QString::fromUtf8("A1|現金"), QString::fromUtf8("C3|雜支"),
+                                          QString::fromUtf8("B2|銀行"), QString::fromUtf8("D4X|文具")}));
+        QVERIFY(s.f.boxes.boxes().isEmpty());
+        QCOMPARE(EditTag, -1);
+        QVERIFY(!s.f.dm().DB1.inTransaction());
+    }
+
+    void codeRefusedOnLeavingItsColumn_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QMessageBox::StandardButtons>("buttons");
+        QTest::newRow("blank") << "" << QString::fromUtf8("編號不能空白") << QMessageBox::StandardButtons(QMessageBox::Yes);
+        QTest::newRow("taken") << "a1" << QString::fromUtf8("編號不可重複") << QMessageBox::StandardButtons(QMessageBox::Ok);
+    }
+    void codeRefusedOnLeavingItsColumn()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(QMessageBox::StandardButtons, buttons);
+        Subjects s;
+        s.w->SBtnInsert->click();
+        s.type(code);
+        s.key(Qt::Key_Return);
+        QCOMPARE(s.f.boxes.texts(), QStringList({message}));
+        QCOMPARE(s.f.boxes.boxes()[0].kind, MessageBox::Kind::Warning);
+        QCOMPARE(s.f.boxes.boxes()[0].buttons, buttons);
+        // Still at the code column of a row with an empty code: nothing was stored.
+        QVERIFY(s.w->isEditing());
+        QCOMPARE(s.column(), 0);
+        QCOMPARE(s.f.dm().QySubjId.fieldByName("subjno").asString(), QString());
+        QCOMPARE(queryRows(s.db(), "select count(*) from subjid where subjno = 'A1'"), QStringList({"1"}));
+        s.key(Qt::Key_Escape);
+        QCOMPARE(s.stored().size(), 2);
+    }
+
+    void saveNeverStoresADuplicate()
+    {
+        Subjects s;
+        s.w->SBtnInsert->click();
+        s.type("C3");
+        s.key(Qt::Key_S, Qt::AltModifier); // straight from the code column
+        QCOMPARE(s.f.boxes.texts(), QStringList({QString::fromUtf8("編號不可重複")}));
+        QVERIFY(s.w->isEditing());
+        QCOMPARE(queryRows(s.db(), "select count(*) from subjid where subjno = 'C3'"), QStringList({"1"}));
+        s.type("C4");
+        s.key(Qt::Key_S, Qt::AltModifier);
+        QVERIFY(!s.w->isEditing());
+        QCOMPARE(queryRows(s.db(), "select subjno from subjid where subjno like 'C%' order by subjno"),
+                 QStringList({"C3", "C4"}));
+    }
+
+    void editChangesTheNameOnly()
+    {
+        Subjects s;
+        s.selectRow(1); // C3
+        s.key(Qt::Key_Return);
+        QVERIFY(s.w->isEditing());
+        QVERIFY(!InsertingFlag);
+        QCOMPARE(s.column(), 1);
+        s.type("郵電費");
+        s.key(Qt::Key_Return);
+        QVERIFY(!s.w->isEditing());
+        QCOMPARE(s.column(), 0);
+        QCOMPARE(s.stored(), QStringList({QString::fromUtf8("A1|現金"), QString::fromUtf8("C3|郵電費")}));
+
+        // Cancelling asks (Yes the default) and keeps the stored name.
+        s.w->SBtnEdit->click();
+        s.type("改錯");
+        s.key(Qt::Key_Escape);
+        QCOMPARE(s.f.boxes.texts(), QStringList({QString::fromUtf8("確定要 放棄【修改】嗎?")}));
+        QCOMPARE(s.f.boxes.boxes()[0].defaultButton, QMessageBox::Yes);
+        QVERIFY(!s.w->isEditing());
+        QCOMPARE(s.stored()[1], QString::fromUtf8("C3|郵電費"));
+    }
+
+    void deleteAsksWithNoAsDefault()
+    {
+        Subjects s;
+        s.selectRow(0);
+        s.f.boxes.answer(QMessageBox::No);
+        s.key(Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(s.stored().size(), 2);
+        const MessageBox::Box box = s.f.boxes.boxes().value(0);
+        QCOMPARE(box.text, AskDelete);
+        QCOMPARE(box.title, QString::fromUtf8("確認刪除"));
+        QCOMPARE(box.defaultButton, QMessageBox::No);
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+
+        s.f.boxes.answer(QMessageBox::Yes);
+        s.w->SBtnDelete->click();
+        QCOMPARE(s.stored(), QStringList({QString::fromUtf8("C3|雜支")}));
+        QVERIFY(!s.f.dm().DB1.inTransaction());
+    }
+
+    void staleBlankRowsGoBeforeTheNextInsert()
+    {
+        Subjects s;
+        s.db().execute("insert into subjid (subjno, subjnm, indexs) values (NULL, 'x', 7)");
+        s.db().execute("insert into subjid (subjno, subjnm, indexs) values ('', 'y', 8)");
+        s.f.dm().QySubjId.reopen();
+        s.w->SBtnInsert->click();
+        // Only the new placeholder is blank; its key follows the rows that remain.
+        QCOMPARE(queryRows(s.db(), "select indexs from subjid where subjno is null or subjno = ''"),
+                 QStringList({"3"}));
+        s.key(Qt::Key_Escape);
+        QCOMPARE(s.stored().size(), 2);
+    }
+
+    void failedSaveIsReportedAndTheRowStaysOpen()
+    {
+        Subjects s;
+        s.db().execute("create trigger refuse before update on subjid when new.subjnm = 'bad' "
+                       "begin select raise(abort, 'refused by the database'); end");
+        s.selectRow(0);
+        s.w->SBtnEdit->click();
+        s.type("bad");
+        s.w->SBtnPost->click();
+        QCOMPARE(s.f.boxes.boxes().size(), 1);
+        QVERIFY(s.f.boxes.texts()[0].contains("refused by the database"));
+        QVERIFY(s.w->isEditing());
+        QCOMPARE(s.stored()[0], QString::fromUtf8("A1|現金"));
+        QVERIFY(!s.f.dm().DB1.inTransaction());
+    }
+
+    void closingWhileEditingCancelsAndStaysOpen()
+    {
+        Subjects s;
+        s.w->SBtnInsert->click();
+        QVERIFY(!s.w->parentWidget()->close());
+        QVERIFY(SubjIdF);
+        QVERIFY(!s.w->isEditing());
+        QCOMPARE(s.stored().size(), 2);
+        // Right button on the grid closes it while browsing.
+        QTest::mouseClick(s.w->DBGSubjid->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!SubjIdF);
+        QCOMPARE(EditTag, -1);
+    }
+
+    void pickerChoiceAndCancel_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<bool>("picked");
+        QTest::addColumn<bool>("emptyList");
+        QTest::newRow("Enter") << 0 << true << false;
+        QTest::newRow("double click") << 1 << true << false;
+        QTest::newRow("Esc") << 2 << false << false;
+        QTest::newRow("close box") << 3 << false << false;
+        // Nothing to choose: the caller must not take an empty code for a subject.
+        QTest::newRow("Enter on an empty list") << 0 << false << true;
+    }
+    void pickerChoiceAndCancel()
+    {
+        QFETCH(int, how);
+        QFETCH(bool, picked);
+        QFETCH(bool, emptyList);
+        Subjects s;
+        if (emptyList) {
+            s.db().execute("delete from subjid");
+            s.f.dm().QySubjId.reopen();
+        }
+        onNextModal([how](QWidget *m) {
+            auto *p = qobject_cast<TSubjId_SF *>(m);
+            QCOMPARE(p->windowTitle(), QString::fromUtf8("科目選擇"));
+            TDBGrid *g = p->DBGrid1;
+            g->setCurrentIndex(g->model()->index(1, 0));
+            const QPoint cell = g->visualRect(g->currentIndex()).center();
+            switch (how) {
+            case 0: QTest::keyClick(g, Qt::Key_Return); break;
+            case 1: QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell); break;
+            case 2: QTest::keyClick(g, Qt::Key_Escape); break;
+            case 3: p->close(); break;
+            }
+        });
+        bool went = true;
+        try {
+            ShowSubjIdPicker();
+        } catch (const SilentAbort &) {
+            went = false;
+        }
+        QCOMPARE(went, picked);
+        if (picked)
+            QCOMPARE(s.f.dm().QySubjId.fieldByName("subjno").asString(), QString("C3"));
+        QVERIFY(s.f.boxes.boxes().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestTSubjIdF)
+#include "tst_TSubjIdF.moc"

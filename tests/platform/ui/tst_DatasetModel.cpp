@@ -1,0 +1,166 @@
+#include "platform/Errors.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/DatasetModel.h"
+#include "platform/ui/FieldBinding.h"
+#include "support/DatabaseFixture.h"
+#include "support/MessageRecorder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+class TestDatasetModel : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DatabaseFixture> fx;
+    std::unique_ptr<Dataset> ds;
+
+    int rows(const QString &where)
+    {
+        return fx->db.scalar(QStringLiteral("select count(*) from item where ") + where).toInt();
+    }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<DatabaseFixture>();
+        fx->run({QStringLiteral("create table item(k float, name char(10), amount float, done integer)"),
+                 QStringLiteral("insert into item values (1, 'a', 10, 0)"),
+                 QStringLiteral("insert into item values (2, 'b', 20, 1)"),
+                 QStringLiteral("insert into item values (3, 'c', 30, 0)")});
+        ds = std::make_unique<Dataset>(fx->db);
+        ds->setSql(QStringLiteral("select * from item order by k"));
+        ds->setUpdateTable(QStringLiteral("item"));
+        ds->addField(QStringLiteral("k"), Field::Type::Float).setVisible(false);
+        ds->addField(QStringLiteral("name"), Field::Type::String, 10).setDisplayLabel(QStringLiteral("名稱"));
+        ds->addField(QStringLiteral("amount"), Field::Type::Float).onGetText =
+            [](const Field &, const QVariant &v, bool display) { return display ? QStringLiteral("%1元").arg(v.toInt()) : v.toString(); };
+        ds->addField(QStringLiteral("done"), Field::Type::Boolean);
+    }
+    void cleanup()
+    {
+        ds.reset();
+        fx.reset();
+    }
+
+    void rowsHeadersAndCells()
+    {
+        DatasetModel model(*ds);
+        QCOMPARE(model.rowCount(), 0);
+        ds->open();
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.columnCount(), 3); // k hidden; undeclared columns none
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("名稱"));
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("amount"));
+        QCOMPARE(model.data(model.index(1, 1)).toString(), QStringLiteral("20元"));
+        QCOMPARE(model.data(model.index(1, 1), Qt::EditRole).toString(), QStringLiteral("20"));
+        model.setColumns({QStringLiteral("amount"), QStringLiteral("k")});
+        QCOMPARE(model.columnCount(), 2);
+        QCOMPARE(model.data(model.index(2, 1)).toString(), QStringLiteral("3"));
+
+        ds->append();
+        QCOMPARE(model.rowCount(), 4);
+        ds->cancel();
+        QCOMPARE(model.rowCount(), 3);
+        ds->close();
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void cellEditWritesThroughTheField()
+    {
+        MessageRecorder boxes;
+        ds->open();
+        DatasetModel model(*ds);
+        QVERIFY(model.setData(model.index(2, 0), QStringLiteral("new")));
+        QCOMPARE(ds->currentRow(), 2);
+        QCOMPARE(ds->state(), Dataset::State::Edit);
+        ds->post();
+        QCOMPARE(rows(QStringLiteral("name = 'new' and k = 3")), 1);
+
+        QVERIFY(!model.setData(model.index(0, 1), QStringLiteral("abc"))); // not a number: shown, refused
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().first().kind, MessageBox::Kind::Error);
+        QCOMPARE(ds->fieldByName(QStringLiteral("amount")).asFloat(), 10.0);
+    }
+
+    void viewFollowsTheDatasetAndBack()
+    {
+        ds->open();
+        QTableView view;
+        DatasetModel model(*ds);
+        model.attachView(&view);
+        QCOMPARE(view.currentIndex().row(), 0);
+        ds->last();
+        QCOMPARE(view.currentIndex().row(), 2);
+        view.setCurrentIndex(model.index(1, 0));
+        QCOMPARE(ds->currentRow(), 1);
+        QCOMPARE(ds->fieldByName(QStringLiteral("name")).asString(), QStringLiteral("b"));
+    }
+
+    // The view moves its current row while a row is added or dropped; that must not post the row.
+    void rowsAddedOrDroppedUnderAViewAreNotPosted()
+    {
+        ds->open();
+        QTableView view;
+        DatasetModel model(*ds);
+        model.attachView(&view);
+        ds->last();
+        ds->append();
+        ds->fieldByName(QStringLiteral("name")).setValue(QStringLiteral("new"));
+        QCOMPARE(view.currentIndex().row(), 3);
+        ds->cancel();
+        QCOMPARE(rows(QStringLiteral("name = 'new'")), 0);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(view.currentIndex().row(), ds->currentRow());
+
+        ds->moveTo(1);
+        ds->edit();
+        ds->fieldByName(QStringLiteral("name")).setValue(QStringLiteral("x"));
+        ds->remove();
+        QCOMPARE(rows(QStringLiteral("1=1")), 2);
+        QCOMPARE(rows(QStringLiteral("name = 'x'")), 0);
+        QCOMPARE(ds->state(), Dataset::State::Browse);
+    }
+
+    void boundWidgets()
+    {
+        MessageRecorder boxes;
+        ds->open();
+        QWidget form;
+        auto *name = new QLineEdit(&form);
+        auto *amount = new QLineEdit(&form);
+        auto *done = new QCheckBox(&form);
+        new FieldBinding(name, ds->fieldByName(QStringLiteral("name")));
+        new FieldBinding(amount, ds->fieldByName(QStringLiteral("amount")));
+        new FieldBinding(done, ds->fieldByName(QStringLiteral("done")));
+        QCOMPARE(name->text(), QStringLiteral("a"));
+        QCOMPARE(amount->text(), QStringLiteral("10")); // the edit text, not the display text
+        ds->next();
+        QCOMPARE(name->text(), QStringLiteral("b"));
+        QVERIFY(done->isChecked());
+
+        name->setText(QStringLiteral("typed"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(ds->state(), Dataset::State::Edit);
+        QCOMPARE(ds->fieldByName(QStringLiteral("name")).asString(), QStringLiteral("typed"));
+        done->click();
+        QCOMPARE(ds->fieldByName(QStringLiteral("done")).asBoolean(), false);
+
+        amount->setText(QStringLiteral("x1"));
+        QTest::keyClick(amount, Qt::Key_Enter);
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(ds->fieldByName(QStringLiteral("amount")).asFloat(), 20.0);
+        QCOMPARE(amount->text(), QStringLiteral("x1")); // the user's text stays for correction
+
+        ds->cancel();
+        QCOMPARE(name->text(), QStringLiteral("b"));
+        QCOMPARE(amount->text(), QStringLiteral("20"));
+        QVERIFY(done->isChecked());
+        QCOMPARE(rows(QStringLiteral("name = 'typed'")), 0);
+    }
+};
+
+QTEST_MAIN(TestDatasetModel)
+#include "tst_DatasetModel.moc"
