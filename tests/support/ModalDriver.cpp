@@ -102,10 +102,20 @@ void onNextModal(const QString &objectName, std::function<void(QWidget *modal)> 
         stop();
         QPointer<QWidget> guard = modal;
         driven() << guard;
+        // A kept dialog may be shown again, for another driver, before the check below.
+        auto closed = std::make_shared<bool>(false);
+        QMetaObject::Connection onClose;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            onClose = QObject::connect(dialog, &QDialog::finished, qApp, [guard, closed] {
+                *closed = true;
+                driven().removeOne(guard);
+            });
         driver->act(modal);
-        QTimer::singleShot(CloseMs, qApp, [guard, test = driver->test] {
-            driven().removeAll(guard);
-            if (guard && guard->isVisible()) {
+        QTimer::singleShot(CloseMs, qApp, [guard, closed, onClose, test = driver->test] {
+            QObject::disconnect(onClose);
+            if (!*closed)
+                driven().removeOne(guard);
+            if (guard && !*closed && guard->isVisible()) {
                 if (runningTest() == test)
                     failRunningTest(QStringLiteral("The dialog %1 was left open").arg(describe(guard)));
                 closeModal(guard);
