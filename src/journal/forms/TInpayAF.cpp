@@ -429,12 +429,19 @@ void TInpayAF::SBtnCloseClick()
                 InPayF->UpdateButtons();
             return;
         }
-        InsertPending = true;
     }
+    cancelEntry();
+    finish(QDialog::Rejected);
+}
+
+void TInpayAF::cancelEntry()
+{
+    Dataset &ds = journal();
+    if (!InsertingFlag)
+        InsertPending = true;
     if (ds.isActive() && ds.isEditing())
         ds.cancel();
     endEntry();
-    finish(QDialog::Rejected);
 }
 
 // --- closing ----------------------------------------------------------------------------------
@@ -446,11 +453,25 @@ void TInpayAF::finish(int result)
     done(result);
 }
 
+void TInpayAF::keyPressEvent(QKeyEvent *event)
+{
+    // Esc does not end an entry; cancel does.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TInpayAF::reject()
 {
-    // Esc and the window frame do not end an entry; cancel does.
-    if (m_closing)
+    if (m_closing) {
         QDialog::reject();
+        return;
+    }
+    // Esc and the window frame never get here: a caller that rejects has decided, so nothing is asked.
+    guarded([this] { cancelEntry(); });
+    finish(QDialog::Rejected);
 }
 
 void TInpayAF::closeEvent(QCloseEvent *event)

@@ -62,6 +62,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // Drops the entry without asking and closes.
     void reject() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -87,6 +89,8 @@ private:
     void openSubjectPicker();
     void openTagPicker();
     void endEntry();
+    // Discards the insert or the changes; the question has been answered (or is not to be asked).
+    void cancelEntry();
     void finish(int result);
 
     QList<FieldBinding *> m_bindings;

@@ -270,14 +270,14 @@ private slots:
         u.key(Qt::Key_Return);
         u.key(Qt::Key_Return);
         QCOMPARE(u.column(), int(Busno));
-        onNextModal([](QWidget *modal) {
+        onNextModal("EMPL_SF", [](QWidget *modal) {
             auto *picker = qobject_cast<TEMPL_SF *>(modal);
             picker->DBGrid1->setCurrentIndex(picker->DBGrid1->model()->index(1, 0)); // P02
             picker->SBtnEnter->click();
         });
         u.key(Qt::Key_F1);
         QCOMPARE(u.dm().QyUser.fieldByName("busno").asString(), QString("P02"));
-        onNextModal([](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); });
+        onNextModal("EMPL_SF", [](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); });
         u.backFromModal();
         u.key(Qt::Key_F1); // closed without a choice: nothing changes
         QCOMPARE(u.dm().QyUser.fieldByName("busno").asString(), QString("P02"));

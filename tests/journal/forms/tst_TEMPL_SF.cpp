@@ -42,7 +42,7 @@ QStringList listed(TEMPL_SF *picker)
 // Opens the picker, runs `act` on it, and tells whether the caller's action went on.
 bool pick(const std::function<void(TEMPL_SF *)> &act)
 {
-    onNextModal([act](QWidget *w) { act(qobject_cast<TEMPL_SF *>(w)); });
+    onNextModal("EMPL_SF", [act](QWidget *w) { act(qobject_cast<TEMPL_SF *>(w)); });
     try {
         ShowEmplPicker();
         return true;

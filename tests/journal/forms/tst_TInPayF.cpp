@@ -349,7 +349,7 @@ private slots:
         TInPayF &w = j.open();
         j.selectRow(0);
         bool editingWhileOpen = false;
-        onNextModal([&](QWidget *modal) {
+        onNextModal("InpayAF", [&](QWidget *modal) {
             auto *d = qobject_cast<TInpayAF *>(modal);
             QVERIFY(d);
             editingWhileOpen = w.Editing() && !w.SBtnInsert->isEnabled();

@@ -104,7 +104,7 @@ struct Journal {
 
     void drive(const std::function<void(TInpayAF *)> &act)
     {
-        onNextModal([act](QWidget *w) {
+        onNextModal("InpayAF", [act](QWidget *w) {
             auto *dialog = qobject_cast<TInpayAF *>(w);
             QVERIFY(dialog);
             QApplication::setActiveWindow(dialog);
@@ -246,7 +246,7 @@ private slots:
         j.add([&](TInpayAF *d) {
             enterSubject(d, "A01");
             QCOMPARE(d->CBTAG1->count(), 3);
-            onNextModal([](QWidget *w) {
+            onNextModal("PRODTAG_SF", [](QWidget *w) {
                 auto *picker = qobject_cast<TPRODTAG_SF *>(w);
                 QVERIFY(picker);
                 picker->toggleRow(2, 0);
@@ -276,7 +276,7 @@ private slots:
         QFETCH(bool, choose);
         Journal j;
         j.add([&](TInpayAF *d) {
-            onNextModal([&](QWidget *w) {
+            onNextModal("SubjId_SF", [&](QWidget *w) {
                 auto *picker = qobject_cast<TSubjId_SF *>(w);
                 QVERIFY(picker);
                 j.f.dm().QySubjId.locate("subjno", "B02");
@@ -339,6 +339,44 @@ private slots:
         QVERIFY(!InsertingFlag && !j.editing());
         QVERIFY(InPayF->SBtnInsert->isEnabled());
         QVERIFY(!InTransaction);
+    }
+
+    // Esc and the window frame leave the entry alone; a reject from code has decided and drops it unasked.
+    void onlyCodeEndsTheEntryUnasked_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Esc") << "Esc" << false;
+        QTest::newRow("window frame") << "close" << false;
+        QTest::newRow("reject") << "reject" << true;
+    }
+    void onlyCodeEndsTheEntryUnasked()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, closes);
+        Journal j;
+        j.addRow(QDate(2024, 3, 1), "202403010001", 100, 100);
+        const QStringList before = j.rows();
+        j.add([&](TInpayAF *d) {
+            enterSubject(d, "A01");
+            typeInto(d->DBE_imoney, "555");
+            if (how == "Esc")
+                QTest::keyClick(d->DBE_imoney, Qt::Key_Escape);
+            else if (how == "close")
+                d->close();
+            else
+                static_cast<QDialog *>(d)->reject(); // as a driver or any other caller does
+            settle();
+            QCOMPARE(d->isVisible(), !closes);
+            QVERIFY(j.f.boxes.boxes().isEmpty());
+            if (!closes)
+                cancelAnswering(j, d, QMessageBox::Yes);
+        });
+        QVERIFY(!InpayAF);
+        QCOMPARE(j.rows(), before);
+        QCOMPARE(j.pay().state(), Dataset::State::Browse);
+        QVERIFY(!InsertingFlag && !j.editing());
+        QVERIFY(InPayF->SBtnInsert->isEnabled());
     }
 
     // However OK is reached, a new entry needs a date and a subject that exists.

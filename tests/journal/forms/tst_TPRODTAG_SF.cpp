@@ -47,7 +47,7 @@ void clickCheck(TPRODTAG_SF *p, int row, int column = 0)
 void runPicker(const QString &mode, const std::function<void(TPRODTAG_SF *)> &act)
 {
     TagPickerMode = mode;
-    onNextModal([act](QWidget *w) { act(qobject_cast<TPRODTAG_SF *>(w)); });
+    onNextModal("PRODTAG_SF", [act](QWidget *w) { act(qobject_cast<TPRODTAG_SF *>(w)); });
     ShowTagPicker();
     QVERIFY(!PRODTAG_SF); // freed when closed
 }

@@ -250,7 +250,7 @@ private slots:
             s.db().execute("delete from subjid");
             s.f.dm().QySubjId.reopen();
         }
-        onNextModal([how](QWidget *m) {
+        onNextModal("SubjId_SF", [how](QWidget *m) {
             auto *p = qobject_cast<TSubjId_SF *>(m);
             QCOMPARE(p->windowTitle(), QString::fromUtf8("科目選擇"));
             TDBGrid *g = p->DBGrid1;
