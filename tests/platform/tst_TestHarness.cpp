@@ -1,5 +1,5 @@
 #include "platform/FileLock.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 #include "support/ModalDriver.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // the running test instead of waiting for a hand that never comes.
 #include "ModalDriver.h"
 #include "OdbcFixture.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QDir>
