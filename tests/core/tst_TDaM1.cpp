@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -77,9 +78,11 @@ private slots:
         if (!OtherUser::canRun())
             QSKIP("only root can play another user");
         DataModuleFixture f;
-        const mode_t oldMask = ::umask(077);
-        f.create();
-        ::umask(oldMask);
+        {
+            const mode_t oldMask = ::umask(077); // the creator's umask must not shut the other user out
+            const auto restore = qScopeGuard([=] { ::umask(oldMask); });
+            f.create();
+        }
         const QString ldb = f.folder.file("db1.ldb");
         const int seen = OtherUser::run(f.folder.path(), [&] {
             FileLock theirs;
