@@ -206,17 +206,10 @@ Dataset *TDaM1::datasetByName(const QString &name)
 void TDaM1::takeLockFile()
 {
     const QString folder = lockFolder(programIni(), Settings);
-    const QString ldb = QDir(folder).filePath(QStringLiteral("db1.ldb"));
-    if (QFileInfo::exists(ldb)) {
-        FileLock probe;
-        if (probe.lock(ldb) == FileLock::Result::HeldElsewhere) {
-            throw AppError(uiText(64580), AppError::Kind::Error, AppError::Button::Yes);
-        }
-        // Left by a program that ended: not in use.
-        probe.unlock();
-        QFile::remove(ldb);
-    }
-    if (m_ldbLock.lock(ldb) == FileLock::Result::HeldElsewhere) {
+    // A file left by a program that ended is simply locked again; it is never deleted here, since another
+    // program may hold it. One we cannot open or lock may be another user's: it counts as in use too.
+    if (m_ldbLock.lock(QDir(folder).filePath(QStringLiteral("db1.ldb")), FileLock::Sharing::AllUsers)
+        != FileLock::Result::Locked) {
         throw AppError(uiText(64580), AppError::Kind::Error, AppError::Button::Yes);
     }
 }

@@ -3,35 +3,68 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 FileLock::~FileLock() { unlock(); }
 
-FileLock::Result FileLock::lock(const QString &fileName)
+namespace {
+QString errorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+}
+
+FileLock::Result FileLock::lock(const QString &fileName, Sharing sharing)
 {
     unlock();
     m_fileName = fileName;
     const QByteArray path = QFile::encodeName(fileName);
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
-        return Result::Failed;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
+    const mode_t mode = sharing == Sharing::AllUsers ? 0666 : 0600;
+    // A round is lost only to a holder that removed the file between our open and our lock.
+    for (int round = 0; round < 10; ++round) {
+        bool created = true;
+        int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd < 0 && errno == EEXIST) {
+            created = false;
+            fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0 && errno == ENOENT)
+                continue;
+        }
+        if (fd < 0) {
+            m_error = errorText(errno);
+            return Result::Failed;
+        }
+        // Only a file made here gets its mode set, so the umask cannot narrow who may lock it; an
+        // existing one may be a link to some other file of ours.
+        if (created)
+            (void)::fchmod(fd, mode);
+        struct stat held{};
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            m_error = QStringLiteral("not a regular file");
+            return Result::Failed;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (err == EWOULDBLOCK)
+                return Result::HeldElsewhere;
+            m_error = errorText(err);
+            return Result::Failed;
+        }
+        struct stat named{};
+        if (::lstat(path.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            m_fd = fd;
+            return Result::Locked;
+        }
         ::close(fd);
-        if (err == EWOULDBLOCK)
-            return Result::HeldElsewhere;
-        m_error = QString::fromLocal8Bit(std::strerror(err));
-        return Result::Failed;
     }
-    m_fd = fd;
-    return Result::Locked;
+    m_error = QStringLiteral("the lock file keeps being replaced");
+    return Result::Failed;
 }
 
 void FileLock::unlock()
@@ -43,13 +76,33 @@ void FileLock::unlock()
     }
 }
 
+namespace {
+// The shared temp folder lets anyone create a name first: ours only when we own it, it is a real folder
+// and nobody else may use it.
+QString privateTempFolder()
+{
+    const QString dir = QDir::temp().filePath(QStringLiteral("cash-runtime-%1").arg(::getuid()));
+    const QByteArray path = QFile::encodeName(dir);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    struct stat st{};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
+        || (st.st_mode & 077) != 0)
+        return {};
+    return dir;
+}
+}
+
 QString InstanceGuard::lockFileFor(const QString &name)
 {
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty())
+        dir = privateTempFolder();
     if (dir.isEmpty()) {
-        dir = QDir::temp().filePath(QStringLiteral("cash-runtime-%1").arg(::getuid()));
+        dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        if (dir.isEmpty())
+            return {};
         QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
     return QDir(dir).filePath(QStringLiteral("cash-instance-%1.lock").arg(QString::fromLatin1(hash)));

@@ -2,7 +2,9 @@
 #include <QString>
 
 // An exclusive OS lock (flock) on a file, held while this object lives and released by the system
-// however the process ends.
+// however the process ends. An existing file is locked in place, never replaced: a holder may remove
+// it only while it still holds the lock, and a lock taken on a file that was removed meanwhile is
+// dropped and taken again on the file the path names now.
 class FileLock {
 public:
     FileLock() = default;
@@ -11,8 +13,11 @@ public:
     FileLock &operator=(const FileLock &) = delete;
 
     enum class Result { Locked, HeldElsewhere, Failed };
-    // Creates the file when missing. HeldElsewhere: another live lock holds it.
-    Result lock(const QString &fileName);
+    // Who may open a file that lock() creates: AllUsers for a lock shared by everyone who uses a folder.
+    enum class Sharing { OwnerOnly, AllUsers };
+    // Creates the file when missing. HeldElsewhere: another live lock holds it. Failed: the file cannot be
+    // opened or locked, which may also mean that another user's program holds it.
+    Result lock(const QString &fileName, Sharing sharing = Sharing::OwnerOnly);
     void unlock();
     bool isLocked() const { return m_fd >= 0; }
     const QString &fileName() const { return m_fileName; }

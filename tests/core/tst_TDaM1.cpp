@@ -7,10 +7,14 @@
 #include "platform/OdbcConfig.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
+#include "support/OtherUser.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <sys/stat.h>
 
 
 class TestTDaM1 : public QObject {
@@ -64,10 +68,65 @@ private slots:
         QVERIFY(!guarded([&] { f.create(); }));
         QCOMPARE(f.boxes.texts(), QStringList({QString::fromUtf8("無法2個人同時使用...")}));
         QCOMPARE(f.boxes.boxes()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
-        other.unlock(); // now only a stale file: removed, and the start goes on
+        other.unlock(); // now only a stale file, and the start goes on
         f.boxes.clear();
         f.create();
         QVERIFY(f.boxes.boxes().isEmpty());
+    }
+
+    void anotherUserSeesTheDatabaseInUse()
+    {
+        if (!OtherUser::canRun())
+            QSKIP("only root can play another user");
+        DataModuleFixture f;
+        {
+            const mode_t oldMask = ::umask(077); // the creator's umask must not shut the other user out
+            const auto restore = qScopeGuard([=] { ::umask(oldMask); });
+            f.create();
+        }
+        const QString ldb = f.folder.file("db1.ldb");
+        const int seen = OtherUser::run(f.folder.path(), [&] {
+            FileLock theirs;
+            return int(theirs.lock(ldb, FileLock::Sharing::AllUsers));
+        });
+        if (seen == OtherUser::CannotRun)
+            QSKIP("the user nobody cannot reach the test folder");
+        QCOMPARE(FileLock::Result(seen), FileLock::Result::HeldElsewhere);
+    }
+
+    void lockFileThatCannotBeTakenEndsStart_data()
+    {
+        QTest::addColumn<bool>("symlink");
+        QTest::newRow("folder") << false;
+        QTest::newRow("symlink") << true;
+    }
+    void lockFileThatCannotBeTakenEndsStart()
+    {
+        // Root opens any file, so these stand for one that another user's program keeps to itself:
+        // it may be in use, and is neither deleted nor passed by.
+        QFETCH(bool, symlink);
+        DataModuleFixture f;
+        const QString ldb = f.folder.file("db1.ldb");
+        QVERIFY(symlink ? QFile::link(f.folder.file("elsewhere"), ldb) : QDir().mkdir(ldb));
+        QVERIFY(!guarded([&] { f.create(); }));
+        QCOMPARE(f.boxes.texts(), QStringList({QString::fromUtf8("無法2個人同時使用...")}));
+        QVERIFY(symlink ? QFileInfo(ldb).isSymLink() : QFileInfo(ldb).isDir());
+    }
+
+    void staleLockFileIsTakenInPlace()
+    {
+        // Deleting it instead would race with another program that locks it meanwhile.
+        DataModuleFixture f;
+        const QString ldb = f.folder.file("db1.ldb");
+        QFile left(ldb);
+        QVERIFY(left.open(QIODevice::WriteOnly)); // stays open, so a new file cannot reuse its inode
+        struct stat before{}, during{};
+        QCOMPARE(::stat(QFile::encodeName(ldb).constData(), &before), 0);
+        f.create();
+        QVERIFY(f.boxes.boxes().isEmpty());
+        QCOMPARE(::stat(QFile::encodeName(ldb).constData(), &during), 0);
+        QCOMPARE(during.st_ino, before.st_ino);
+        QCOMPARE(FileLock().lock(ldb), FileLock::Result::HeldElsewhere);
     }
 
     void foreignDatabaseStopsBeforeAnythingIsMade_data()

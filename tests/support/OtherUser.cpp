@@ -1,0 +1,30 @@
+#include "OtherUser.h"
+
+#include <QFile>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+bool OtherUser::canRun() { return ::geteuid() == 0; }
+
+int OtherUser::run(const QString &folder, const std::function<int()> &job)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::chmod(path.constData(), 0755) != 0)
+        return CannotRun;
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return CannotRun;
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Id) != 0 || ::setuid(Id) != 0
+            || ::access(path.constData(), X_OK) != 0)
+            ::_exit(CannotRun);
+        ::_exit(job()); // no exit handlers: they belong to the test process
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return CannotRun;
+    return WEXITSTATUS(status);
+}
