@@ -104,6 +104,11 @@ void CreateInPayIndex(Database &db, int which)
                        : QStringLiteral("CREATE INDEX indexind ON inpay (indexs)"));
 }
 
+void CreateBalanceIndex(Database &db)
+{
+    run(db, QStringLiteral("CREATE INDEX balanceind ON inpay (indexs, imoney, omoney)"));
+}
+
 void RebuildJournal(Database &db)
 {
     const QVariant open = db.scalar(QStringLiteral("select amoney from inpaytot order by indexs desc ")
@@ -158,7 +163,7 @@ void UpgradeSchema(Database &db)
         CreateInPayIndex(db, 1);
     // The earlier-sum of every post reads only this index, not the journal's rows.
     if (IndexMissing(db, QStringLiteral("inpay"), QStringLiteral("balanceind")))
-        run(db, QStringLiteral("CREATE INDEX balanceind ON inpay (indexs, imoney, omoney)"));
+        CreateBalanceIndex(db);
     AddColumnIfMissing(db, QStringLiteral("inpay"), QStringLiteral("amoney1"), QStringLiteral("float"));
     AddColumnIfMissing(db, QStringLiteral("user1"), PasswordHashColumn, QStringLiteral("varchar(254)"));
     HashClearPasswords(db);

@@ -26,6 +26,8 @@ void CreateInPayTagTable(Database &db);
 void UpgradeSchema(Database &db);
 bool IndexMissing(Database &db, const QString &table, const QString &index);
 void CreateInPayIndex(Database &db, int which);
+// The index on (indexs, imoney, omoney) from which the earlier-sum of every post is read.
+void CreateBalanceIndex(Database &db);
 // Adds the column when absent; for inpay.amoney1 the journal is then rebuilt in the same transaction.
 void AddColumnIfMissing(Database &db, const QString &table, const QString &column, const QString &type);
 // Renumbers the journal 1..N in date and voucher order and recomputes every balance from the opening

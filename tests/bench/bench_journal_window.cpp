@@ -1,7 +1,8 @@
 // Builds a 1,000,000-row journal behind the real data module (rows appended out of date order) and
 // reports the time from ShowInPayForm to the window showing its last rows, the memory the process holds
 // with the window open, and the time of a full recount through RunBalanceRecalc. RECOUNT_PHASES=1 (with
-// RECOUNT_CHUNK=rows) first times a direct recount chunk by chunk.
+// RECOUNT_CHUNK=rows) first times a direct recount chunk by chunk; a second recount, which finds
+// nothing to write, is timed last.
 #include "core/forms/CashGB.h"
 #include "core/TDaM1.h"
 #include "journal/BalanceRecount.h"
@@ -68,6 +69,9 @@ int main(int argc, char **argv)
     std::printf("recount through RunBalanceRecalc: %lld ms (balance %s)\n", t.elapsed(),
                 qPrintable(InPayF->EdTot->text().trimmed()));
     std::printf("memory after the recount: %ld KiB\n", residentKiB());
+    t.restart();
+    RecountJournal(dm, 2);
+    std::printf("second recount, nothing to write: %lld ms\n", t.elapsed());
     const QVariant bad = dm.DB1.scalar(QStringLiteral("select count(*) from inpay where indexs <> cast(indexs as integer) "
                                                       "or indexs < 1 or indexs > :n"),
                                        {{QStringLiteral("n"), rows}});

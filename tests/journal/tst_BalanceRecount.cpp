@@ -40,6 +40,14 @@ QStringList journal(Database &db)
     return queryRows(db, "select indexs, mno, imoney, omoney, amoney from inpay order by indexs");
 }
 
+// The order indexes are there and agree with the rows they index.
+void verifyOrderIndexes(Database &db)
+{
+    QVERIFY(!Schema::IndexMissing(db, "inpay", "indexind"));
+    QVERIFY(!Schema::IndexMissing(db, "inpay", "balanceind"));
+    QCOMPARE(db.scalar("pragma integrity_check").toString(), QStringLiteral("ok"));
+}
+
 } // namespace
 
 class TestBalanceRecount : public QObject {
@@ -72,7 +80,7 @@ private slots:
         QCOMPARE(progress.mid(0, 2), QList<qint64>({0, 6}));
         QCOMPARE(progress.mid(progress.size() - 2), QList<qint64>({6, 6}));
         QVERIFY(!InTransaction);
-        QVERIFY(!Schema::IndexMissing(dm.DB1, "inpay", "indexind"));
+        verifyOrderIndexes(dm.DB1);
     }
 
     void roundsEachAmountBeforeAdding_data()
@@ -129,7 +137,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, RecountJournal(dm, 2, {}, 1));
         QVERIFY(!InTransaction);
         QCOMPARE(journal(dm.DB1), before);
-        QVERIFY(!Schema::IndexMissing(dm.DB1, "inpay", "indexind"));
+        verifyOrderIndexes(dm.DB1);
         // Nothing is left pending for a later commit to store, and a new recount starts clean.
         dm.DB1.execute("drop trigger refuse");
         dm.StartTrans();
@@ -137,6 +145,77 @@ private slots:
         QCOMPARE(journal(dm.DB1), before);
         RecountJournal(dm, 2);
         QCOMPARE(journal(dm.DB1), WorkedResult);
+    }
+
+    // A recount writes only what differs: nothing when nothing changed; from an edited amount on, the
+    // balances alone (no row's place is assigned, so no order index is touched); every row once an
+    // earlier one arrives.
+    void writesOnlyTheRowsThatChange()
+    {
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        Database &db = dm.DB1;
+        addWorkedJournal(db);
+        RecountJournal(dm, 2);
+        db.execute("create table touched (n float, what char(8))");
+        db.execute("create trigger touched_amoney after update of amoney on inpay "
+                   "begin insert into touched values(new.indexs, 'amoney'); end");
+        db.execute("create trigger touched_indexs after update of indexs on inpay "
+                   "begin insert into touched values(new.indexs, 'indexs'); end");
+        const auto touched = [&] {
+            const QStringList rows = queryRows(db, "select what, n from touched order by what, n");
+            db.execute("delete from touched");
+            return rows;
+        };
+
+        RecountJournal(dm, 2);
+        QCOMPARE(journal(db), WorkedResult);
+        QCOMPARE(touched(), QStringList());
+
+        db.execute("update inpay set imoney = 12 where indexs = 4");
+        RecountJournal(dm, 2);
+        QCOMPARE(touched(), QStringList({"amoney|4", "amoney|5", "amoney|6"}));
+        QCOMPARE(queryRows(db, "select amoney from inpay order by indexs"),
+                 QStringList({"1007", "1057", "1037", "1049", "1149", "1119"}));
+        verifyOrderIndexes(db);
+
+        addJournalRows(db, {{day(1), "202401010001", 1.0, 0.0, 0, 7}});
+        RecountJournal(dm, 2);
+        QStringList all;
+        for (const char *what : {"amoney", "indexs"})
+            for (int n = 1; n <= 7; ++n)
+                all << QStringLiteral("%1|%2").arg(what).arg(n);
+        QCOMPARE(touched(), all);
+        QCOMPARE(queryRows(db, "select mno, amoney from inpay order by indexs").mid(0, 2),
+                 QStringList({"202401010001|1001", "202401020001|1008"}));
+        verifyOrderIndexes(db);
+    }
+
+    // In a long journal where few rows move, the order indexes stay and the moved rows are re-entered.
+    void movesAFewRowsOfALongJournal()
+    {
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        Database &db = dm.DB1;
+        const QDate start(2024, 1, 1);
+        QList<JournalRow> rows;
+        for (int i = 1; i <= 100; ++i)
+            rows << JournalRow{start.addDays(i), QStringLiteral("v%1").arg(i, 3, 10, QChar(u'0')), double(i), 0.0, 0, double(i)};
+        addJournalRows(db, rows);
+        RecountJournal(dm, 2);
+        // v050 now falls on v052's day, after v051.
+        db.execute("update inpay set sdate = (select sdate from inpay where mno = 'v052') where mno = 'v050'");
+        RecountJournal(dm, 2);
+
+        QStringList expected;
+        double balance = 0;
+        for (int i = 1; i <= 100; ++i) {
+            const int v = i == 50 ? 51 : i == 51 ? 50 : i;
+            balance += v;
+            expected << QStringLiteral("%1|v%2|%3").arg(i).arg(v, 3, 10, QChar(u'0')).arg(balance);
+        }
+        QCOMPARE(queryRows(db, "select indexs, mno, amoney from inpay order by indexs"), expected);
+        verifyOrderIndexes(db);
     }
 
     void runBalanceRecalcReopensTheJournalOnItsLastRow()

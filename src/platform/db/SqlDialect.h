@@ -27,6 +27,11 @@ public:
     virtual QString indexNamesQuery() const = 0;
     // Tables the engine keeps for itself.
     virtual bool isSystemTable(const QString &name) const = 0;
+    // A condition true when the two values differ, a NULL being equal only to another NULL.
+    virtual QString isDistinct(const QString &left, const QString &right) const;
+    // A statement letting the sorts of this connection use several threads (on) or one again (off);
+    // empty where the engine decides that itself.
+    virtual QString parallelSortStatement(bool on) const;
 };
 
 // Text to be matched literally by LIKE: \ % and _ escaped with '\'. The statement says
