@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include "core/BalanceRule.h"
+
 #include "platform/PasswordHash.h"
 #include "platform/db/Database.h"
 
@@ -109,31 +111,31 @@ void CreateBalanceIndex(Database &db)
     run(db, QStringLiteral("CREATE INDEX balanceind ON inpay (indexs, imoney, omoney)"));
 }
 
-void RebuildJournal(Database &db)
+void RebuildJournal(Database &db, int decimals)
 {
-    const QVariant open = db.scalar(QStringLiteral("select amoney from inpaytot order by indexs desc ")
-                                       + db.dialect().limitClause(1, 0));
-    const QString rid = db.dialect().rowIdExpression(QStringLiteral("inpay"));
+    const SqlDialect &sql = db.dialect();
+    const QString rid = sql.rowIdExpression(QStringLiteral("inpay"));
     // One set-based statement: each row, by its own identity, gets its place in date and voucher order
-    // (equal ones keep their old order) and the running sum; NULL amounts count as 0.
+    // (equal ones keep their old order) and its running balance.
+    SqlParams params = BalanceRule::sqlParams(decimals);
+    params.insert(QStringLiteral("opening"), BalanceRule::toUnits(BalanceRule::openingBalance(db), decimals));
     db.execute(QStringLiteral(
                    "WITH w AS (SELECT %1 AS rid, "
                    "row_number() OVER (ORDER BY sdate, mno, indexs, %1) AS n, "
-                   "sum(coalesce(imoney, 0) - coalesce(omoney, 0)) OVER (ORDER BY sdate, mno, indexs, %1 "
-                   "ROWS UNBOUNDED PRECEDING) AS run FROM inpay) "
-                   "UPDATE inpay SET amoney = :opening + w.run, indexs = w.n FROM w WHERE %1 = w.rid")
-                   .arg(rid),
-               {{QStringLiteral("opening"), open.isValid() ? open.toDouble() : 0.0}});
+                   "sum(%2) OVER (ORDER BY sdate, mno, indexs, %1 ROWS UNBOUNDED PRECEDING) AS run FROM inpay) "
+                   "UPDATE inpay SET amoney = %3, indexs = w.n FROM w WHERE %1 = w.rid")
+                   .arg(rid, BalanceRule::changeUnitsSql(sql), BalanceRule::amountSql(QStringLiteral(":opening + w.run"))),
+               params);
 }
 
-void AddColumnIfMissing(Database &db, const QString &table, const QString &column, const QString &type)
+void AddColumnIfMissing(Database &db, const QString &table, const QString &column, const QString &type, int decimals)
 {
     if (db.columnNames(QStringLiteral("select * from %1 where 1=2").arg(table)).contains(column))
         return;
     inTransaction(db, [&] {
         run(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, type));
         if (table == QLatin1String("inpay") && column == QLatin1String("amoney1"))
-            RebuildJournal(db);
+            RebuildJournal(db, decimals);
     });
 }
 
@@ -155,7 +157,7 @@ void HashClearPasswords(Database &db)
     });
 }
 
-void UpgradeSchema(Database &db)
+void UpgradeSchema(Database &db, int decimals)
 {
     if (IndexMissing(db, QStringLiteral("inpay"), QStringLiteral("mnoind")))
         CreateInPayIndex(db, 0);
@@ -164,8 +166,8 @@ void UpgradeSchema(Database &db)
     // The earlier-sum of every post reads only this index, not the journal's rows.
     if (IndexMissing(db, QStringLiteral("inpay"), QStringLiteral("balanceind")))
         CreateBalanceIndex(db);
-    AddColumnIfMissing(db, QStringLiteral("inpay"), QStringLiteral("amoney1"), QStringLiteral("float"));
-    AddColumnIfMissing(db, QStringLiteral("user1"), PasswordHashColumn, QStringLiteral("varchar(254)"));
+    AddColumnIfMissing(db, QStringLiteral("inpay"), QStringLiteral("amoney1"), QStringLiteral("float"), decimals);
+    AddColumnIfMissing(db, QStringLiteral("user1"), PasswordHashColumn, QStringLiteral("varchar(254)"), decimals);
     HashClearPasswords(db);
 }
 

@@ -23,16 +23,18 @@ void CreateSetSysTable(Database &db);
 void CreateInPayTagTable(Database &db);
 
 // The two indexes of the journal, the balance column with its one-time rebuild, and the password hashes.
-void UpgradeSchema(Database &db);
+// `decimals` rounds the amounts of a journal rebuilt on the way.
+void UpgradeSchema(Database &db, int decimals = 2);
 bool IndexMissing(Database &db, const QString &table, const QString &index);
 void CreateInPayIndex(Database &db, int which);
 // The index on (indexs, imoney, omoney) from which the earlier-sum of every post is read.
 void CreateBalanceIndex(Database &db);
 // Adds the column when absent; for inpay.amoney1 the journal is then rebuilt in the same transaction.
-void AddColumnIfMissing(Database &db, const QString &table, const QString &column, const QString &type);
+void AddColumnIfMissing(Database &db, const QString &table, const QString &column, const QString &type,
+                        int decimals = 2);
 // Renumbers the journal 1..N in date and voucher order and recomputes every balance from the opening
 // balance. Runs inside the caller's transaction.
-void RebuildJournal(Database &db);
+void RebuildJournal(Database &db, int decimals = 2);
 // Hashes passwords still stored in the clear and empties them.
 void HashClearPasswords(Database &db);
 

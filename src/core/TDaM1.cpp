@@ -179,7 +179,7 @@ void TDaM1::DataModuleCreate()
     connectDB1();
     CreateMissingTables();
     reconnectDB1();
-    Schema::UpgradeSchema(DB1);
+    Schema::UpgradeSchema(DB1, Settings.Decimals);
     reconnectDB1();
     // 16-18
     applySetSysRule();

@@ -1,5 +1,6 @@
 #include "BalanceRecount.h"
 
+#include "core/BalanceRule.h"
 #include "core/Schema.h"
 #include "core/TDaM1.h"
 #include "platform/Errors.h"
@@ -11,33 +12,6 @@
 namespace {
 
 const QString Work = QStringLiteral("cash_recount");
-
-// The amount rounded as RoundAmount does, in SQL: half away from zero at `decimals` places, decided on
-// the amount's decimal text. The product with 10^decimals may fall a few units of the last binary place
-// short of an exact half (1.005 * 100 = 100.4999...); the nudge of 2^-50 lifts it over without
-// moving any amount of up to fifteen significant digits across a half.
-QString roundedSql(const QString &column, const QString &tag)
-{
-    return QStringLiteral("(CASE WHEN coalesce(%1, 0) < 0 THEN -1 ELSE 1 END) * "
-                          "cast(abs(coalesce(%1, 0)) * :scale%2 * :nudge%2 + 0.5 as integer) / :scale%2")
-        .arg(column, tag);
-}
-
-SqlParams roundingParams(int decimals)
-{
-    const double scale = std::pow(10.0, std::clamp(decimals, 0, 3));
-    const double nudge = 1.0 + std::ldexp(1.0, -50);
-    return {{QStringLiteral("scalei"), scale}, {QStringLiteral("nudgei"), nudge},
-            {QStringLiteral("scaleo"), scale}, {QStringLiteral("nudgeo"), nudge}};
-}
-
-// What one row adds to the running balance: its income less its expense, each rounded first. The
-// parameters it names come from roundingParams.
-QString balanceChangeSql()
-{
-    return roundedSql(QStringLiteral("imoney"), QStringLiteral("i")) + QStringLiteral(" - ")
-         + roundedSql(QStringLiteral("omoney"), QStringLiteral("o"));
-}
 
 void dropWork(Database &db) { db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + Work); }
 
@@ -78,13 +52,6 @@ private:
 
 } // namespace
 
-double OpeningBalance(Database &db)
-{
-    const QVariant v = db.scalar(QStringLiteral("select amoney from inpaytot order by indexs desc")
-                                 + db.dialect().limitClause(1, 0));
-    return v.isValid() && !v.isNull() ? v.toDouble() : 0.0;
-}
-
 qint64 RecountJournal(TDaM1 &dm, int decimals, const RecountProgress &progress, int chunkRows)
 {
     Database &db = dm.DB1;
@@ -110,15 +77,17 @@ qint64 RecountJournal(TDaM1 &dm, int decimals, const RecountProgress &progress, 
         dropWork(db);
         db.execute(QStringLiteral("CREATE TEMP TABLE %1 (rid integer primary key, n integer, bal float, moved integer)")
                        .arg(Work));
-        SqlParams params = roundingParams(decimals);
-        params.insert(QStringLiteral("opening"), OpeningBalance(db));
+        SqlParams params = BalanceRule::sqlParams(decimals);
+        params.insert(QStringLiteral("opening"), BalanceRule::toUnits(BalanceRule::openingBalance(db), decimals));
         const QString movedCond = sql.isDistinct(QStringLiteral("n"), QStringLiteral("indexs"));
         db.execute(QStringLiteral("INSERT INTO %1 (rid, n, bal, moved) "
                                   "SELECT rid, n, bal, CASE WHEN %2 THEN 1 ELSE 0 END FROM ("
-                                  "SELECT %3 AS rid, indexs, amoney, row_number() OVER w AS n, :opening + sum(%4) OVER w AS bal "
+                                  "SELECT %3 AS rid, indexs, amoney, row_number() OVER w AS n, %4 AS bal "
                                   "FROM inpay WINDOW w AS (ORDER BY %5 ROWS UNBOUNDED PRECEDING)) r "
                                   "WHERE %2 OR %6 ORDER BY rid")
-                       .arg(Work, movedCond, rid, balanceChangeSql(), order,
+                       .arg(Work, movedCond, rid,
+                            BalanceRule::amountSql(QStringLiteral(":opening + sum(%1) OVER w").arg(BalanceRule::changeUnitsSql(sql))),
+                            order,
                             sql.isDistinct(QStringLiteral("bal"), QStringLiteral("amoney"))),
                    params);
         qint64 changed = 0, moved = 0, firstId = 0, lastId = 0;

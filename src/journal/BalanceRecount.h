@@ -17,5 +17,3 @@ using RecountProgress = std::function<void(qint64 done, qint64 total)>;
 // scaled to the rows written so far. Returns the number of rows.
 qint64 RecountJournal(TDaM1 &dm, int decimals, const RecountProgress &progress = {}, int chunkRows = 20000);
 
-// amoney of the inpaytot row with the highest indexs; 0 when there is none.
-double OpeningBalance(Database &db);

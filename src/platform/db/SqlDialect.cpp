@@ -33,6 +33,10 @@ public:
     {
         return QStringLiteral("(%1 IS NOT %2)").arg(left, right);
     }
+    QString wholePart(const QString &expression) const override
+    {
+        return QStringLiteral("CAST(%1 AS integer)").arg(expression);
+    }
     // The sorter runs single-threaded unless asked; four helpers halve the big sorts of a recount.
     QString parallelSortStatement(bool on) const override
     {
@@ -48,6 +52,11 @@ QString SqlDialect::isDistinct(const QString &left, const QString &right) const
 }
 
 QString SqlDialect::parallelSortStatement(bool) const { return {}; }
+
+QString SqlDialect::wholePart(const QString &expression) const
+{
+    return QStringLiteral("CAST(trunc(%1) AS bigint)").arg(expression);
+}
 
 std::unique_ptr<SqlDialect> SqlDialect::forDriver(const QSqlDriver *)
 {

@@ -5,8 +5,8 @@
 class QSqlDriver;
 
 // Everything engine-specific about the SQL the dataset layer writes. The layer's rule for NULL keys is
-// "NULL sorts as the smallest value" (first ascending, last descending), as the original engine did; a
-// dialect pins its engine to that rule in orderTerm().
+// "NULL sorts as the smallest value" (first ascending, last descending); a dialect pins its engine to
+// that rule in orderTerm().
 class SqlDialect {
 public:
     virtual ~SqlDialect() = default;
@@ -29,6 +29,8 @@ public:
     virtual bool isSystemTable(const QString &name) const = 0;
     // A condition true when the two values differ, a NULL being equal only to another NULL.
     virtual QString isDistinct(const QString &left, const QString &right) const;
+    // The whole part of a non-negative number as an exact integer (the fraction cut off).
+    virtual QString wholePart(const QString &expression) const;
     // A statement letting the sorts of this connection use several threads (on) or one again (off);
     // empty where the engine decides that itself.
     virtual QString parallelSortStatement(bool on) const;

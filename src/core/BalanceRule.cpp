@@ -1,0 +1,75 @@
+#include "BalanceRule.h"
+
+#include "core/MoneyRoutines.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace BalanceRule {
+namespace {
+constexpr int MaxDecimals = 3;
+
+int places(int decimals) { return std::clamp(decimals, 0, MaxDecimals); }
+double scaleOf(int decimals) { return std::pow(10.0, places(decimals)); }
+} // namespace
+
+qint64 toUnits(double amount, int decimals)
+{
+    if (!std::isfinite(amount))
+        return 0;
+    // RoundAmount leaves the double nearest a decimal of `decimals` places; scaling it lands within a
+    // small fraction of the whole unit, which llround takes exactly.
+    return std::llround(RoundAmount(places(decimals), amount) * scaleOf(decimals));
+}
+
+// Both operands are exact, so the one division rounds once, to the nearest double.
+double fromUnits(qint64 units, int decimals) { return double(units) / scaleOf(decimals); }
+
+qint64 changeUnits(double income, double expense, int decimals)
+{
+    return toUnits(income, decimals) - toUnits(expense, decimals);
+}
+
+double balanceAfter(double before, double income, double expense, int decimals)
+{
+    return fromUnits(toUnits(before, decimals) + changeUnits(income, expense, decimals), decimals);
+}
+
+// Half away from zero, decided as RoundAmount decides it on the decimal text: the product with
+// 10^decimals may fall a few units of the last binary place short of an exact half
+// (1.005 * 100 = 100.4999...); the nudge of 2^-50 lifts it over without moving any amount of up to
+// fifteen significant digits across a half.
+QString unitsSql(const SqlDialect &sql, const QString &column, const QString &tag)
+{
+    return QStringLiteral("(CASE WHEN coalesce(%1, 0) < 0 THEN -1 ELSE 1 END * %2)")
+        .arg(column, sql.wholePart(QStringLiteral("abs(coalesce(%1, 0)) * :scale%2 * :nudge%2 + 0.5").arg(column, tag)));
+}
+
+QString changeUnitsSql(const SqlDialect &sql)
+{
+    return unitsSql(sql, QStringLiteral("imoney"), QStringLiteral("i")) + QStringLiteral(" - ")
+         + unitsSql(sql, QStringLiteral("omoney"), QStringLiteral("o"));
+}
+
+QString amountSql(const QString &unitsExpression) { return QStringLiteral("((%1) / :scale)").arg(unitsExpression); }
+
+SqlParams sqlParams(int decimals, const QStringList &tags)
+{
+    const double scale = scaleOf(decimals);
+    const double nudge = 1.0 + std::ldexp(1.0, -50);
+    SqlParams params{{QStringLiteral("scale"), scale}};
+    for (const QString &tag : tags) {
+        params.insert(QStringLiteral("scale") + tag, scale);
+        params.insert(QStringLiteral("nudge") + tag, nudge);
+    }
+    return params;
+}
+
+double openingBalance(Database &db)
+{
+    const QVariant v = db.scalar(QStringLiteral("select amoney from inpaytot order by indexs desc")
+                                 + db.dialect().limitClause(1, 0));
+    return v.isValid() && !v.isNull() ? v.toDouble() : 0.0;
+}
+
+} // namespace BalanceRule

@@ -1,0 +1,35 @@
+#pragma once
+#include "platform/db/Database.h"
+#include "platform/db/SqlDialect.h"
+
+#include <QString>
+
+// The journal's running balance, in one place: a row's balance is the balance before it plus its
+// income less its expense, each amount first rounded to `decimals` places (a NULL amount counts as 0).
+// Sums are kept in whole units of the last decimal place, so every balance is exact and is written as
+// the double nearest its decimal value, never with binary drift.
+namespace BalanceRule {
+
+// The amount rounded to `decimals` places, in whole units of the last place.
+qint64 toUnits(double amount, int decimals);
+// The double nearest units / 10^decimals.
+double fromUnits(qint64 units, int decimals);
+// What a row adds to the balance: its income less its expense, each rounded.
+qint64 changeUnits(double income, double expense, int decimals);
+// The balance after a row whose earlier rows' balance is `before`.
+double balanceAfter(double before, double income, double expense, int decimals);
+
+// The same rule in SQL. Each expression names the parameters that sqlParams(decimals) binds.
+// A rounded amount (or NULL as 0) in whole units; `tag` keeps the parameter names of two uses apart.
+QString unitsSql(const SqlDialect &sql, const QString &column, const QString &tag);
+// A journal row's change in whole units: imoney less omoney.
+QString changeUnitsSql(const SqlDialect &sql);
+// An amount of whole units, as the double the program stores.
+QString amountSql(const QString &unitsExpression);
+// The parameters of the expressions above for every tag in `tags` (and :scale for amountSql).
+SqlParams sqlParams(int decimals, const QStringList &tags = {QStringLiteral("i"), QStringLiteral("o")});
+
+// The balance carried in from before the journal's first row.
+double openingBalance(Database &db);
+
+} // namespace BalanceRule
