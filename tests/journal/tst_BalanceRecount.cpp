@@ -1,4 +1,4 @@
-#include "core/EditState.h"
+#include "core/TDaM1.h"
 #include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
 #include "core/Schema.h"
@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(journal(dm.DB1), WorkedResult);
         QCOMPARE(progress.mid(0, 2), QList<qint64>({0, 6}));
         QCOMPARE(progress.mid(progress.size() - 2), QList<qint64>({6, 6}));
-        QVERIFY(!InTransaction);
+        QVERIFY(!DaM1->edit.InTransaction);
         QVERIFY(!Schema::IndexMissing(dm.DB1, "inpay", "indexind"));
     }
 
@@ -114,7 +114,7 @@ private slots:
         int calls = 0;
         QCOMPARE(RecountJournal(dm, 2, [&](qint64 done, qint64 total) { calls += done == 0 && total == 0; }), 0);
         QCOMPARE(calls, 1);
-        QVERIFY(!InTransaction);
+        QVERIFY(!DaM1->edit.InTransaction);
     }
 
     void failureLeavesTheJournalAsItWas()
@@ -127,7 +127,7 @@ private slots:
         dm.DB1.execute("create trigger refuse before update on inpay when new.indexs = 6 "
                        "begin select raise(abort, 'refused by the test'); end");
         QVERIFY_THROWS_EXCEPTION(AppError, RecountJournal(dm, 2, {}, 1));
-        QVERIFY(!InTransaction);
+        QVERIFY(!DaM1->edit.InTransaction);
         QCOMPARE(journal(dm.DB1), before);
         QVERIFY(!Schema::IndexMissing(dm.DB1, "inpay", "indexind"));
         // Nothing is left pending for a later commit to store, and a new recount starts clean.

@@ -1,4 +1,4 @@
-#include "core/EditState.h"
+#include "core/TDaM1.h"
 #include "core/TDaM1.h"
 #include "core/forms/DateEdit.h"
 #include "core/forms/CashGB.h"
@@ -60,7 +60,7 @@ struct Journal {
         int i = 0;
         for (const char *tag : {"交通", "餐費", "文具"})
             db().execute("insert into inpaytag (tagnm, indexs) values (:t, :i)", {{"t", QString::fromUtf8(tag)}, {"i", ++i}});
-        CurrentBusno = QStringLiteral("B2");
+        DaM1->edit.CurrentBusno = QStringLiteral("B2");
         setFactoryFrame(&area, &area);
         ShowInPayForm();
     }
@@ -186,12 +186,12 @@ private slots:
         const QString balance = earlierMno.isEmpty() ? "1250.5" : "1290.5";
         QCOMPARE(j.rows().last(), QStringList({today.toString(Qt::ISODate), mno, "A01", "1250.5", "0", "B2", "", balance})
                                       .join('|'));
-        QVERIFY(!InsertingFlag);
+        QVERIFY(!DaM1->edit.InsertingFlag);
         QVERIFY(!j.editing());
         QVERIFY(InPayF->SBtnInsert->isEnabled() && InPayF->SBtnEdit->isEnabled());
         QCOMPARE(j.balanceShown(), earlierMno.isEmpty() ? QString("1,250.50") : QString("1,290.50"));
-        QCOMPARE(EditTag, -1);
-        QVERIFY(!InTransaction);
+        QVERIFY(!DaM1->edit.EditOwner);
+        QVERIFY(!DaM1->edit.InTransaction);
     }
 
     void fieldsNeedTheSubjectAndOneAmount()
@@ -336,9 +336,9 @@ private slots:
         QCOMPARE(j.f.boxes.boxes()[0].defaultButton, QMessageBox::Yes);
         QCOMPARE(j.rows(), before);
         QCOMPARE(j.pay().state(), Dataset::State::Browse);
-        QVERIFY(!InsertingFlag && !j.editing());
+        QVERIFY(!DaM1->edit.InsertingFlag && !j.editing());
         QVERIFY(InPayF->SBtnInsert->isEnabled());
-        QVERIFY(!InTransaction);
+        QVERIFY(!DaM1->edit.InTransaction);
     }
 
     // However OK is reached, a new entry needs a date and a subject that exists.
@@ -429,7 +429,7 @@ private slots:
             : QStringList({"202403010001|100|100", "202403020001|30|130", "202403050001|150|280"});
         QCOMPARE(j.rows("mno, imoney, amoney"), expected);
         QCOMPARE(j.rows("remark").contains("boom"), true);
-        QVERIFY(!InTransaction);
+        QVERIFY(!DaM1->edit.InTransaction);
     }
 };
 
