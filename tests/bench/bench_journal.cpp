@@ -1,7 +1,6 @@
 // Builds a 1,000,000-row journal behind the real data module and reports the time to post a new row at
 // its end through QyInPay, and to change the first row's income (carried into every later row).
 #include "core/TDaM1.h"
-#include "core/TDaM1.h"
 #include "support/DataModuleFixture.h"
 
 #include <QApplication>

@@ -1,6 +1,5 @@
 #include "core/TDaM1.h"
 #include "core/ProgramSettings.h"
-#include "core/TDaM1.h"
 #include "platform/Errors.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"

@@ -1,5 +1,4 @@
 #include "core/TDaM1.h"
-#include "core/TDaM1.h"
 #include "platform/Errors.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"

@@ -1,7 +1,6 @@
 #include "platform/ui/Guarded.h"
 #include "core/TDaM1.h"
 #include "core/ProgramSettings.h"
-#include "core/TDaM1.h"
 #include "platform/Errors.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"

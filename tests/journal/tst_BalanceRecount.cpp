@@ -2,7 +2,6 @@
 #include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
 #include "core/Schema.h"
-#include "core/TDaM1.h"
 #include "journal/BalanceRecount.h"
 #include "journal/forms/TupinpayF.h"
 #include "platform/Errors.h"

@@ -1,7 +1,6 @@
 #include "DataModuleFixture.h"
 
 #include "core/TDaM1.h"
-#include "core/TDaM1.h"
 #include "platform/Printers.h"
 
 DataModuleFixture::DataModuleFixture(const QString &extraIni)

@@ -1,5 +1,4 @@
 #include "core/TDaM1.h"
-#include "core/TDaM1.h"
 #include "core/forms/TLoginF.h"
 #include "platform/PasswordHash.h"
 #include "support/DataModuleFixture.h"

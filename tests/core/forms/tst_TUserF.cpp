@@ -1,7 +1,6 @@
 #include "app/TMainF.h"
 #include "core/forms/CashGB.h"
 #include "core/TDaM1.h"
-#include "core/TDaM1.h"
 #include "core/forms/TUserF.h"
 #include "core/forms/UserGrid.h"
 #include "core/UserPassword.h"

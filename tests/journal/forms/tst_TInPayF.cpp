@@ -1,7 +1,6 @@
 #include "core/TDaM1.h"
 #include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
-#include "core/TDaM1.h"
 #include "app/TMainF.h"
 #include "platform/ui/TDBGrid.h"
 #include "journal/forms/TInPayF.h"

@@ -1,5 +1,4 @@
 #include "core/TDaM1.h"
-#include "core/TDaM1.h"
 #include "core/forms/DateEdit.h"
 #include "core/forms/CashGB.h"
 #include "journal/forms/TInPayF.h"
@@ -376,6 +375,28 @@ private slots:
         });
         QVERIFY(!InpayAF);
         QVERIFY(j.rows().isEmpty());
+    }
+
+    // An existing entry is held to the same rule: its subject cannot be cleared.
+    void existingEntryKeepsASubject()
+    {
+        Journal j;
+        j.addRow(QDate(2024, 3, 1), "202403010001", 100, 100);
+        j.change(0, [&](TInpayAF *d) {
+            d->DBE_subjid->clear();
+            d->SBtnEnter->click();
+            settle();
+            QVERIFY(d->isVisible());
+            QCOMPARE(j.f.boxes.texts(), QStringList({QString::fromUtf8("輸入資料錯誤")}));
+            QCOMPARE(j.f.boxes.boxes()[0].kind, MessageBox::Kind::Warning);
+            QVERIFY(d->DBE_subjid->hasFocus());
+            QCOMPARE(j.rows("subjno"), QStringList({"A01"}));
+            QCOMPARE(j.pay().state(), Dataset::State::Edit);
+            typeInto(d->DBE_subjid, "B02");
+            d->SBtnEnter->click();
+        });
+        QVERIFY(!InpayAF);
+        QCOMPARE(j.rows("mno, subjno, amoney"), QStringList({"202403010001|B02|100"}));
     }
 
     // A write refused by the database, and a carry into later rows that fails after the row's own

@@ -1,6 +1,5 @@
 #include "core/forms/CashGB.h"
 #include "core/TDaM1.h"
-#include "core/TDaM1.h"
 #include "platform/ui/TDBGrid.h"
 #include "journal/forms/TSubjIdF.h"
 #include "journal/forms/TSubjId_SF.h"
