@@ -7,7 +7,7 @@
 #include "journal/forms/TEMPL_SF.h"
 
 #include "core/forms/CashGB.h"
-#include "core/EditState.h"
+#include "core/TDaM1.h"
 #include "core/ProgramSettings.h"
 #include "app/ReportMenu.h"
 #include "core/forms/TMyHintWindow.h"
@@ -214,8 +214,10 @@ void TMainF::FormCreate()
 {
     TMyHintWindow::install();
     SetMainFormTexts(*this);
-    InsertPending = true;
-    InTransaction = false;
+    if (DaM1) {
+        DaM1->edit.InsertPending = true;
+        DaM1->edit.InTransaction = false;
+    }
     LoginOK = loginRunner() ? loginRunner()() : RunLogin();
 }
 

@@ -1,26 +1,30 @@
 #pragma once
 #include <QString>
 
-// Program-wide editing state shared by the data module's dataset events and the windows.
+class Dataset;
 
-// DataSetTag of the dataset that owns the one pending insert, edit or delete; -1 when none.
-extern int EditTag;
-// A transaction started by the data module is open on the journal database.
-extern bool InTransaction;
-// A new row has been requested and its defaults are not yet filled.
-extern bool InsertPending;
-// A new row is being entered in a window (set and cleared by the windows' insert buttons).
-extern bool InsertingFlag;
-// Payer number of the logged-in user: the default payer of new journal rows.
-extern QString CurrentBusno;
-// The tag's name when its edit began.
-extern QString OldTagName;
+// The one pending edit of the program: which shared dataset owns it, its transaction, the new row
+// being entered, and the journal balance change it still has to carry. Held by the data module.
+struct EditState {
+    // The dataset that owns the pending insert, edit or delete; null when none.
+    const Dataset *EditOwner = nullptr;
+    // A transaction started by the data module is open on the journal database.
+    bool InTransaction = false;
+    // A new row has been requested and its defaults are not yet filled.
+    bool InsertPending = false;
+    // A new row is being entered in a window (set and cleared by the windows' insert buttons).
+    bool InsertingFlag = false;
+    // Payer number of the logged-in user: the default payer of new journal rows.
+    QString CurrentBusno;
+    // The tag's name when its edit began.
+    QString OldTagName;
 
-// Running balance of the journal: the change still to be carried into later rows.
-extern double OldAmoney;
-extern double BalanceDelta;
-extern bool BalanceChanged;
-extern QString DeletedIndexs;
+    // Running balance of the journal: the change still to be carried into later rows.
+    double OldAmoney = 0;
+    double BalanceDelta = 0;
+    bool BalanceChanged = false;
+    // Key (indexs) of the journal row being deleted, the carry's starting point.
+    double DeletedIndexs = 0;
 
-// Back to the values at program start (tests).
-void resetEditStateVariables();
+    bool ownedBy(const Dataset &dataset) const { return EditOwner == &dataset; }
+};

@@ -69,7 +69,6 @@ void TDaM1::declareDatasets()
     };
 
     QySubjId.setObjectName(QStringLiteral("QySubjId"));
-    QySubjId.setDataSetTag(2);
     QySubjId.setSql(QStringLiteral("SELECT * FROM  subjid ORDER BY subjno"));
     QySubjId.setUpdateTable(QStringLiteral("subjid"));
     QySubjId.addField(QStringLiteral("indexs"), T::Float);
@@ -77,7 +76,6 @@ void TDaM1::declareDatasets()
     QySubjId.addField(QStringLiteral("subjnm"), T::String, 20);
 
     QyEmpl.setObjectName(QStringLiteral("QyEmpl"));
-    QyEmpl.setDataSetTag(1);
     QyEmpl.setSql(QStringLiteral("select * from empl order by busno"));
     QyEmpl.setUpdateTable(QStringLiteral("empl"));
     // The tag of each field is its column width in the printed payer list.
@@ -91,7 +89,6 @@ void TDaM1::declareDatasets()
         QyEmpl.addField(QString::fromLatin1(f.name), f.type, f.size).setTag(f.width);
 
     QyInPay.setObjectName(QStringLiteral("QyInPay"));
-    QyInPay.setDataSetTag(3);
     QyInPay.setSql(QStringLiteral("select * from inpay order by indexs"));
     QyInPay.setUpdateTable(QStringLiteral("inpay"));
     QyInPay.addField(QStringLiteral("indexs"), T::Float);
@@ -109,7 +106,6 @@ void TDaM1::declareDatasets()
     QyInPay.addField(QStringLiteral("amoney"), T::Float);
 
     QyUser.setObjectName(QStringLiteral("QyUser"));
-    QyUser.setDataSetTag(0);
     QyUser.setSql(QStringLiteral("select * from user1"));
     QyUser.setUpdateTable(QStringLiteral("user1"));
     QyUser.addField(QStringLiteral("indexs"), T::Float);
@@ -121,14 +117,12 @@ void TDaM1::declareDatasets()
     QyUser.addField(Schema::PasswordHashColumn, T::String, 254).setVisible(false);
 
     Qyinpaytag.setObjectName(QStringLiteral("Qyinpaytag"));
-    Qyinpaytag.setDataSetTag(4);
     Qyinpaytag.setSql(QStringLiteral("select * from inpaytag order by indexs"));
     Qyinpaytag.setUpdateTable(QStringLiteral("inpaytag"));
     Qyinpaytag.addField(QStringLiteral("indexs"), T::Float);
     Qyinpaytag.addField(QStringLiteral("tagnm"), T::String, 20);
 
     QyCommonSet.setObjectName(QStringLiteral("QyCommonSet"));
-    QyCommonSet.setDataSetTag(0);
     QyCommonSet.setSql(QStringLiteral("select * from commonset"));
     QyCommonSet.setUpdateTable(QStringLiteral("commonset"));
     QyCommonSet.addField(QStringLiteral("setm"), T::String, 12);
@@ -136,13 +130,9 @@ void TDaM1::declareDatasets()
     QyCommonSet.addField(QStringLiteral("setvalue"), T::String, 254);
 
     QyEmpl_S.setObjectName(QStringLiteral("QyEmpl_S"));
-    QyEmpl_S.setDataSetTag(0);
     QyEmpl_S.setSql(QStringLiteral("select busno,busnm from empl order by busno"));
     QyEmpl_S.addField(QStringLiteral("busno"), T::String, 8);
     QyEmpl_S.addField(QStringLiteral("busnm"), T::String, 10);
-
-    for (Dataset *d : {&QySubjId, &QyEmpl, &QyInPay, &QyUser, &Qyinpaytag})
-        d->setCachedUpdates(true);
 }
 
 void TDaM1::DataModuleCreate()

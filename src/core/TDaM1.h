@@ -1,4 +1,5 @@
 #pragma once
+#include "core/EditState.h"
 #include "platform/FileLock.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
@@ -41,20 +42,27 @@ public:
     Dataset *datasetByName(const QString &name);
 
     // --- the pending edit and its transaction ---
-    // One transaction at a time; InTransaction is true exactly while one is open.
+    EditState edit;
+    // One transaction at a time; edit.InTransaction is true exactly while one is open.
     void StartTrans();
     void CommitTrans();   // a failed commit throws and leaves the transaction open for RollbackTrans
     void RollbackTrans();
-    // EditTag -1 and FKeyValue emptied; no database action.
+    // No owner of the pending edit and FKeyValue emptied; no database action.
     void ResetEditState();
-    // Writes the dataset's changes and commits them; a failure rolls back and is rethrown as AppError.
-    void ApplyCachedUpdates(Dataset &dataset);
     // Re-opens the dataset on the row whose keyField equals FKeyValue, when a relocation is due.
     void RelocateAfterPost(Dataset &dataset, const QString &keyField);
     // The journal window's delete of the current journal row: the row's delete, the carry of its
     // amount into the later balances and the commit in one transaction; the dataset is then
     // re-opened on the row that followed it. A failure rolls all of it back and is rethrown.
     void DeleteInPayRow();
+    // What became of a row of a coded master (subjects, users) when its window saved it.
+    enum class RowSave { Saved, Dropped, CodeTaken };
+    // Posts the dataset's row being entered or edited and commits the pending edit. A row whose
+    // codeField is blank is dropped (cancelled) instead; with checkCode, a row whose code another row
+    // holds is neither posted nor committed. A failure rolls back and is rethrown.
+    RowSave SaveCodedRow(Dataset &dataset, const QString &codeField, bool checkCode);
+    // The current row's delete and its commit in one transaction; a failure rolls back and is rethrown.
+    void DeleteCurrentRow(Dataset &dataset);
     // Carries the rename of the current tag (OldTagName -> its tagnm) into the journal's tag lists.
     void RenameTagInJournal();
 
@@ -96,6 +104,8 @@ public:
     void QyUserbusnoValidate(Field &field, const QVariant &proposed);
     // True when `table` has a row whose `column` equals `value` exactly (names from the program only).
     bool RecordExists(const QString &table, const QString &column, const QString &value);
+    // True when a row of the dataset's table other than its current one holds `code` in `column`.
+    bool CodeTaken(const Dataset &dataset, const QString &column, const QString &code);
 
     // The new row's key field and value, and whether a relocation is due after the post.
     const QString &keyField() const { return FKeyField; }
@@ -109,7 +119,7 @@ private:
     void removeEmptyKeyRows(Dataset &dataset, const QString &keyField, const QString &deleteSql);
     void setNextKey(Dataset &dataset, const QString &maxSql);
     void closePendingEdit(Dataset &dataset, const std::function<void()> &beforeCommit = {});
-    void applyCachedUpdates(Dataset &dataset, const std::function<void()> &beforeCommit);
+    void commitPendingEdit(const std::function<void()> &beforeCommit);
     void carryBalance(double delta, double afterIndexs);
     double earlierSum(double indexs);
 

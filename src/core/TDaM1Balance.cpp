@@ -31,16 +31,16 @@ void TDaM1::carryBalance(double delta, double afterIndexs)
 void TDaM1::QyInPayBeforeEdit(Dataset &dataset)
 {
     // Taken whoever owns the pending edit: the carry of this edit is measured against it.
-    OldAmoney = dataset.fieldByName(QStringLiteral("amoney")).asFloat();
+    edit.OldAmoney = dataset.fieldByName(QStringLiteral("amoney")).asFloat();
     QySingleBeforeEdit(dataset);
 }
 
 void TDaM1::QyInPayBeforePost(Dataset &dataset)
 {
-    BalanceChanged = false;
+    edit.BalanceChanged = false;
     // The row and the carry into later rows are committed together; a post retried after a failed
     // one finds no transaction open.
-    if (EditTag == dataset.dataSetTag())
+    if (edit.ownedBy(dataset))
         StartTrans();
     const int decimals = Settings.Decimals;
     const double earlier = earlierSum(dataset.fieldByName(kIndexs).asFloat());
@@ -48,28 +48,28 @@ void TDaM1::QyInPayBeforePost(Dataset &dataset)
                                                  + RoundAmount(decimals, dataset.fieldByName(QStringLiteral("imoney")).asFloat())
                                                  - RoundAmount(decimals, dataset.fieldByName(QStringLiteral("omoney")).asFloat()));
     dataset.fieldByName(QStringLiteral("amoney")).setValue(own);
-    if (dataset.state() == Dataset::State::Edit && own != OldAmoney) {
-        BalanceChanged = true;
-        BalanceDelta = own - OldAmoney;
+    if (dataset.state() == Dataset::State::Edit && own != edit.OldAmoney) {
+        edit.BalanceChanged = true;
+        edit.BalanceDelta = own - edit.OldAmoney;
     }
 }
 
 void TDaM1::QyInPayAfterPost(Dataset &dataset)
 {
-    if (dataset.dataSetTag() != EditTag) {
+    if (!edit.ownedBy(dataset)) {
         // Another window owns the pending edit: the row went into its transaction, and so does the
         // carry, so later balances are never left behind the row's own.
-        if (BalanceChanged && dataset.isActive()) {
-            BalanceChanged = false;
-            carryBalance(BalanceDelta, dataset.fieldByName(kIndexs).asFloat());
+        if (edit.BalanceChanged && dataset.isActive()) {
+            edit.BalanceChanged = false;
+            carryBalance(edit.BalanceDelta, dataset.fieldByName(kIndexs).asFloat());
             dataset.reopen(true);
         }
         return;
     }
-    const bool carry = BalanceChanged;
-    const double delta = BalanceDelta;
+    const bool carry = edit.BalanceChanged;
+    const double delta = edit.BalanceDelta;
     const double key = dataset.fieldByName(kIndexs).asFloat();
-    BalanceChanged = false;
+    edit.BalanceChanged = false;
     if (!dataset.isActive())
         return;
     std::function<void()> beforeCommit;
@@ -85,11 +85,11 @@ void TDaM1::QyInPayBeforeDelete(Dataset &dataset)
     QySingleBeforeDelete(dataset);
     if (dataset.state() != Dataset::State::Browse)
         return;
-    BalanceDelta = dataset.fieldByName(QStringLiteral("imoney")).asFloat()
+    edit.BalanceDelta = dataset.fieldByName(QStringLiteral("imoney")).asFloat()
         - dataset.fieldByName(QStringLiteral("omoney")).asFloat();
-    BalanceChanged = BalanceDelta != 0;
-    if (BalanceChanged)
-        DeletedIndexs = QString::number(dataset.fieldByName(kIndexs).asFloat(), 'g', 17);
+    edit.BalanceChanged = edit.BalanceDelta != 0;
+    if (edit.BalanceChanged)
+        edit.DeletedIndexs = dataset.fieldByName(kIndexs).asFloat();
 }
 
 void TDaM1::DeleteInPayRow()
@@ -97,35 +97,30 @@ void TDaM1::DeleteInPayRow()
     Dataset &pay = QyInPay;
     if (!pay.isActive() || pay.isEmpty())
         return;
-    BalanceChanged = false;
-    pay.setCachedUpdates(true);
+    edit.BalanceChanged = false;
     bool carried = false;
     try {
         StartTrans();
         pay.remove();
-        pay.applyUpdates();
-        if (BalanceChanged) {
-            carryBalance(-BalanceDelta, DeletedIndexs.toDouble());
+        if (edit.BalanceChanged) {
+            carryBalance(-edit.BalanceDelta, edit.DeletedIndexs);
             carried = true;
         }
-        BalanceChanged = false;
+        edit.BalanceChanged = false;
         CommitTrans();
-        InsertingFlag = false;
+        edit.InsertingFlag = false;
     } catch (...) {
-        BalanceChanged = false;
+        edit.BalanceChanged = false;
         // A delete left open would keep the next edit of the journal from taking the pending edit,
         // and so from recording the row's balance that its carry is measured against.
-        if (EditTag == pay.dataSetTag())
-            EditTag = -1;
+        if (edit.ownedBy(pay))
+            edit.EditOwner = nullptr;
         try {
             RollbackTrans();
         } catch (const AppError &) {
         }
-        pay.cancelUpdates();
         throw;
     }
-    pay.commitUpdates();
-    pay.setCachedUpdates(false);
     if (carried)
         pay.reopen(true); // stays on the row that followed the deleted one
 }

@@ -68,52 +68,47 @@ void TDaM1::bindHandlers()
 
 void TDaM1::StartTrans()
 {
-    if (InTransaction)
+    if (edit.InTransaction)
         return;
     DB1.beginTransaction();
-    InTransaction = true;
+    edit.InTransaction = true;
 }
 
 void TDaM1::CommitTrans()
 {
-    if (!InTransaction)
+    if (!edit.InTransaction)
         return;
     DB1.commit();
-    InTransaction = false;
+    edit.InTransaction = false;
 }
 
 void TDaM1::RollbackTrans()
 {
-    if (!InTransaction)
+    if (!edit.InTransaction)
         return;
-    InTransaction = false;
+    edit.InTransaction = false;
     DB1.rollback();
 }
 
 void TDaM1::ResetEditState()
 {
-    EditTag = -1;
+    edit.EditOwner = nullptr;
     FKeyValue.clear();
 }
 
-void TDaM1::ApplyCachedUpdates(Dataset &dataset) { applyCachedUpdates(dataset, {}); }
-
-void TDaM1::applyCachedUpdates(Dataset &dataset, const std::function<void()> &beforeCommit)
+// The post wrote its row inside the pending edit's transaction (or by itself when none was open); what
+// has to go with it joins it before the commit.
+void TDaM1::commitPendingEdit(const std::function<void()> &beforeCommit)
 {
-    dataset.setCachedUpdates(true);
     try {
         StartTrans();
-        dataset.applyUpdates();
         if (beforeCommit)
             beforeCommit();
         CommitTrans();
     } catch (...) {
         quietly([this] { RollbackTrans(); });
-        dataset.cancelUpdates();
         throw;
     }
-    dataset.commitUpdates();
-    dataset.setCachedUpdates(false);
 }
 
 void TDaM1::RelocateAfterPost(Dataset &dataset, const QString &keyField)
@@ -134,9 +129,9 @@ void TDaM1::RelocateAfterPost(Dataset &dataset, const QString &keyField)
 
 void TDaM1::closePendingEdit(Dataset &dataset, const std::function<void()> &beforeCommit)
 {
-    applyCachedUpdates(dataset, beforeCommit);
+    commitPendingEdit(beforeCommit);
     RelocateAfterPost(dataset, FKeyField);
-    EditTag = -1;
+    edit.EditOwner = nullptr;
     FKeyField.clear();
 }
 
@@ -145,12 +140,12 @@ void TDaM1::closePendingEdit(Dataset &dataset, const std::function<void()> &befo
 void TDaM1::openPendingInsert(Dataset &dataset)
 {
     // Another dataset owning the pending edit: this insert goes on without becoming the owner.
-    if (EditTag != -1)
+    if (edit.EditOwner)
         return;
-    EditTag = dataset.dataSetTag();
+    edit.EditOwner = &dataset;
     FKeyField = dataset.field(0).name();
     StartTrans();
-    InsertPending = true;
+    edit.InsertPending = true;
 }
 
 void TDaM1::removeEmptyKeyRows(Dataset &dataset, const QString &keyField, const QString &deleteSql)
@@ -196,36 +191,36 @@ void TDaM1::QyInPayBeforeInsert(Dataset &dataset) { openPendingInsert(dataset); 
 
 void TDaM1::QySubjIdAfterInsert(Dataset &dataset)
 {
-    InsertPending = false;
+    edit.InsertPending = false;
     dataset.fieldByName(QStringLiteral("subjno")).setValue(QString());
     setNextKey(dataset, QStringLiteral("select max(indexs) from subjid "));
 }
 
 void TDaM1::QyUserAfterInsert(Dataset &dataset)
 {
-    InsertPending = false;
+    edit.InsertPending = false;
     dataset.fieldByName(QStringLiteral("user_number")).setValue(QString());
     setNextKey(dataset, QStringLiteral("select max(indexs) from user1 "));
 }
 
-void TDaM1::QyEmplAfterInsert(Dataset &) { InsertPending = false; }
+void TDaM1::QyEmplAfterInsert(Dataset &) { edit.InsertPending = false; }
 
 void TDaM1::QyInPayAfterInsert(Dataset &dataset)
 {
-    InsertPending = false;
+    edit.InsertPending = false;
     dataset.fieldByName(QStringLiteral("mno")).setValue(QString());
     dataset.fieldByName(QStringLiteral("imoney")).setValue(0.0);
     dataset.fieldByName(QStringLiteral("omoney")).setValue(0.0);
-    dataset.fieldByName(QStringLiteral("busno")).setValue(CurrentBusno);
+    dataset.fieldByName(QStringLiteral("busno")).setValue(edit.CurrentBusno);
     dataset.fieldByName(QStringLiteral("stab")).setValue(QString());
     setNextKey(dataset, QStringLiteral("select max(indexs) from inpay "));
 }
 
 void TDaM1::QyinpaytagAfterInsert(Dataset &dataset)
 {
-    InsertPending = false;
+    edit.InsertPending = false;
     setNextKey(dataset, QStringLiteral("select max(indexs) from inpaytag "));
-    OldTagName.clear();
+    edit.OldTagName.clear();
 }
 
 void TDaM1::PKey(Field &, const QVariant &proposed)
@@ -243,21 +238,21 @@ void TDaM1::PKey(Field &, const QVariant &proposed)
 
 void TDaM1::QySingleBeforeEdit(Dataset &dataset)
 {
-    if (EditTag != -1)
+    if (edit.EditOwner)
         return;
-    EditTag = dataset.dataSetTag();
+    edit.EditOwner = &dataset;
     StartTrans();
 }
 
 void TDaM1::QyinpaytagBeforeEdit(Dataset &dataset)
 {
-    OldTagName = dataset.fieldByName(QStringLiteral("tagnm")).asString();
+    edit.OldTagName = dataset.fieldByName(QStringLiteral("tagnm")).asString();
     QySingleBeforeEdit(dataset);
 }
 
 void TDaM1::QySingleAfterPost(Dataset &dataset)
 {
-    if (dataset.dataSetTag() != EditTag || !dataset.isActive())
+    if (!edit.ownedBy(dataset) || !dataset.isActive())
         return;
     closePendingEdit(dataset);
 }
@@ -265,7 +260,7 @@ void TDaM1::QySingleAfterPost(Dataset &dataset)
 void TDaM1::QyinpaytagAfterPost(Dataset &dataset)
 {
     QySingleAfterPost(dataset);
-    if (!OldTagName.isEmpty() && OldTagName != dataset.fieldByName(QStringLiteral("tagnm")).asString())
+    if (!edit.OldTagName.isEmpty() && edit.OldTagName != dataset.fieldByName(QStringLiteral("tagnm")).asString())
         RenameTagInJournal();
 }
 
@@ -274,14 +269,14 @@ void TDaM1::QySinglePostError(Dataset &)
     // Whatever the pending edit's transaction holds goes with the failed row; the owner stays set
     // until the window resets it.
     quietly([this] { RollbackTrans(); });
-    BalanceChanged = false;
+    edit.BalanceChanged = false;
 }
 
 void TDaM1::QySingleAfterCancel(Dataset &dataset)
 {
-    if (dataset.dataSetTag() != EditTag)
+    if (!edit.ownedBy(dataset))
         return;
-    EditTag = -1;
+    edit.EditOwner = nullptr;
     FRelocate = false;
     FKeyValue.clear();
     FKeyField.clear();
@@ -298,16 +293,52 @@ void TDaM1::QySingleAfterCancel(Dataset &dataset)
 
 void TDaM1::QySingleBeforeDelete(Dataset &dataset)
 {
-    if (EditTag == -1)
-        EditTag = dataset.dataSetTag();
+    if (!edit.EditOwner)
+        edit.EditOwner = &dataset;
 }
 
 void TDaM1::QySingleAfterDelete(Dataset &dataset)
 {
-    if (dataset.dataSetTag() != EditTag)
+    if (!edit.ownedBy(dataset))
         return;
-    EditTag = -1;
-    InsertingFlag = false;
+    edit.EditOwner = nullptr;
+    edit.InsertingFlag = false;
+}
+
+TDaM1::RowSave TDaM1::SaveCodedRow(Dataset &dataset, const QString &codeField, bool checkCode)
+{
+    try {
+        if (dataset.isEditing()) {
+            const QString code = dataset.fieldByName(codeField).asString().trimmed();
+            if (code.isEmpty()) {
+                dataset.cancel();
+                CommitTrans();
+                return RowSave::Dropped;
+            }
+            // However the save is reached, a code is stored only once.
+            if (checkCode && CodeTaken(dataset, codeField, code))
+                return RowSave::CodeTaken;
+            dataset.post();
+        }
+        CommitTrans();
+    } catch (const AppError &) {
+        quietly([this] { RollbackTrans(); });
+        throw;
+    }
+    return RowSave::Saved;
+}
+
+void TDaM1::DeleteCurrentRow(Dataset &dataset)
+{
+    try {
+        StartTrans();
+        dataset.remove();
+        CommitTrans();
+    } catch (...) {
+        quietly([this] { RollbackTrans(); });
+        throw;
+    }
+    edit.InsertingFlag = false;
 }
 
 // The tag master fills this in.

@@ -126,7 +126,7 @@ void TDaM1::QyUserbusnoValidate(Field &field, const QVariant &proposed)
         field.setValue(QString());
         throw AppError::refusal(uiText(64597), AppError::Button::Yes);
     }
-    CurrentBusno = value;
+    edit.CurrentBusno = value;
 }
 
 bool TDaM1::RecordExists(const QString &table, const QString &column, const QString &value)
@@ -137,4 +137,17 @@ bool TDaM1::RecordExists(const QString &table, const QString &column, const QStr
     const bool found = q.next();
     q.finish();
     return found;
+}
+
+bool TDaM1::CodeTaken(const Dataset &dataset, const QString &column, const QString &code)
+{
+    const QString table = DB1.quoteName(dataset.updateTable());
+    QString sql = QStringLiteral("select count(*) from %1 where %2 = :code").arg(table, DB1.quoteName(column));
+    SqlParams params{{QStringLiteral("code"), code}};
+    const QVariant self = dataset.rowId();
+    if (self.isValid()) {
+        sql += QStringLiteral(" and %1 <> :self").arg(DB1.dialect().rowIdExpression(table));
+        params.insert(QStringLiteral("self"), self);
+    }
+    return DB1.scalar(sql, params).toInt() > 0;
 }

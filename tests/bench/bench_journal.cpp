@@ -1,6 +1,5 @@
 // Builds a 1,000,000-row journal behind the real data module and reports the time to post a new row at
 // its end through QyInPay, and to change the first row's income (carried into every later row).
-#include "core/EditState.h"
 #include "core/TDaM1.h"
 #include "support/DataModuleFixture.h"
 
@@ -55,5 +54,5 @@ int main(int argc, char **argv)
     dm.QyInPay.fieldByName(QStringLiteral("imoney")).setText(QStringLiteral("100"));
     dm.QyInPay.post();
     std::printf("edit the first row's income, carried into %d rows: %lld ms\n", rows, t.elapsed());
-    return InTransaction ? 1 : 0;
+    return DaM1->edit.InTransaction ? 1 : 0;
 }

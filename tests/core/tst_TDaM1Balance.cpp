@@ -1,6 +1,5 @@
-#include "core/EditState.h"
-#include "core/ProgramSettings.h"
 #include "core/TDaM1.h"
+#include "core/ProgramSettings.h"
 #include "platform/Errors.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
@@ -47,7 +46,7 @@ private slots:
         addRow(dm, "50", "20"); // both amounts count
         QCOMPARE(balances(dm), QStringList({"1|100", "2|70", "3|100"}));
         QCOMPARE(dm.QyInPay.fieldByName("amoney").asFloat(), 100.0);
-        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
     }
 
     // The earlier sum covers every journal row with a smaller key, the carried-forward row (key 0)
@@ -130,9 +129,9 @@ private slots:
             dm.QyInPay.fieldByName(field).setValue(value);
         dm.QyInPay.post();
         QCOMPARE(balances(dm), expected);
-        QVERIFY(!BalanceChanged);
-        QCOMPARE(EditTag, -1);
-        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!DaM1->edit.BalanceChanged);
+        QVERIFY(!DaM1->edit.EditOwner);
+        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
         QCOMPARE(dm.QyInPay.currentRow(), row);
         Field &amoney = dm.QyInPay.fieldByName("amoney");
         QCOMPARE(amoney.valueAt(3).toDouble(), expected[3].section('|', 1).toDouble());
@@ -157,13 +156,13 @@ private slots:
         TDaM1 &dm = f.create();
         fourRows(dm);
         dm.ResetEditState();
-        InsertingFlag = true;
+        DaM1->edit.InsertingFlag = true;
         dm.QyInPay.moveTo(row);
         dm.DeleteInPayRow();
         QCOMPARE(balances(dm), expected);
-        QVERIFY(!BalanceChanged && !InsertingFlag);
-        QCOMPARE(EditTag, -1);
-        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!DaM1->edit.BalanceChanged && !DaM1->edit.InsertingFlag);
+        QVERIFY(!DaM1->edit.EditOwner);
+        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
         QCOMPARE(dm.QyInPay.currentRow(), std::min(row, 2));
         QCOMPARE(dm.QyInPay.fieldByName("amoney").asFloat(), expected[std::min(row, 2)].section('|', 1).toDouble());
     }
@@ -197,8 +196,8 @@ private slots:
         } catch (const AppError &e) {
             QVERIFY2(e.message().contains("row 3 is locked"), qPrintable(e.message()));
         }
-        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
-        QVERIFY(!BalanceChanged);
+        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!DaM1->edit.BalanceChanged);
         QCOMPARE(queryRows(dm.DB1, "select indexs, imoney, omoney, amoney from inpay order by indexs"),
                  QStringList({"1|100|0|100", "2|0|30|70", "3|0|0|70", "4|50|0|120"}));
         QCOMPARE(dm.QyInPay.recordCount(), 4);
@@ -216,15 +215,15 @@ private slots:
         dm.ResetEditState();
         dm.QySubjId.reopen();
         dm.QySubjId.edit();
-        QCOMPARE(EditTag, 2);
-        OldAmoney = 999; // left by an earlier edit
+        QVERIFY(DaM1->edit.ownedBy(DaM1->QySubjId));
+        DaM1->edit.OldAmoney = 999; // left by an earlier edit
         dm.QyInPay.moveTo(0);
         dm.QyInPay.edit();
         dm.QyInPay.fieldByName("imoney").setText("150");
         dm.QyInPay.post();
         dm.QySubjId.fieldByName("subjnm").setValue("rent2");
         dm.QySubjId.post();
-        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
         QCOMPARE(balances(dm), QStringList({"1|150", "2|120", "3|120", "4|170"}));
     }
 
@@ -237,11 +236,11 @@ private slots:
         fourRows(dm);
         dm.DB1.execute("create trigger kept before delete on inpay begin select raise(abort, 'kept'); end");
         dm.ResetEditState();
-        OldAmoney = 100; // left by an earlier edit of another row
+        DaM1->edit.OldAmoney = 100; // left by an earlier edit of another row
         dm.QyInPay.moveTo(0);
         QVERIFY_THROWS_EXCEPTION(AppError, dm.DeleteInPayRow());
-        QCOMPARE(EditTag, -1);
-        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!DaM1->edit.EditOwner);
+        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
 
         dm.DB1.execute("drop trigger kept");
         dm.QyInPay.moveTo(1);

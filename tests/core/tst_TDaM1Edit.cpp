@@ -1,4 +1,3 @@
-#include "core/EditState.h"
 #include "core/TDaM1.h"
 #include "platform/Errors.h"
 #include "support/DataModuleFixture.h"
@@ -45,9 +44,9 @@ private slots:
         openFresh(d);
         d.append();
         QCOMPARE(d.fieldByName("indexs").asFloat(), key);
-        QCOMPARE(EditTag, d.dataSetTag());
-        QVERIFY(InTransaction && dm.DB1.inTransaction());
-        QVERIFY(!InsertPending);
+        QVERIFY(DaM1->edit.ownedBy(d));
+        QVERIFY(DaM1->edit.InTransaction && dm.DB1.inTransaction());
+        QVERIFY(!DaM1->edit.InsertPending);
         QCOMPARE(dm.keyField(), QString("indexs"));
         QCOMPARE(dm.keyValue().toDouble(), key);
         QVERIFY(dm.relocateDue());
@@ -58,7 +57,7 @@ private slots:
         DataModuleFixture f;
         TDaM1 &dm = f.create();
         dm.DB1.execute("insert into empl(busno, busnm) values('A1', 'Lee')");
-        CurrentBusno = "A1";
+        DaM1->edit.CurrentBusno = "A1";
         dm.QyInPay.open();
         dm.QyInPay.append();
         QCOMPARE(dm.QyInPay.fieldByName("busno").asString(), QString("A1"));
@@ -97,8 +96,8 @@ private slots:
         d.post();
         QCOMPARE(d.currentRow(), 1);
         QCOMPARE(d.fieldByName(keyColumn).asString(), QString("B"));
-        QCOMPARE(EditTag, -1);
-        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!DaM1->edit.EditOwner);
+        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
         QVERIFY(dm.keyField().isEmpty() && dm.keyValue().isEmpty() && !dm.relocateDue());
         if (dataset == "QySubjId")
             QCOMPARE(queryRows(dm.DB1, "select typeof(indexs), indexs from subjid where subjno = 'B'"),
@@ -133,8 +132,8 @@ private slots:
         QCOMPARE(queryRows(dm.DB1, blankRows), QStringList({"0"}));
         QCOMPARE(d.recordCount(), before + 1); // the removed row is no longer shown
         d.cancel();
-        QCOMPARE(EditTag, -1);
-        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!DaM1->edit.EditOwner);
+        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
         QCOMPARE(d.recordCount(), before);
         dm.DB1.reconnect();
         QCOMPARE(queryRows(dm.DB1, blankRows), QStringList({"0"}));
@@ -146,10 +145,10 @@ private slots:
         TDaM1 &dm = f.create();
         dm.QyEmpl.append();
         dm.QyEmpl.fieldByName("busno").setValue("P1");
-        QVERIFY(InTransaction);
+        QVERIFY(DaM1->edit.InTransaction);
         dm.QyEmpl.cancel();
-        QCOMPARE(EditTag, -1);
-        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!DaM1->edit.EditOwner);
+        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
         QVERIFY(dm.keyField().isEmpty() && dm.keyValue().isEmpty() && !dm.relocateDue());
         // A statement run now stands by itself.
         dm.DB1.execute("insert into inpaytag(tagnm, indexs) values('t', 1)");
@@ -169,16 +168,16 @@ private slots:
         openFresh(dm.QySubjId);
         openFresh(dm.QyEmpl);
         dm.QySubjId.edit();
-        QCOMPARE(EditTag, 2);
+        QVERIFY(DaM1->edit.ownedBy(DaM1->QySubjId));
         dm.QyEmpl.edit();
         dm.QyEmpl.fieldByName("busnm").setValue("new");
         dm.QyEmpl.post();
-        QCOMPARE(EditTag, 2);
-        QVERIFY(InTransaction);
+        QVERIFY(DaM1->edit.ownedBy(DaM1->QySubjId));
+        QVERIFY(DaM1->edit.InTransaction);
         dm.QySubjId.fieldByName("subjnm").setValue("new");
         dm.QySubjId.post();
-        QCOMPARE(EditTag, -1);
-        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!DaM1->edit.EditOwner);
+        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
         dm.DB1.reconnect();
         QCOMPARE(queryRows(dm.DB1, "select subjnm from subjid union all select busnm from empl"),
                  QStringList({"new", "new"}));
@@ -201,15 +200,15 @@ private slots:
         } catch (const AppError &e) {
             QVERIFY2(e.message().contains("no BAD subjects"), qPrintable(e.message()));
         }
-        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
         QCOMPARE(queryRows(dm.DB1, "select count(*) from subjid"), QStringList({"0"}));
         QCOMPARE(dm.QySubjId.state(), Dataset::State::Insert);
-        QCOMPARE(EditTag, 2);
+        QVERIFY(DaM1->edit.ownedBy(DaM1->QySubjId));
 
         dm.QySubjId.fieldByName("subjno").setValue("OK");
         dm.QySubjId.post();
-        QVERIFY(!InTransaction && !dm.DB1.inTransaction());
-        QCOMPARE(EditTag, -1);
+        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!DaM1->edit.EditOwner);
         QCOMPARE(queryRows(dm.DB1, "select subjno, indexs from subjid"), QStringList({"OK|1"}));
     }
 
@@ -219,12 +218,11 @@ private slots:
         TDaM1 &dm = f.create();
         dm.DB1.execute("insert into subjid(subjno, indexs) values('S1', 1)");
         openFresh(dm.QySubjId);
-        InsertingFlag = true;
-        dm.QySubjId.setCachedUpdates(true);
+        DaM1->edit.InsertingFlag = true;
         dm.StartTrans();
         dm.QySubjId.remove();
-        QCOMPARE(EditTag, -1);
-        QVERIFY(!InsertingFlag);
+        QVERIFY(!DaM1->edit.EditOwner);
+        QVERIFY(!DaM1->edit.InsertingFlag);
         dm.CommitTrans();
         QVERIFY(!dm.DB1.inTransaction());
         QCOMPARE(queryRows(dm.DB1, "select count(*) from subjid"), QStringList({"0"}));

@@ -1,7 +1,6 @@
 #include "platform/ui/Guarded.h"
-#include "core/EditState.h"
-#include "core/ProgramSettings.h"
 #include "core/TDaM1.h"
+#include "core/ProgramSettings.h"
 #include "platform/Errors.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
@@ -189,9 +188,9 @@ private slots:
         QCOMPARE(f.boxes.texts(), QStringList({QString::fromUtf8("收付款人編號錯誤")}));
         QCOMPARE(f.boxes.boxes()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
         QVERIFY(busno.asString().isEmpty());
-        QCOMPARE(CurrentBusno, QString("A1"));
+        QCOMPARE(DaM1->edit.CurrentBusno, QString("A1"));
         busno.setValue(" A1 ");
-        QCOMPARE(CurrentBusno, QString("A1"));
+        QCOMPARE(DaM1->edit.CurrentBusno, QString("A1"));
     }
 };
 

@@ -1,8 +1,7 @@
-#include "core/EditState.h"
+#include "core/TDaM1.h"
 #include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
 #include "core/Schema.h"
-#include "core/TDaM1.h"
 #include "journal/BalanceRecount.h"
 #include "journal/forms/TupinpayF.h"
 #include "platform/Errors.h"
@@ -79,7 +78,7 @@ private slots:
         QCOMPARE(journal(dm.DB1), WorkedResult);
         QCOMPARE(progress.mid(0, 2), QList<qint64>({0, 6}));
         QCOMPARE(progress.mid(progress.size() - 2), QList<qint64>({6, 6}));
-        QVERIFY(!InTransaction);
+        QVERIFY(!DaM1->edit.InTransaction);
         verifyOrderIndexes(dm.DB1);
     }
 
@@ -122,7 +121,7 @@ private slots:
         int calls = 0;
         QCOMPARE(RecountJournal(dm, 2, [&](qint64 done, qint64 total) { calls += done == 0 && total == 0; }), 0);
         QCOMPARE(calls, 1);
-        QVERIFY(!InTransaction);
+        QVERIFY(!DaM1->edit.InTransaction);
     }
 
     void failureLeavesTheJournalAsItWas()
@@ -135,7 +134,7 @@ private slots:
         dm.DB1.execute("create trigger refuse before update on inpay when new.indexs = 6 "
                        "begin select raise(abort, 'refused by the test'); end");
         QVERIFY_THROWS_EXCEPTION(AppError, RecountJournal(dm, 2, {}, 1));
-        QVERIFY(!InTransaction);
+        QVERIFY(!DaM1->edit.InTransaction);
         QCOMPARE(journal(dm.DB1), before);
         verifyOrderIndexes(dm.DB1);
         // Nothing is left pending for a later commit to store, and a new recount starts clean.

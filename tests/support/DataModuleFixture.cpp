@@ -1,6 +1,5 @@
 #include "DataModuleFixture.h"
 
-#include "core/EditState.h"
 #include "core/TDaM1.h"
 #include "platform/Printers.h"
 
@@ -12,7 +11,6 @@ DataModuleFixture::DataModuleFixture(const QString &extraIni)
     odbc.addDataSource(dsn, folder.file(QStringLiteral("db1.mdb")));
     folder.writeIni(QStringLiteral("[Main]\nDriveType=%1\n%2").arg(dsn, extraIni));
     setSystemPrinterNamesForTest(QStringList());
-    resetEditStateVariables();
     DbVersionMismatch = false;
 }
 

@@ -1,7 +1,7 @@
 #include "DateEdit.h"
 
 #include "core/DateRoutines.h"
-#include "core/EditState.h"
+#include "core/TDaM1.h"
 #include "core/ProgramSettings.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
@@ -229,7 +229,7 @@ void DateEditExit(DateEdit *edit, const DateFieldWriter &write)
         edit->clear();
         throw SilentAbort();
     }
-    if (noDate && InsertingFlag) {
+    if (noDate && DaM1 && DaM1->edit.InsertingFlag) {
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
         MessageBox::warning(QStringLiteral("日期不可空白\r請輸入日期"));

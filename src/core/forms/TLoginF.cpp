@@ -1,11 +1,11 @@
 #include "TLoginF.h"
 
-#include "core/EditState.h"
 #include "core/TDaM1.h"
 #include "core/TextRoutines.h"
 #include "core/forms/CodeField.h"
 #include "core/UiTexts.h"
 #include "core/UserPassword.h"
+#include "core/UserService.h"
 #include "core/Schema.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/InputMethod.h"
@@ -163,12 +163,7 @@ bool TLoginF::FormKeyDown(QKeyEvent *key, QObject *watched)
 
 void TLoginF::EdUserNoExit()
 {
-    const QString number = EdUserNo->text();
-    const QVariant name = number.trimmed().isEmpty()
-        ? QVariant()
-        : DaM1->DB1.scalar(QStringLiteral("select user_name from user1 where user_number = :number"),
-                           {{QStringLiteral("number"), number}});
-    EdUserNM->setText(name.isNull() ? QString() : name.toString().trimmed());
+    EdUserNM->setText(UserService(*DaM1).userName(EdUserNo->text()));
 }
 
 void TLoginF::SBtnEnterClick()
@@ -189,7 +184,7 @@ void TLoginF::SBtnEnterClick()
     }
     hide();
     FailCount = 0;
-    CurrentBusno = users.fieldByName(QStringLiteral("busno")).asString().trimmed();
+    DaM1->edit.CurrentBusno = users.fieldByName(QStringLiteral("busno")).asString().trimmed();
     accept();
 }
 

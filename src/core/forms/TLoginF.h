@@ -8,7 +8,7 @@ class QLineEdit;
 class QToolButton;
 
 // The login: admits a user whose number and password match a row of user1, and remembers that user's
-// payer number in CurrentBusno. Three failed attempts close it without success.
+// payer number in DaM1->edit.CurrentBusno. Three failed attempts close it without success.
 class TLoginF : public QDialog {
     Q_OBJECT
 public:

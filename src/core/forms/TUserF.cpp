@@ -1,8 +1,8 @@
 #include "TUserF.h"
 
 #include "core/forms/CashGB.h"
-#include "core/EditState.h"
 #include "core/TDaM1.h"
+#include "core/UserService.h"
 #include "core/TextRoutines.h"
 #include "core/UiTexts.h"
 #include "core/forms/UserGrid.h"
@@ -31,6 +31,7 @@ const QString BusnoField = QStringLiteral("busno");
 const QString BusnmField = QStringLiteral("busnm");
 
 Dataset &users() { return DaM1->QyUser; }
+EditState &editState() { return DaM1->edit; }
 
 bool isEnter(const QKeyEvent *key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
@@ -97,7 +98,7 @@ TUserF::TUserF(QWidget *parent) : QWidget(parent)
     connect(SBtnClose, &QToolButton::clicked, this, guard([this] { SBtnCloseClick(); }));
 
     DBGUser->setBrowseState([this] { return !Editing; });
-    DBGUser->rowLocked = [this] { return Editing || InsertingFlag; };
+    DBGUser->rowLocked = [this] { return Editing || editState().InsertingFlag; };
     DBGUser->leavingColumn = [this](int from, int) { return guarded([this, from] { DBGUserColExit(from); }); };
     connect(DBGUser->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
             [this](const QModelIndex &current) { guarded([this, current] { DBGUserColEnter(current.column()); }); });
@@ -140,7 +141,7 @@ void TUserF::showEvent(QShowEvent *event)
 
 void TUserF::FormShow()
 {
-    InsertingFlag = false;
+    editState().InsertingFlag = false;
     Editing = false;
     UpdateButtons();
 }
@@ -167,12 +168,12 @@ void TUserF::UpdateButtons()
 void TUserF::SBtnInsertClick()
 {
     DaM1->ResetEditState();
-    InsertingFlag = false;
+    editState().InsertingFlag = false;
     Dataset &u = users();
     u.append();
     u.post();
     Editing = true;
-    InsertingFlag = true;
+    editState().InsertingFlag = true;
     UpdateButtons();
     u.edit();
     DBGUser->selectColumn(column("user_number"));
@@ -183,7 +184,7 @@ void TUserF::startNewRow() { SBtnInsertClick(); }
 
 void TUserF::SBtnEditClick()
 {
-    InsertingFlag = false;
+    editState().InsertingFlag = false;
     Dataset &u = users();
     if (u.isEmpty())
         return;
@@ -195,18 +196,7 @@ void TUserF::SBtnEditClick()
     DBGUser->selectColumn(column("user_name"));
 }
 
-bool TUserF::numberTaken(const QString &number) const
-{
-    Database &db = DaM1->DB1;
-    QString sql = QStringLiteral("select count(*) from user1 where user_number = :number");
-    SqlParams params{{QStringLiteral("number"), number}};
-    const QVariant self = users().rowId();
-    if (self.isValid()) {
-        sql += QStringLiteral(" and %1 <> :self").arg(db.dialect().rowIdExpression(db.quoteName(QStringLiteral("user1"))));
-        params.insert(QStringLiteral("self"), self);
-    }
-    return db.scalar(sql, params).toInt() > 0;
-}
+bool TUserF::numberTaken(const QString &number) const { return UserService(*DaM1).numberTaken(number); }
 
 void TUserF::refuseEmptyNumber()
 {
@@ -226,19 +216,8 @@ void TUserF::refuseDuplicateNumber()
 
 void TUserF::SaveUser()
 {
-    Dataset &u = users();
-    if (u.isEditing()) {
-        const QString number = currentNumber();
-        if (number.isEmpty()) {
-            u.cancel();
-        } else {
-            // However the save is reached, a number is never stored twice.
-            if (InsertingFlag && numberTaken(number))
-                refuseDuplicateNumber();
-            u.post();
-        }
-    }
-    DaM1->CommitTrans();
+    if (UserService(*DaM1).save(editState().InsertingFlag) == TDaM1::RowSave::CodeTaken)
+        refuseDuplicateNumber();
 }
 
 void TUserF::SBtnPostClick()
@@ -248,7 +227,7 @@ void TUserF::SBtnPostClick()
     SaveUser();
     if (currentNumber().isEmpty())
         SBtnDeleteClick();
-    InsertingFlag = false;
+    editState().InsertingFlag = false;
     Editing = false;
     UpdateButtons();
     DaM1->ResetEditState();
@@ -258,7 +237,7 @@ void TUserF::SBtnCancelClick()
 {
     DBGUser->discardEditor();
     Dataset &u = users();
-    if (!InsertingFlag) {
+    if (!editState().InsertingFlag) {
         const int question = u.state() == Dataset::State::Insert ? 64614 : 64615;
         if (!MessageBox::confirm(uiText(question))) {
             UpdateButtons();
@@ -269,7 +248,7 @@ void TUserF::SBtnCancelClick()
     } else {
         SBtnDeleteClick();
     }
-    InsertingFlag = false;
+    editState().InsertingFlag = false;
     Editing = false;
     UpdateButtons();
 }
@@ -277,7 +256,7 @@ void TUserF::SBtnCancelClick()
 void TUserF::SBtnDeleteClick()
 {
     Dataset &u = users();
-    const int question = InsertingFlag ? 64614 : 64616;
+    const int question = editState().InsertingFlag ? 64614 : 64616;
     if (!currentNumber().isEmpty()) {
         const MessageBox::Box box{MessageBox::Kind::Information, uiText(64567), uiText(question),
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
@@ -286,20 +265,7 @@ void TUserF::SBtnDeleteClick()
     }
     if (u.isEmpty())
         return;
-    u.setCachedUpdates(true);
-    DaM1->StartTrans();
-    try {
-        u.remove();
-        u.applyUpdates();
-        DaM1->CommitTrans();
-    } catch (...) {
-        DaM1->RollbackTrans();
-        u.cancelUpdates();
-        throw;
-    }
-    InsertingFlag = false;
-    u.commitUpdates();
-    u.setCachedUpdates(false);
+    UserService(*DaM1).deleteCurrent();
 }
 
 void TUserF::SBtnCloseClick() { FieldConventions::closeForm(this); }
@@ -318,7 +284,7 @@ void TUserF::closeEvent(QCloseEvent *event)
 
 void TUserF::DBGUserColEnter(int col)
 {
-    if (col == column("user_number") && Editing && !InsertingFlag)
+    if (col == column("user_number") && Editing && !editState().InsertingFlag)
         DBGUser->selectColumn(column("user_name")); // an existing user keeps its number
     else if (col == column("busno"))
         DBGUser->setToolTip(uiTextShown(64639));
@@ -330,17 +296,17 @@ void TUserF::DBGUserColExit(int col)
         DBGUser->setToolTip(QString());
     if (!Editing)
         return;
-    if (col == column("user_number") && InsertingFlag) {
+    if (col == column("user_number") && editState().InsertingFlag) {
         const QString number = currentNumber();
         if (number.isEmpty())
             refuseEmptyNumber();
         if (numberTaken(number))
             refuseDuplicateNumber();
-    } else if (col == column("user_pass") && InsertingFlag) {
+    } else if (col == column("user_pass") && editState().InsertingFlag) {
         if (currentNumber().isEmpty())
             refuseEmptyNumber();
     } else if (col == column("busno") && SBtnPost->isEnabled()) {
-        const bool wasNew = InsertingFlag;
+        const bool wasNew = editState().InsertingFlag;
         SBtnPostClick();
         DBGUser->setFocus();
         if (wasNew)
@@ -390,7 +356,7 @@ bool TUserF::DBGUserKeyDown(QKeyEvent *key)
         }
     }
     if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && mods == Qt::NoModifier)
-        return InsertingFlag || Editing;
+        return editState().InsertingFlag || Editing;
     if (isEnter(key)) {
         if (SBtnEdit->isEnabled())
             guarded([this] { SBtnEditClick(); });

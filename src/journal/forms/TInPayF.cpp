@@ -4,11 +4,11 @@
 #include "journal/forms/TInpayAF.h"
 #include "journal/forms/TupinpayF.h"
 #include "core/forms/CashGB.h"
-#include "core/EditState.h"
 #include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
 #include "core/TDaM1.h"
 #include "core/UiTexts.h"
+#include "journal/JournalService.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/MessageBox.h"
@@ -42,6 +42,7 @@ constexpr int WideColumn = 200;
 constexpr int NarrowedColumn = 180;
 
 Dataset &journal() { return DaM1->QyInPay; }
+EditState &editState() { return DaM1->edit; }
 
 } // namespace
 
@@ -264,12 +265,7 @@ void TInPayF::UpdateButtons()
 
 void TInPayF::ShowBalance()
 {
-    Database &db = DaM1->DB1;
-    const QVariant last = db.scalar(QStringLiteral("select amoney from inpay order by ")
-                                    + db.dialect().orderTerm(QStringLiteral("indexs"), true)
-                                    + db.dialect().limitClause(1, 0));
-    const double balance = last.isValid() && !last.isNull() ? last.toDouble() : 0.0;
-    EdTot->setText(FormatMoneyPadded(Settings.Decimals, 14, balance));
+    EdTot->setText(FormatMoneyPadded(Settings.Decimals, 14, JournalService(*DaM1).currentBalance()));
 }
 
 void TInPayF::showEvent(QShowEvent *event)
@@ -296,19 +292,19 @@ void TInPayF::FormShow()
 void TInPayF::SBtnInsertClick()
 {
     DaM1->ResetEditState();
-    InsertingFlag = false;
-    InsertPending = true;
+    editState().InsertingFlag = false;
+    editState().InsertPending = true;
     DBGInPay->setFocus();
     journal().append();
     m_editing = true;
-    InsertingFlag = true;
+    editState().InsertingFlag = true;
     UpdateButtons();
     entryDialog()();
 }
 
 void TInPayF::SBtnEditClick()
 {
-    InsertingFlag = false;
+    editState().InsertingFlag = false;
     Dataset &ds = journal();
     if (ds.recordCount() == 0)
         return;
@@ -320,7 +316,7 @@ void TInPayF::SBtnEditClick()
 
 void TInPayF::SBtnDeleteClick()
 {
-    const QString question = uiText(InsertingFlag ? 64614 : 64616);
+    const QString question = uiText(editState().InsertingFlag ? 64614 : 64616);
     const Field *voucher = DSInPay->fieldAt(1);
     if (voucher && !voucher->displayText().trimmed().isEmpty()) {
         const MessageBox::Box box{MessageBox::Kind::Information, uiText(64567), question,
@@ -329,8 +325,8 @@ void TInPayF::SBtnDeleteClick()
             return;
     }
     if (journal().recordCount() > 0) {
-        DaM1->DeleteInPayRow();
-        InsertingFlag = false;
+        JournalService(*DaM1).deleteEntry();
+        editState().InsertingFlag = false;
         m_editing = false;
     }
     ShowBalance();

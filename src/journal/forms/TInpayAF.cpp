@@ -3,7 +3,6 @@
 #include "core/forms/CashGB.h"
 #include "core/forms/DateEdit.h"
 #include "core/DateRoutines.h"
-#include "core/EditState.h"
 #include "core/ProgramSettings.h"
 #include "core/TDaM1.h"
 #include "core/TextRoutines.h"
@@ -11,7 +10,7 @@
 #include "journal/forms/TInPayF.h"
 #include "journal/forms/TPRODTAG_SF.h"
 #include "journal/forms/TSubjId_SF.h"
-#include "journal/VoucherNo.h"
+#include "journal/JournalService.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/InputMethod.h"
 #include "platform/TextWidth.h"
@@ -33,6 +32,9 @@ QPointer<TInpayAF> InpayAF;
 namespace {
 
 Field &fieldOf(Dataset &ds, const char *name) { return ds.fieldByName(QString::fromLatin1(name)); }
+
+EditState &editState() { return DaM1->edit; }
+JournalService service() { return JournalService(*DaM1); }
 
 bool plainKey(const QKeyEvent *key) { return (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier; }
 bool altKey(const QKeyEvent *key, int which)
@@ -83,7 +85,7 @@ void TInpayAF::FormShow()
         Msk_sdate->setEditMask(DateEditMask());
         Msk_sdate->setValueText(TodayStr());
     }
-    if (InsertingFlag) {
+    if (editState().InsertingFlag) {
         Edit1->show();
         DBE_mno->hide();
         Msk_sdate->setFocus(Qt::OtherFocusReason);
@@ -99,28 +101,23 @@ void TInpayAF::FormShow()
 void TInpayAF::FillBusnoCombo()
 {
     DBC_busno->clear();
-    QSqlQuery q = DaM1->DB1.query(QStringLiteral("SELECT BUSNO , BUSNM FROM empl ORDER BY BUSNO"));
     int current = -1;
-    while (q.next()) {
-        const QString code = q.value(0).toString().trimmed();
-        DBC_busno->addItem(payerItem(code, q.value(1).toString()));
-        if (code == CurrentBusno.trimmed() && !code.isEmpty())
+    for (const JournalService::Payer &payer : service().payers()) {
+        const QString code = payer.number.trimmed();
+        DBC_busno->addItem(payerItem(code, payer.name));
+        if (code == editState().CurrentBusno.trimmed() && !code.isEmpty())
             current = DBC_busno->count() - 1;
     }
-    q.finish();
     DBC_busno->setCurrentIndex(current);
 }
 
 void TInpayAF::FillTagCombo()
 {
     CBTAG1->clear();
-    QSqlQuery q = DaM1->DB1.query(QStringLiteral("SELECT tagnm,indexs FROM inpaytag ORDER BY indexs"));
-    while (q.next())
-        CBTAG1->addItem(q.value(0).toString());
-    q.finish();
+    CBTAG1->addItems(service().tagNames());
 }
 
-void TInpayAF::EnableDateEdits() { Msk_sdate->setEnabled(InsertingFlag); }
+void TInpayAF::EnableDateEdits() { Msk_sdate->setEnabled(editState().InsertingFlag); }
 
 // --- voucher number ---------------------------------------------------------------------------
 
@@ -137,7 +134,7 @@ void TInpayAF::ShowProposedMno()
     if (!date.isValid())
         return;
     try {
-        Edit1->setText(VoucherNo::next(DaM1->DB1, date, Settings.DateValue));
+        Edit1->setText(service().proposedVoucherNo(date));
     } catch (const AppError &) {
         Edit1->clear(); // a day without a free number is reported when the entry is saved
     }
@@ -145,7 +142,7 @@ void TInpayAF::ShowProposedMno()
 
 void TInpayAF::AssignNewMno()
 {
-    fieldOf(journal(), "mno").setValue(VoucherNo::next(DaM1->DB1, shownDate(), Settings.DateValue));
+    service().assignVoucherNo(shownDate());
 }
 
 // --- fields -----------------------------------------------------------------------------------
@@ -188,7 +185,7 @@ void TInpayAF::lockDateForNewRow()
 
 void TInpayAF::subjectEntered()
 {
-    if (DBE_mno->text().trimmed().isEmpty() && InsertingFlag)
+    if (DBE_mno->text().trimmed().isEmpty() && editState().InsertingFlag)
         lockDateForNewRow();
 }
 
@@ -204,7 +201,7 @@ void TInpayAF::openSubjectPicker()
 
 void TInpayAF::SB1Click()
 {
-    if (InsertingFlag && DBE_mno->text().trimmed().isEmpty()) {
+    if (editState().InsertingFlag && DBE_mno->text().trimmed().isEmpty()) {
         if (Msk_sdate->isEnabled())
             DateEditExit(Msk_sdate, [this](const QDate &d) { writeDate(d); });
         lockDateForNewRow();
@@ -311,59 +308,18 @@ void TInpayAF::commitTypedText()
 
 void TInpayAF::checkRowBeforeSave()
 {
-    Dataset &ds = journal();
-    if (ds.state() != Dataset::State::Insert)
-        return;
-    if (Msk_sdate->isEnabled())
+    // The date being typed is checked as leaving its field would; what the entry may hold is the
+    // service's to decide.
+    if (journal().state() == Dataset::State::Insert && Msk_sdate->isEnabled())
         DateEditExit(Msk_sdate, [this](const QDate &d) { writeDate(d); });
-    const QDate date = shownDate();
-    if (!date.isValid()) {
-        if (Msk_sdate->isEnabled())
-            Msk_sdate->setFocus(Qt::OtherFocusReason);
-        MessageBox::warning(uiText(64600));
-        throw SilentAbort();
-    }
-    if (fieldOf(ds, "sdate").asDate() != date)
-        writeDate(date);
-    const QString subject = fieldOf(ds, "subjno").asString().trimmed();
-    if (subject.isEmpty() || !DaM1->RecordExists(QStringLiteral("subjid"), QStringLiteral("subjno"), subject)) {
+}
+
+void TInpayAF::focusRefusedField(JournalService::EntryField field)
+{
+    if (field == JournalService::EntryField::Subject)
         DBE_subjid->setFocus(Qt::OtherFocusReason);
-        MessageBox::warning(uiText(64618));
-        throw SilentAbort();
-    }
-}
-
-TInpayAF::RowSnapshot TInpayAF::snapshot() const
-{
-    Dataset &ds = journal();
-    RowSnapshot row;
-    row.inserting = ds.state() == Dataset::State::Insert;
-    for (int i = 0; i < ds.fieldCount(); ++i)
-        row.values << ds.field(i).value();
-    return row;
-}
-
-void TInpayAF::restore(const RowSnapshot &row)
-{
-    Dataset &ds = journal();
-    if (!ds.isEditing()) {
-        // The write went through and was rolled back with its commit: enter the row again.
-        DaM1->ResetEditState();
-        if (row.inserting) {
-            InsertPending = true;
-            ds.append();
-        } else {
-            ds.edit();
-        }
-    }
-    for (int i = 0; i < ds.fieldCount() && i < row.values.size(); ++i) {
-        Field &f = ds.field(i);
-        // The key stays as the new row was given it; the balance is computed at the next post.
-        if (f.isLookup() || f.isReadOnly() || f.name() == QLatin1String("indexs") || f.name() == QLatin1String("amoney"))
-            continue;
-        if (f.value() != row.values[i])
-            f.setValue(row.values[i]);
-    }
+    else if (Msk_sdate->isEnabled())
+        Msk_sdate->setFocus(Qt::OtherFocusReason);
 }
 
 bool TInpayAF::SaveEntry()
@@ -376,21 +332,11 @@ bool TInpayAF::SaveEntry()
             checkRowBeforeSave();
         }))
         return false;
-    const RowSnapshot before = snapshot();
-    return guarded([&] {
+    return guarded([this] {
         try {
-            if (fieldOf(ds, "mno").asString().trimmed().isEmpty()
-                && (ds.state() == Dataset::State::Insert || shownDate().isValid()))
-                AssignNewMno();
-            if (!DBC_busno->currentText().isEmpty())
-                fieldOf(ds, "busno").setValue(CutAtBlank(DBC_busno->currentText()));
-            ds.post();
-            DaM1->CommitTrans();
-        } catch (...) {
-            guarded([&] {
-                DaM1->RollbackTrans();
-                restore(before);
-            });
+            service().saveEntry({shownDate(), DBC_busno->currentText()});
+        } catch (const JournalService::EntryRefused &e) {
+            focusRefusedField(e.field());
             throw;
         }
     });
@@ -398,7 +344,7 @@ bool TInpayAF::SaveEntry()
 
 void TInpayAF::endEntry()
 {
-    InsertingFlag = false;
+    editState().InsertingFlag = false;
     if (InPayF) {
         InPayF->setEditing(false);
         InPayF->UpdateButtons();
@@ -419,7 +365,7 @@ void TInpayAF::SBtnEnterClick()
 void TInpayAF::SBtnCloseClick()
 {
     Dataset &ds = journal();
-    if (InsertingFlag) {
+    if (editState().InsertingFlag) {
         if (!MessageBox::confirm(uiText(64614)))
             return;
     } else {
@@ -437,8 +383,8 @@ void TInpayAF::SBtnCloseClick()
 void TInpayAF::cancelEntry()
 {
     Dataset &ds = journal();
-    if (!InsertingFlag)
-        InsertPending = true;
+    if (!editState().InsertingFlag)
+        editState().InsertPending = true;
     if (ds.isActive() && ds.isEditing())
         ds.cancel();
     endEntry();

@@ -1,4 +1,6 @@
 #pragma once
+#include "journal/JournalService.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QPointer>
@@ -47,7 +49,7 @@ public:
     void ShowProposedMno();
     // Gives the row its voucher number from the date shown; throws AppError when none can be given.
     void AssignNewMno();
-    // Writes and commits the row. A refusal or failure is reported, rolled back, and leaves the row in
+    // Saves the row through the journal service. A refusal or failure is reported and leaves the row in
     // the dialog with what the user typed; returns whether the row was saved.
     bool SaveEntry();
 
@@ -68,11 +70,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct RowSnapshot {
-        bool inserting = false;
-        QList<QVariant> values;
-    };
-
     void buildForm();
     void FormShow();
     Dataset &journal() const;
@@ -83,8 +80,8 @@ private:
     void lockDateForNewRow();
     void writeDate(const QDate &date);
     void checkRowBeforeSave();
-    RowSnapshot snapshot() const;
-    void restore(const RowSnapshot &row);
+    // Puts the focus on the field a refused save points at.
+    void focusRefusedField(JournalService::EntryField field);
     void commitTypedText();
     void openSubjectPicker();
     void openTagPicker();

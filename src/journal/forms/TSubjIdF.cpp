@@ -2,10 +2,10 @@
 
 #include "platform/ui/TDBGrid.h"
 #include "core/forms/CashGB.h"
-#include "core/EditState.h"
 #include "core/ProgramSettings.h"
 #include "core/TDaM1.h"
 #include "core/UiTexts.h"
+#include "journal/JournalService.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/InputMethod.h"
 #include "platform/ui/MessageBox.h"
@@ -30,6 +30,8 @@ namespace {
 const QString CodeField = QStringLiteral("subjno");
 constexpr int CodeColumn = 0;
 constexpr int NameColumn = 1;
+
+EditState &editState() { return DaM1->edit; }
 } // namespace
 
 // The cell editor of the subjects grid. Every key goes to the window first; the delegate itself never
@@ -223,7 +225,7 @@ void TSubjIdF::DBGSubjIdColEnter()
 {
     if (currentColumn() == NameColumn) {
         ActivateImeByName(Settings.ImeName);
-    } else if (Editing && !InsertingFlag) {
+    } else if (Editing && !editState().InsertingFlag) {
         // A stored code is not changed through the grid.
         selectColumn(NameColumn);
         ActivateImeByName(Settings.ImeName);
@@ -233,7 +235,7 @@ void TSubjIdF::DBGSubjIdColEnter()
 void TSubjIdF::DBGSubjIdColExit(int column)
 {
     if (column == CodeColumn) {
-        if (!InsertingFlag)
+        if (!editState().InsertingFlag)
             return;
         const QString code = typedCode();
         if (code.isEmpty()) {
@@ -252,7 +254,7 @@ void TSubjIdF::DBGSubjIdColExit(int column)
         return;
     }
     // Leaving the name column ends the row.
-    const bool inserting = InsertingFlag;
+    const bool inserting = editState().InsertingFlag;
     if (SBtnPost->isEnabled())
         SBtnPostClick();
     DBGSubjid->setFocus();
@@ -263,18 +265,7 @@ void TSubjIdF::DBGSubjIdColExit(int column)
     ActivateImeByName(QString());
 }
 
-bool TSubjIdF::codeTaken(const QString &code) const
-{
-    SqlParams params{{QStringLiteral("subjno"), code}};
-    QString sql = QStringLiteral("select count(*) from subjid where subjno = :subjno");
-    const QVariant self = ds().rowId();
-    if (self.isValid()) {
-        sql += QStringLiteral(" and ") + DaM1->DB1.dialect().rowIdExpression(QStringLiteral("subjid"))
-            + QStringLiteral(" <> :self");
-        params.insert(QStringLiteral("self"), self);
-    }
-    return DaM1->DB1.scalar(sql, params).toInt() > 0;
-}
+bool TSubjIdF::codeTaken(const QString &code) const { return JournalService(*DaM1).subjectCodeTaken(code); }
 
 // --- buttons ----------------------------------------------------------------------------------
 
@@ -282,13 +273,13 @@ void TSubjIdF::SBtnInsertClick()
 {
     closeEditor();
     DaM1->ResetEditState();
-    InsertingFlag = false;
-    InsertPending = true;
+    editState().InsertingFlag = false;
+    editState().InsertPending = true;
     // The placeholder: blank rows are removed and the new one stored at once with an empty code.
     ds().append();
     ds().post();
     Editing = true;
-    InsertingFlag = true;
+    editState().InsertingFlag = true;
     UpdateButtons();
     ds().edit();
     selectColumn(CodeColumn);
@@ -298,7 +289,7 @@ void TSubjIdF::SBtnInsertClick()
 
 void TSubjIdF::SBtnEditClick()
 {
-    InsertingFlag = false;
+    editState().InsertingFlag = false;
     if (ds().isEmpty())
         return;
     selectColumn(CodeColumn);
@@ -315,27 +306,13 @@ void TSubjIdF::PostOrCancel()
 {
     commitEditor();
     try {
-        if (ds().isEditing()) {
-            const QString code = typedCode();
-            if (code.isEmpty()) {
-                ds().cancel();
-            } else {
-                // However the save is reached, a code is stored only once.
-                if (InsertingFlag && codeTaken(code)) {
-                    MessageBox::warning(uiText(64612), QString(), QMessageBox::Ok);
-                    selectColumn(CodeColumn);
-                    openEditor();
-                    throw SilentAbort();
-                }
-                ds().post();
-            }
+        if (JournalService(*DaM1).saveSubject(editState().InsertingFlag) == TDaM1::RowSave::CodeTaken) {
+            MessageBox::warning(uiText(64612), QString(), QMessageBox::Ok);
+            selectColumn(CodeColumn);
+            openEditor();
+            throw SilentAbort();
         }
-        DaM1->CommitTrans();
     } catch (const AppError &e) {
-        try {
-            DaM1->RollbackTrans();
-        } catch (const AppError &) {
-        }
         // The row stays open with what was typed, so the user can put it right or cancel it.
         MessageBox::show(e);
         openEditor();
@@ -349,7 +326,7 @@ void TSubjIdF::SBtnPostClick()
     closeEditor();
     if (ds().state() == Dataset::State::Browse && !ds().isEmpty() && typedCode().isEmpty())
         deleteRow(false);
-    InsertingFlag = false;
+    editState().InsertingFlag = false;
     Editing = false;
     UpdateButtons();
     DaM1->ResetEditState();
@@ -359,7 +336,7 @@ void TSubjIdF::SBtnPostClick()
 void TSubjIdF::SBtnCancelClick()
 {
     commitEditor();
-    if (InsertingFlag) {
+    if (editState().InsertingFlag) {
         deleteRow(true);
     } else {
         const bool inserting = ds().state() == Dataset::State::Insert;
@@ -368,12 +345,12 @@ void TSubjIdF::SBtnCancelClick()
             openEditor();
             return;
         }
-        InsertPending = true;
+        editState().InsertPending = true;
         if (ds().isEditing())
             ds().cancel();
     }
     closeEditor();
-    InsertingFlag = false;
+    editState().InsertingFlag = false;
     Editing = false;
     UpdateButtons();
 }
@@ -386,7 +363,7 @@ void TSubjIdF::deleteRow(bool ask)
         MessageBox::Box box;
         box.kind = MessageBox::Kind::Information;
         box.title = uiText(64567);
-        box.text = uiTextShown(InsertingFlag ? 64614 : 64616);
+        box.text = uiTextShown(editState().InsertingFlag ? 64614 : 64616);
         box.buttons = QMessageBox::Yes | QMessageBox::No;
         box.defaultButton = QMessageBox::No;
         if (MessageBox::show(box, this) != QMessageBox::Yes) {
@@ -401,25 +378,7 @@ void TSubjIdF::deleteRow(bool ask)
     // while the row is being taken away.
     if (ds().isEditing())
         ds().cancel();
-    ds().setCachedUpdates(true);
-    try {
-        DaM1->StartTrans();
-        ds().remove();
-        ds().applyUpdates();
-        DaM1->CommitTrans();
-        InsertingFlag = false;
-    } catch (...) {
-        try {
-            DaM1->RollbackTrans();
-        } catch (const AppError &) {
-        }
-        ds().cancelUpdates();
-        ds().commitUpdates();
-        ds().setCachedUpdates(false);
-        throw;
-    }
-    ds().commitUpdates();
-    ds().setCachedUpdates(false);
+    JournalService(*DaM1).deleteSubject();
 }
 
 // --- keys and mouse ---------------------------------------------------------------------------
@@ -469,7 +428,7 @@ bool TSubjIdF::DBGSubjIdKeyDown(QKeyEvent *key)
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        return InsertingFlag || Editing;
+        return editState().InsertingFlag || Editing;
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Tab:

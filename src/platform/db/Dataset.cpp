@@ -12,7 +12,10 @@ constexpr int kMaxLookupEntries = 4096;
 
 Dataset::Dataset(Database &database, QObject *parent) : QObject(parent), m_db(database)
 {
-    connect(&m_db, &Database::rolledBack, this, [this] { cancelUpdates(); });
+    connect(&m_db, &Database::rolledBack, this, [this] {
+        if (isActive())
+            reread();
+    });
     connect(&m_db, &Database::aboutToClose, this, [this] {
         // The connection goes regardless (it may be closing from a destructor): a refusing
         // beforeClose cannot keep the dataset open on it.
@@ -370,12 +373,6 @@ void Dataset::refresh()
     checkActive();
     checkBrowseMode();
     reread();
-}
-
-void Dataset::cancelUpdates()
-{
-    if (isActive())
-        reread();
 }
 
 // --- moving -----------------------------------------------------------------------------------

@@ -15,10 +15,8 @@
 // Writing model: post() and remove() write their row at once, inside whatever transaction is open on
 // the connection (none = the engine commits each statement). UPDATE and DELETE address exactly the row
 // that was read, by the engine's row id. A failed write throws AppError and leaves the dataset in its
-// insert/edit state with the typed values. The cached-updates calls exist so that callers can keep the
-// "cached mode on, start transaction, apply, commit, on failure roll back and cancel" sequence:
-// applyUpdates() and commitUpdates() have nothing left to do, and cancelUpdates() (also run on every
-// rollback of the connection) re-reads the rows so the dataset shows what the database holds.
+// insert/edit state with the typed values. A rollback of the connection re-reads the rows, so the
+// dataset shows what the database holds.
 //
 // Order: rows come in the SQL's ORDER BY order with the row id appended, so equal keys keep a stable
 // order and every row has one position. NULL keys sort first ascending. The SQL must be one SELECT
@@ -66,8 +64,6 @@ public:
     void setUpdateTable(const QString &table);
     const QString &updateTable() const { return m_updateTable; }
     bool canModify() const { return !m_updateTable.isEmpty(); }
-    int dataSetTag() const { return m_tag; }
-    void setDataSetTag(int tag) { m_tag = tag; }
 
     Field &addField(const QString &name, Field::Type type, int size = 0);
     Field &addLookupField(const QString &name, Field::Type type, int size, const Field::Lookup &lookup);
@@ -110,13 +106,6 @@ public:
     void post();
     void cancel();
     void remove(); // delete the current row (while inserting: cancel)
-
-    // --- cached updates (see the writing model above) ---
-    void setCachedUpdates(bool on) { m_cachedUpdates = on; }
-    bool cachedUpdates() const { return m_cachedUpdates; }
-    void applyUpdates() {}
-    void commitUpdates() {}
-    void cancelUpdates();
 
     // --- events, in the order they run ---
     Handler beforeOpen, afterOpen, beforeClose, afterClose;
@@ -175,8 +164,6 @@ private:
     QString m_sql;
     SqlParams m_params;
     QString m_updateTable;
-    int m_tag = 0;
-    bool m_cachedUpdates = false;
     bool m_skipBeforeClose = false;
     std::vector<std::unique_ptr<Field>> m_fields;
     QStringList m_columns;

@@ -1,6 +1,6 @@
 #include "core/forms/DateEdit.h"
 #include "core/DateRoutines.h"
-#include "core/EditState.h"
+#include "core/TDaM1.h"
 #include "core/ProgramSettings.h"
 #include "platform/Clock.h"
 #include "support/MessageRecorder.h"
@@ -37,15 +37,21 @@ struct DateWindow {
 
 class TestDateEdit : public QObject {
     Q_OBJECT
+    std::unique_ptr<TDaM1> dm;
+
 private slots:
     void init()
     {
         Settings = ProgramSettings{};
         Settings.DateSep = QStringLiteral("/");
         setTodayForTest(QDate(2024, 3, 15));
-        resetEditStateVariables();
+        dm = std::make_unique<TDaM1>(); // holds the edit state; no database
     }
-    void cleanup() { setTodayForTest(QDate()); }
+    void cleanup()
+    {
+        dm.reset();
+        setTodayForTest(QDate());
+    }
 
     void typing_data()
     {
@@ -155,7 +161,7 @@ private slots:
         QFETCH(QString, warning);
         QFETCH(QDate, stored);
         Settings.DateValue = convention;
-        InsertingFlag = inserting;
+        DaM1->edit.InsertingFlag = inserting;
         MessageRecorder boxes;
         DateWindow w;
         w.storeOnExit();
@@ -177,7 +183,7 @@ private slots:
 
     void disabledFieldIsNotChecked()
     {
-        InsertingFlag = true;
+        DaM1->edit.InsertingFlag = true;
         MessageRecorder boxes;
         DateWindow w;
         w.storeOnExit();

@@ -1,4 +1,3 @@
-#include "core/EditState.h"
 #include "core/TDaM1.h"
 #include "core/forms/TLoginF.h"
 #include "platform/PasswordHash.h"
@@ -105,7 +104,7 @@ private slots:
             QVERIFY(f->LoginOK);
             QVERIFY(!f->isVisible());
             QCOMPARE(f->result(), int(QDialog::Accepted));
-            QCOMPARE(CurrentBusno, busno);
+            QCOMPARE(DaM1->edit.CurrentBusno, busno);
         } else {
             QCOMPARE(fx.boxes.texts(), QStringList{message});
             QCOMPARE(fx.boxes.boxes()[0].kind, MessageBox::Kind::Warning);
@@ -164,7 +163,7 @@ private slots:
         QCOMPARE(RunLogin(), admitted);
         QCOMPARE(tries, 3);
         QCOMPARE(fx.boxes.texts(), QStringList(2 + !admitted, WrongPassword));
-        QCOMPARE(CurrentBusno, admitted ? QString("P01") : QString());
+        QCOMPARE(DaM1->edit.CurrentBusno, admitted ? QString("P01") : QString());
     }
 
     void givingUp_data()

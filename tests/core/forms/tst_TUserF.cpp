@@ -1,6 +1,5 @@
 #include "app/TMainF.h"
 #include "core/forms/CashGB.h"
-#include "core/EditState.h"
 #include "core/TDaM1.h"
 #include "core/forms/TUserF.h"
 #include "core/forms/UserGrid.h"
@@ -107,7 +106,7 @@ private slots:
     {
         UserWindow u;
         u.key(Qt::Key_A, Qt::AltModifier);
-        QVERIFY(u.w->editing() && InsertingFlag);
+        QVERIFY(u.w->editing() && DaM1->edit.InsertingFlag);
         QCOMPARE(u.count("user_number = ''"), 1); // the blank row is stored at once
         QCOMPARE(u.column(), int(Number));
         QVERIFY(!u.w->SBtnInsert->isEnabled() && u.w->SBtnPost->isEnabled());
@@ -125,13 +124,13 @@ private slots:
         QVERIFY(u.fx.boxes.boxes().isEmpty());
         QCOMPARE(u.rows(), QStringList({"VOSK|柯瑞||NULL", "U2|ANN||P01", "|NULL|NULL|NULL"}));
         QVERIFY(verifyPassword("PW9", u.hashOf("U2")));
-        QCOMPARE(CurrentBusno, QString("P01"));
-        QVERIFY(u.w->editing() && InsertingFlag);
+        QCOMPARE(DaM1->edit.CurrentBusno, QString("P01"));
+        QVERIFY(u.w->editing() && DaM1->edit.InsertingFlag);
         QCOMPARE(u.column(), int(Number));
 
         u.key(Qt::Key_Escape); // a new row without a number goes without a question
         QVERIFY(u.fx.boxes.boxes().isEmpty());
-        QVERIFY(!u.w->editing() && !InsertingFlag);
+        QVERIFY(!u.w->editing() && !DaM1->edit.InsertingFlag);
         QCOMPARE(u.count("user_number = '' or user_number is null"), 0);
         u.select("U2");
         QCOMPARE(u.cell(u.dm().QyUser.currentRow(), Pass), UserPassword::Mask);
@@ -224,7 +223,7 @@ private slots:
         u.select("ZZ");
         u.key(Qt::Key_D, Qt::AltModifier);
         QCOMPARE(u.rows("user_number"), QStringList{"VOSK"});
-        QVERIFY(!InTransaction);
+        QVERIFY(!DaM1->edit.InTransaction);
     }
 
     void closingWhileEditingOnlyCancels_data()
@@ -284,7 +283,7 @@ private slots:
         u.backFromModal();
         u.key(Qt::Key_S, Qt::AltModifier);
         QCOMPARE(u.rows(), QStringList{"VOSK|柯瑞||P02"});
-        QCOMPARE(CurrentBusno, QString("P02"));
+        QCOMPARE(DaM1->edit.CurrentBusno, QString("P02"));
         QVERIFY(u.fx.boxes.boxes().isEmpty());
     }
 

@@ -1,7 +1,6 @@
-#include "core/EditState.h"
+#include "core/TDaM1.h"
 #include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
-#include "core/TDaM1.h"
 #include "app/TMainF.h"
 #include "platform/ui/TDBGrid.h"
 #include "journal/forms/TInPayF.h"
@@ -38,7 +37,7 @@ struct Journal {
             dialogs << QStringLiteral("%1|%2|%3|%4|%5")
                            .arg(int(dm->QyInPay.state()))
                            .arg(InPayF->Editing())
-                           .arg(InsertingFlag)
+                           .arg(DaM1->edit.InsertingFlag)
                            .arg(InPayF->SBtnInsert->isEnabled())
                            .arg(TMainF::statusText());
         };
@@ -171,7 +170,7 @@ private slots:
         }
         QCOMPARE(j.balances(), after);
         QCOMPARE(w.EdTot->text().trimmed(), balance);
-        QVERIFY(!InTransaction);
+        QVERIFY(!DaM1->edit.InTransaction);
         QCOMPARE(j.dm->QyInPay.recordCount(), after.size());
     }
 
@@ -211,7 +210,7 @@ private slots:
         QCOMPARE(w.EdTot->text().trimmed(), balance);
         QVERIFY(!upinpayF);
         QCOMPARE(j.dm->QyInPay.currentRow(), 1);
-        QVERIFY(!InTransaction);
+        QVERIFY(!DaM1->edit.InTransaction);
     }
 
     void optionalColumnsFollowTheCheckList()
@@ -302,7 +301,7 @@ private slots:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::addColumn<QStringList>("dialogs"); // state|Editing|InsertingFlag|insert enabled|status
+        QTest::addColumn<QStringList>("dialogs"); // state|Editing|DaM1->edit.InsertingFlag|insert enabled|status
         QTest::addColumn<bool>("closed");
         QTest::newRow("Alt+A adds") << int(Qt::Key_A) << int(Qt::AltModifier)
                                     << QStringList({"2|1|1|0|  --- [新增]"}) << false;
@@ -335,7 +334,7 @@ private slots:
             j.dm->QyInPay.cancel();
             j.dm->RollbackTrans();
             w.setEditing(false);
-            InsertingFlag = false;
+            DaM1->edit.InsertingFlag = false;
             w.UpdateButtons();
             QCOMPARE(buttons(w), QString("111110"));
         }

@@ -1,4 +1,3 @@
-#include "core/EditState.h"
 #include "core/TDaM1.h"
 #include "core/forms/DateEdit.h"
 #include "core/forms/CashGB.h"
@@ -60,7 +59,7 @@ struct Journal {
         int i = 0;
         for (const char *tag : {"交通", "餐費", "文具"})
             db().execute("insert into inpaytag (tagnm, indexs) values (:t, :i)", {{"t", QString::fromUtf8(tag)}, {"i", ++i}});
-        CurrentBusno = QStringLiteral("B2");
+        DaM1->edit.CurrentBusno = QStringLiteral("B2");
         setFactoryFrame(&area, &area);
         ShowInPayForm();
     }
@@ -186,12 +185,12 @@ private slots:
         const QString balance = earlierMno.isEmpty() ? "1250.5" : "1290.5";
         QCOMPARE(j.rows().last(), QStringList({today.toString(Qt::ISODate), mno, "A01", "1250.5", "0", "B2", "", balance})
                                       .join('|'));
-        QVERIFY(!InsertingFlag);
+        QVERIFY(!DaM1->edit.InsertingFlag);
         QVERIFY(!j.editing());
         QVERIFY(InPayF->SBtnInsert->isEnabled() && InPayF->SBtnEdit->isEnabled());
         QCOMPARE(j.balanceShown(), earlierMno.isEmpty() ? QString("1,250.50") : QString("1,290.50"));
-        QCOMPARE(EditTag, -1);
-        QVERIFY(!InTransaction);
+        QVERIFY(!DaM1->edit.EditOwner);
+        QVERIFY(!DaM1->edit.InTransaction);
     }
 
     void fieldsNeedTheSubjectAndOneAmount()
@@ -336,9 +335,9 @@ private slots:
         QCOMPARE(j.f.boxes.boxes()[0].defaultButton, QMessageBox::Yes);
         QCOMPARE(j.rows(), before);
         QCOMPARE(j.pay().state(), Dataset::State::Browse);
-        QVERIFY(!InsertingFlag && !j.editing());
+        QVERIFY(!DaM1->edit.InsertingFlag && !j.editing());
         QVERIFY(InPayF->SBtnInsert->isEnabled());
-        QVERIFY(!InTransaction);
+        QVERIFY(!DaM1->edit.InTransaction);
     }
 
     // Esc and the window frame leave the entry alone; a reject from code has decided and drops it unasked.
@@ -375,7 +374,7 @@ private slots:
         QVERIFY(!InpayAF);
         QCOMPARE(j.rows(), before);
         QCOMPARE(j.pay().state(), Dataset::State::Browse);
-        QVERIFY(!InsertingFlag && !j.editing());
+        QVERIFY(!DaM1->edit.InsertingFlag && !j.editing());
         QVERIFY(InPayF->SBtnInsert->isEnabled());
     }
 
@@ -414,6 +413,28 @@ private slots:
         });
         QVERIFY(!InpayAF);
         QVERIFY(j.rows().isEmpty());
+    }
+
+    // An existing entry is held to the same rule: its subject cannot be cleared.
+    void existingEntryKeepsASubject()
+    {
+        Journal j;
+        j.addRow(QDate(2024, 3, 1), "202403010001", 100, 100);
+        j.change(0, [&](TInpayAF *d) {
+            d->DBE_subjid->clear();
+            d->SBtnEnter->click();
+            settle();
+            QVERIFY(d->isVisible());
+            QCOMPARE(j.f.boxes.texts(), QStringList({QString::fromUtf8("輸入資料錯誤")}));
+            QCOMPARE(j.f.boxes.boxes()[0].kind, MessageBox::Kind::Warning);
+            QVERIFY(d->DBE_subjid->hasFocus());
+            QCOMPARE(j.rows("subjno"), QStringList({"A01"}));
+            QCOMPARE(j.pay().state(), Dataset::State::Edit);
+            typeInto(d->DBE_subjid, "B02");
+            d->SBtnEnter->click();
+        });
+        QVERIFY(!InpayAF);
+        QCOMPARE(j.rows("mno, subjno, amoney"), QStringList({"202403010001|B02|100"}));
     }
 
     // A write refused by the database, and a carry into later rows that fails after the row's own
@@ -467,7 +488,7 @@ private slots:
             : QStringList({"202403010001|100|100", "202403020001|30|130", "202403050001|150|280"});
         QCOMPARE(j.rows("mno, imoney, amoney"), expected);
         QCOMPARE(j.rows("remark").contains("boom"), true);
-        QVERIFY(!InTransaction);
+        QVERIFY(!DaM1->edit.InTransaction);
     }
 };
 

@@ -1,5 +1,4 @@
 #include "core/forms/CashGB.h"
-#include "core/EditState.h"
 #include "core/TDaM1.h"
 #include "platform/ui/TDBGrid.h"
 #include "journal/forms/TSubjIdF.h"
@@ -71,7 +70,7 @@ private slots:
         Subjects s;
         QCOMPARE(s.w->windowTitle(), QString::fromUtf8("科目資料管理"));
         s.key(Qt::Key_A, Qt::AltModifier);
-        QVERIFY(s.w->isEditing() && InsertingFlag);
+        QVERIFY(s.w->isEditing() && DaM1->edit.InsertingFlag);
         QCOMPARE(s.column(), 0);
         s.type("b2");
         s.key(Qt::Key_Return);
@@ -88,11 +87,11 @@ private slots:
         s.key(Qt::Key_Return);
         s.key(Qt::Key_Escape); // the empty row goes without a question
         QVERIFY(!s.w->isEditing());
-        QVERIFY(!InsertingFlag);
+        QVERIFY(!DaM1->edit.InsertingFlag);
         QCOMPARE(s.stored(), QStringList({QString::fromUtf8("A1|現金"), QString::fromUtf8("C3|雜支"),
                                           QString::fromUtf8("B2|銀行"), QString::fromUtf8("D4X|文具")}));
         QVERIFY(s.f.boxes.boxes().isEmpty());
-        QCOMPARE(EditTag, -1);
+        QVERIFY(!DaM1->edit.EditOwner);
         QVERIFY(!s.f.dm().DB1.inTransaction());
     }
 
@@ -147,7 +146,7 @@ private slots:
         s.selectRow(1); // C3
         s.key(Qt::Key_Return);
         QVERIFY(s.w->isEditing());
-        QVERIFY(!InsertingFlag);
+        QVERIFY(!DaM1->edit.InsertingFlag);
         QCOMPARE(s.column(), 1);
         s.type("郵電費");
         s.key(Qt::Key_Return);
@@ -225,7 +224,7 @@ private slots:
         // Right button on the grid closes it while browsing.
         QTest::mouseClick(s.w->DBGSubjid->viewport(), Qt::RightButton, {}, QPoint(5, 5));
         QTRY_VERIFY(!SubjIdF);
-        QCOMPARE(EditTag, -1);
+        QVERIFY(!DaM1->edit.EditOwner);
     }
 
     void pickerChoiceAndCancel_data()

@@ -1,0 +1,148 @@
+#include "JournalService.h"
+
+#include "core/ProgramSettings.h"
+#include "core/TextRoutines.h"
+#include "core/UiTexts.h"
+#include "journal/VoucherNo.h"
+
+namespace {
+const QString SubjectCode = QStringLiteral("subjno");
+
+Field &fieldOf(Dataset &ds, const char *name) { return ds.fieldByName(QString::fromLatin1(name)); }
+} // namespace
+
+// --- entries ----------------------------------------------------------------------------------
+
+void JournalService::checkEntry(const EntryInput &input)
+{
+    Dataset &ds = m_dm.QyInPay;
+    Field &sdate = fieldOf(ds, "sdate");
+    if (ds.state() == Dataset::State::Insert && input.date.isValid() && sdate.asDate() != input.date)
+        sdate.setValue(input.date);
+    const QDate date = ds.state() == Dataset::State::Insert ? input.date : sdate.asDate();
+    if (!date.isValid())
+        throw EntryRefused(EntryField::Date, uiText(64600));
+    const QString subject = fieldOf(ds, "subjno").asString().trimmed();
+    if (subject.isEmpty() || !m_dm.RecordExists(QStringLiteral("subjid"), SubjectCode, subject))
+        throw EntryRefused(EntryField::Subject, uiText(64618));
+}
+
+void JournalService::saveEntry(const EntryInput &input)
+{
+    Dataset &ds = m_dm.QyInPay;
+    if (!ds.isActive() || !ds.isEditing())
+        return;
+    checkEntry(input);
+    const EntrySnapshot before = snapshot();
+    try {
+        if (fieldOf(ds, "mno").asString().trimmed().isEmpty())
+            assignVoucherNo(fieldOf(ds, "sdate").asDate());
+        if (!input.payer.isEmpty())
+            fieldOf(ds, "busno").setValue(CutAtBlank(input.payer));
+        ds.post();
+        m_dm.CommitTrans();
+    } catch (...) {
+        // The first failure is the one reported; the entry is put back as typed whatever follows.
+        try {
+            m_dm.RollbackTrans();
+        } catch (const AppError &) {
+        }
+        try {
+            restore(before);
+        } catch (const AppError &) {
+        }
+        throw;
+    }
+}
+
+JournalService::EntrySnapshot JournalService::snapshot() const
+{
+    Dataset &ds = m_dm.QyInPay;
+    EntrySnapshot entry;
+    entry.inserting = ds.state() == Dataset::State::Insert;
+    for (int i = 0; i < ds.fieldCount(); ++i)
+        entry.values << ds.field(i).value();
+    return entry;
+}
+
+void JournalService::restore(const EntrySnapshot &entry)
+{
+    Dataset &ds = m_dm.QyInPay;
+    if (!ds.isEditing()) {
+        // The write went through and was rolled back with its commit: enter the row again.
+        m_dm.ResetEditState();
+        if (entry.inserting) {
+            m_dm.edit.InsertPending = true;
+            ds.append();
+        } else {
+            ds.edit();
+        }
+    }
+    for (int i = 0; i < ds.fieldCount() && i < entry.values.size(); ++i) {
+        Field &f = ds.field(i);
+        // The key stays as the new row was given it; the balance is computed at the next post.
+        if (f.isLookup() || f.isReadOnly() || f.name() == QLatin1String("indexs") || f.name() == QLatin1String("amoney"))
+            continue;
+        if (f.value() != entry.values[i])
+            f.setValue(entry.values[i]);
+    }
+}
+
+QString JournalService::proposedVoucherNo(const QDate &date) const
+{
+    return VoucherNo::next(m_dm.DB1, date, Settings.DateValue);
+}
+
+void JournalService::assignVoucherNo(const QDate &date)
+{
+    fieldOf(m_dm.QyInPay, "mno").setValue(proposedVoucherNo(date));
+}
+
+void JournalService::deleteEntry()
+{
+    if (m_dm.QyInPay.recordCount() > 0)
+        m_dm.DeleteInPayRow();
+}
+
+double JournalService::currentBalance() const
+{
+    Database &db = m_dm.DB1;
+    const QVariant last = db.scalar(QStringLiteral("select amoney from inpay order by ")
+                                    + db.dialect().orderTerm(QStringLiteral("indexs"), true)
+                                    + db.dialect().limitClause(1, 0));
+    return last.isValid() && !last.isNull() ? last.toDouble() : 0.0;
+}
+
+QList<JournalService::Payer> JournalService::payers() const
+{
+    QList<Payer> out;
+    QSqlQuery q = m_dm.DB1.query(QStringLiteral("SELECT BUSNO , BUSNM FROM empl ORDER BY BUSNO"));
+    while (q.next())
+        out << Payer{q.value(0).toString(), q.value(1).toString()};
+    q.finish();
+    return out;
+}
+
+QStringList JournalService::tagNames() const
+{
+    QStringList out;
+    QSqlQuery q = m_dm.DB1.query(QStringLiteral("SELECT tagnm,indexs FROM inpaytag ORDER BY indexs"));
+    while (q.next())
+        out << q.value(0).toString();
+    q.finish();
+    return out;
+}
+
+// --- subjects ---------------------------------------------------------------------------------
+
+bool JournalService::subjectCodeTaken(const QString &code) const
+{
+    return m_dm.CodeTaken(m_dm.QySubjId, SubjectCode, code);
+}
+
+TDaM1::RowSave JournalService::saveSubject(bool inserting)
+{
+    return m_dm.SaveCodedRow(m_dm.QySubjId, SubjectCode, inserting);
+}
+
+void JournalService::deleteSubject() { m_dm.DeleteCurrentRow(m_dm.QySubjId); }
