@@ -138,48 +138,42 @@ void TDaM1::declareDatasets()
 void TDaM1::DataModuleCreate()
 {
     IniFile &ini = programIni();
-    // 1-2: the application title and the default font of this build.
+    // The application title and the default font of this build.
     Settings.AppTitle = uiText(64776) + QStringLiteral(" [") + uiText(64781) + QStringLiteral("] ");
     // Not the display name: the platform would append that to every window's caption.
     setApplicationTitle(Settings.AppTitle);
     Settings.DefaultFontName = ProductCode.startsWith(u'1')   ? uiText(64772)
                                : ProductCode.startsWith(u'2') ? uiText(64773)
                                                                : Settings.DefaultFontName;
-    // 3-4: folders and data-source names.
     readProgramDir(ini, Settings, runningProgramFolder());
     readDataSourceSettings(ini, Settings);
-    // 5: one program per database.
+    // One program per database.
     takeLockFile();
-    // 6: a database of another product version ends the start here.
+    // A database of another product version ends the start here.
     ProbeForeignDatabase();
     if (DbVersionMismatch)
         return;
-    // 7-8
     readVersionCheckSettings(ini, Settings);
     readGeneralSettings(ini, Settings);
-    // 9
     createFolders();
-    // 10-12
     DetectDateSep();
     readReportSettings(ini, Settings);
     checkReportPrinter(ini, Settings, systemPrinterNames());
-    // 13: its failure shows only when the address dialog opens the database.
+    // Its failure shows only when the address dialog opens the database.
     CreateAddressDsn();
-    // 14-15
     connectDB1();
     CreateMissingTables();
     reconnectDB1();
+    // The database's own decimals, before an upgrade rebuilds balances with them.
+    applySetSysRule();
     Schema::UpgradeSchema(DB1, Settings.Decimals);
     reconnectDB1();
-    // 16-18
-    applySetSysRule();
     SetMoneyFormat();
     SetDaM1FieldLabels([this](const QString &dataset, const QString &field, const QString &label) {
         if (Dataset *d = datasetByName(dataset))
             if (Field *f = d->findField(field))
                 f->setDisplayLabel(label);
     });
-    // 19-20
     for (Dataset *d : {&QySubjId, &QyEmpl, &QyUser, &QyCommonSet})
         d->open();
     EnsureDefaultUser();

@@ -121,7 +121,8 @@ private:
     void closePendingEdit(Dataset &dataset, const std::function<void()> &beforeCommit = {});
     void commitPendingEdit(const std::function<void()> &beforeCommit);
     void carryBalance(double delta, double afterIndexs);
-    double earlierSum(double indexs);
+    // The balance of the rows before `indexs`, in whole units of the last decimal place.
+    qint64 earlierUnits(double indexs);
 
     QString FKeyField;
     QString FKeyValue;

@@ -1,10 +1,9 @@
-// The journal's running balance: each row's amoney is the sum of the rows before it in indexs order
-// plus its own income minus its expense. A changed or deleted row carries its difference into every
-// later row in the same transaction as the row's own change.
+// The journal's running balance (BalanceRule): each row's amoney is the sum of the rows before it in
+// indexs order plus its own income minus its expense. A changed or deleted row carries its difference
+// into every later row in the same transaction as the row's own change.
 #include "core/TDaM1.h"
 
-#include "core/EditState.h"
-#include "core/MoneyRoutines.h"
+#include "core/BalanceRule.h"
 #include "core/ProgramSettings.h"
 #include "platform/Errors.h"
 
@@ -12,20 +11,27 @@ namespace {
 const QString kIndexs = QStringLiteral("indexs");
 } // namespace
 
-double TDaM1::earlierSum(double indexs)
+qint64 TDaM1::earlierUnits(double indexs)
 {
-    // A NULL amount counts as 0 rather than dropping its row's other amount; summing each column
-    // apart reads half as many values per row as coalescing each row.
-    const QVariant sum = DB1.scalar(QStringLiteral("SELECT coalesce(sum(imoney),0) - coalesce(sum(omoney),0) as amount "
-                                                   "from inpay where indexs<:indexs"),
-                                    {{QStringLiteral("indexs"), indexs}});
-    return sum.isNull() ? 0.0 : sum.toDouble();
+    SqlParams params = BalanceRule::sqlParams(Settings.Decimals);
+    params.insert(QStringLiteral("indexs"), indexs);
+    const QVariant sum = DB1.scalar(QStringLiteral("SELECT coalesce(sum(%1), 0) - coalesce(sum(%2), 0) FROM inpay WHERE indexs < :indexs")
+                                        .arg(BalanceRule::unitsSql(DB1.dialect(), QStringLiteral("imoney"), QStringLiteral("i")),
+                                             BalanceRule::unitsSql(DB1.dialect(), QStringLiteral("omoney"), QStringLiteral("o"))),
+                                    params);
+    return sum.isNull() ? 0 : sum.toLongLong();
 }
 
 void TDaM1::carryBalance(double delta, double afterIndexs)
 {
-    DB1.execute(QStringLiteral(" update inpay set amoney=amoney + :p1 where indexs>:indexs "),
-                {{QStringLiteral("p1"), delta}, {QStringLiteral("indexs"), afterIndexs}});
+    const int decimals = Settings.Decimals;
+    SqlParams params = BalanceRule::sqlParams(decimals, {QStringLiteral("a")});
+    params.insert(QStringLiteral("delta"), BalanceRule::toUnits(delta, decimals));
+    params.insert(QStringLiteral("indexs"), afterIndexs);
+    DB1.execute(QStringLiteral("UPDATE inpay SET amoney = %1 WHERE indexs > :indexs")
+                    .arg(BalanceRule::amountSql(BalanceRule::unitsSql(DB1.dialect(), QStringLiteral("amoney"), QStringLiteral("a"))
+                                                + QStringLiteral(" + :delta"))),
+                params);
 }
 
 void TDaM1::QyInPayBeforeEdit(Dataset &dataset)
@@ -43,10 +49,11 @@ void TDaM1::QyInPayBeforePost(Dataset &dataset)
     if (edit.ownedBy(dataset))
         StartTrans();
     const int decimals = Settings.Decimals;
-    const double earlier = earlierSum(dataset.fieldByName(kIndexs).asFloat());
-    const double own = RoundAmount(decimals, RoundAmount(decimals, earlier)
-                                                 + RoundAmount(decimals, dataset.fieldByName(QStringLiteral("imoney")).asFloat())
-                                                 - RoundAmount(decimals, dataset.fieldByName(QStringLiteral("omoney")).asFloat()));
+    const qint64 earlier = earlierUnits(dataset.fieldByName(kIndexs).asFloat());
+    const double own = BalanceRule::fromUnits(
+        earlier + BalanceRule::changeUnits(dataset.fieldByName(QStringLiteral("imoney")).asFloat(),
+                                           dataset.fieldByName(QStringLiteral("omoney")).asFloat(), decimals),
+        decimals);
     dataset.fieldByName(QStringLiteral("amoney")).setValue(own);
     if (dataset.state() == Dataset::State::Edit && own != edit.OldAmoney) {
         edit.BalanceChanged = true;
@@ -85,8 +92,11 @@ void TDaM1::QyInPayBeforeDelete(Dataset &dataset)
     QySingleBeforeDelete(dataset);
     if (dataset.state() != Dataset::State::Browse)
         return;
-    edit.BalanceDelta = dataset.fieldByName(QStringLiteral("imoney")).asFloat()
-        - dataset.fieldByName(QStringLiteral("omoney")).asFloat();
+    const int decimals = Settings.Decimals;
+    edit.BalanceDelta = BalanceRule::fromUnits(BalanceRule::changeUnits(dataset.fieldByName(QStringLiteral("imoney")).asFloat(),
+                                                                        dataset.fieldByName(QStringLiteral("omoney")).asFloat(),
+                                                                        decimals),
+                                               decimals);
     edit.BalanceChanged = edit.BalanceDelta != 0;
     if (edit.BalanceChanged)
         edit.DeletedIndexs = dataset.fieldByName(kIndexs).asFloat();

@@ -167,6 +167,37 @@ private slots:
         QCOMPARE(dm.QyInPay.fieldByName("amoney").asFloat(), expected[std::min(row, 2)].section('|', 1).toDouble());
     }
 
+    // Every balance written is the double nearest its decimal value: carries and deletes add rounded
+    // amounts exactly, so 0.1 changed to 0.2 leaves 0.4 after it, not 0.30000000000000004 + 0.1.
+    void balancesCarryWithoutBinaryDrift()
+    {
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        Settings.Decimals = 2;
+        dm.QyInPay.open();
+        for (const char *amount : {"0.1", "0.2", "0.7", "0.3"})
+            addRow(dm, amount);
+        const auto exactly = [&](const QStringList &expected) {
+            const QStringList stored = queryRows(dm.DB1, "select amoney from inpay order by indexs");
+            QCOMPARE(stored.size(), expected.size());
+            for (int i = 0; i < stored.size(); ++i) {
+                const double value = dm.DB1.scalar("select amoney from inpay order by indexs limit 1 offset " + QString::number(i)).toDouble();
+                QVERIFY2(value == expected[i].toDouble(), qPrintable(QString::number(value, 'g', 17) + " for " + expected[i]));
+            }
+        };
+        exactly({"0.1", "0.3", "1", "1.3"});
+        dm.ResetEditState();
+        dm.QyInPay.moveTo(0);
+        dm.QyInPay.edit();
+        dm.QyInPay.fieldByName("imoney").setText("0.2");
+        dm.QyInPay.post();
+        exactly({"0.2", "0.4", "1.1", "1.4"});
+        dm.ResetEditState();
+        dm.QyInPay.moveTo(1);
+        dm.DeleteInPayRow();
+        exactly({"0.2", "0.9", "1.2"});
+    }
+
     // A row's change and its carry into later rows stand or fall together.
     void failedCarryRollsBackTheRow_data()
     {

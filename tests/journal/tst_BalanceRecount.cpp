@@ -9,6 +9,7 @@
 #include "support/DatabaseFixture.h"
 #include "support/JournalRows.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -112,6 +113,30 @@ private slots:
         // The sum is not rounded again: the next row adds its own rounded amount only.
         QCOMPARE(dm.DB1.scalar("select amoney from inpay where mno = 'b'").toDouble(),
                  first + RoundAmount(decimals, 0.25));
+    }
+
+    // The recount and the one-time rebuild add rounded amounts exactly: each balance is the double
+    // nearest its decimal value (summed in binary, 0.1 + 0.2 would give 0.30000000000000004).
+    void balancesHaveNoBinaryDrift()
+    {
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        const QList<double> expected = {0.1, 0.3, 0.6, 1.3, 1.0};
+        for (int rebuild = 0; rebuild < 2; ++rebuild) {
+            dm.DB1.execute("delete from inpay");
+            addJournalRows(dm.DB1, {{day(1), "a", 0.1, 0.0, 0, 1}, {day(2), "b", 0.2, 0.0, 0, 2},
+                                    {day(3), "c", 0.3, 0.0, 0, 3}, {day(4), "d", 0.7, 0.0, 0, 4},
+                                    {day(5), "e", 0.0, 0.3, 0, 5}});
+            if (rebuild)
+                Schema::RebuildJournal(dm.DB1, 2);
+            else
+                RecountJournal(dm, 2);
+            QSqlQuery q = dm.DB1.query("select amoney from inpay order by indexs");
+            for (double want : expected) {
+                QVERIFY(q.next());
+                QVERIFY2(q.value(0).toDouble() == want, qPrintable(QString::number(q.value(0).toDouble(), 'g', 17)));
+            }
+        }
     }
 
     void emptyJournalChangesNothing()
