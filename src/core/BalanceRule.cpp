@@ -41,8 +41,9 @@ double balanceAfter(double before, double income, double expense, int decimals)
 // fifteen significant digits across a half.
 QString unitsSql(const SqlDialect &sql, const QString &column, const QString &tag)
 {
-    return QStringLiteral("(CASE WHEN coalesce(%1, 0) < 0 THEN -1 ELSE 1 END * %2)")
-        .arg(column, sql.wholePart(QStringLiteral("abs(coalesce(%1, 0)) * :scale%2 * :nudge%2 + 0.5").arg(column, tag)));
+    // The whole part cuts towards zero, so the half is added away from zero on either side.
+    return sql.wholePart(QStringLiteral("coalesce(%1, 0) * :scale%2 * :nudge%2 + CASE WHEN %1 < 0 THEN -0.5 ELSE 0.5 END")
+                             .arg(column, tag));
 }
 
 QString changeUnitsSql(const SqlDialect &sql)

@@ -29,7 +29,7 @@ public:
     virtual bool isSystemTable(const QString &name) const = 0;
     // A condition true when the two values differ, a NULL being equal only to another NULL.
     virtual QString isDistinct(const QString &left, const QString &right) const;
-    // The whole part of a non-negative number as an exact integer (the fraction cut off).
+    // The whole part of a number as an exact integer, the fraction cut off towards zero.
     virtual QString wholePart(const QString &expression) const;
     // A statement letting the sorts of this connection use several threads (on) or one again (off);
     // empty where the engine decides that itself.
