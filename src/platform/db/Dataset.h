@@ -27,7 +27,7 @@
 // too (after them, hidden from grids), made at open and dropped at close. A declared data field
 // missing from the result makes open() fail.
 //
-// Events run in the original order (see each member). A handler refuses by throwing AppError or
+// Events run in a fixed order (see each member). A handler refuses by throwing AppError or
 // SilentAbort; before-handlers, onNewRecord, afterInsert and afterEdit then undo the operation
 // (no new row, no edit state, no move). Handlers after a write (afterPost, afterDelete, afterCancel,
 // afterScroll, afterOpen) see the operation done; what they throw reaches the caller. Nothing here
