@@ -27,7 +27,7 @@ void checkName(const QString &name)
 {
     if (name.trimmed().isEmpty() || name.contains(u'\r') || name.contains(u'\n') || name.contains(u'=')
         || name.contains(u'[') || name.contains(u']'))
-        throw AppError(QStringLiteral("Invalid settings name: %1").arg(oneLine(name)));
+        throw AppError(QStringLiteral("設定名稱無效：%1").arg(oneLine(name)));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "platform/db/Dataset.h"
 
 #include <QTest>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -264,6 +266,46 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(SilentAbort, ds->last());
             QCOMPARE(ds->currentRow(), 1);
         }
+    }
+
+    // What a refusal says reaches a message box: it opens in Chinese, whatever detail follows.
+    void messagesAreChinese_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char *a : {"unknown field", "define while open", "assign while browsing", "float text",
+                              "date text", "read-only edit", "move while closed", "unknown data source",
+                              "forged data source", "bad statement", "nested transaction", "not connected"})
+            QTest::newRow(a) << QString::fromLatin1(a);
+    }
+    void messagesAreChinese()
+    {
+        QFETCH(QString, action);
+        auto ds = makeItems();
+        Database other;
+        const std::map<QString, std::function<void()>> actions = {
+            {"unknown field", [&] { ds->fieldByName(QStringLiteral("nosuch")); }},
+            {"define while open", [&] { ds->open(); ds->setSql(kSelect); }},
+            {"assign while browsing", [&] { ds->open(); ds->fieldByName(QStringLiteral("name")).setValue(1); }},
+            {"float text", [&] { ds->open(); ds->edit(); ds->fieldByName(QStringLiteral("amount")).setText("x1"); }},
+            {"date text", [&] { ds->open(); ds->edit(); ds->fieldByName(QStringLiteral("day")).setText("2024-13-45"); }},
+            {"read-only edit", [&] { ds->setUpdateTable({}); ds->open(); ds->edit(); }},
+            {"move while closed", [&] { ds->next(); }},
+            {"unknown data source", [&] { other.open(QStringLiteral("nosuch")); }},
+            {"forged data source", [&] { other.open(QStringLiteral("testdb;Database=/tmp/x")); }},
+            {"bad statement", [&] { fx->db.execute(QStringLiteral("select * from nosuch")); }},
+            {"nested transaction", [&] { fx->db.beginTransaction(); fx->db.beginTransaction(); }},
+            {"not connected", [&] { other.scalar(QStringLiteral("select 1")); }},
+        };
+        QString message;
+        try {
+            actions.at(action)();
+        } catch (const AppError &e) {
+            message = e.message();
+        }
+        if (fx->db.inTransaction())
+            fx->db.rollback();
+        QVERIFY2(!message.isEmpty(), "refused");
+        QVERIFY2(message.at(0).unicode() >= 0x3000, qPrintable(message));
     }
 
     void validateHook()

@@ -187,7 +187,7 @@ private slots:
             << int(QMessageBox::Yes) << false << QStringList({"1|A|100", "2|B|130"}) << "130.00" << QStringList();
         QTest::newRow("No changes nothing") << int(QMessageBox::No) << false << unchanged << "130.00" << QStringList();
         QTest::newRow("a failed recount leaves the journal and says so")
-            << int(QMessageBox::Yes) << true << unchanged << "130.00" << QStringList({"[SQLite]refused (19)"});
+            << int(QMessageBox::Yes) << true << unchanged << "130.00" << QStringList({"資料庫作業失敗：\n[SQLite]refused (19)"});
     }
     void recountButton()
     {
