@@ -268,6 +268,40 @@ private slots:
         }
     }
 
+    // name is char(10): ten bytes of the two-byte code page, a Chinese character taking two.
+    void textWiderThanItsColumnIsRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("ten letters") << "abcdefghij" << true;
+        QTest::newRow("eleven letters") << "abcdefghijk" << false;
+        QTest::newRow("five Chinese") << "中文字五個" << true;
+        QTest::newRow("five Chinese and a letter") << "中文字五個a" << false;
+        QTest::newRow("six Chinese, twelve wide") << "中文字六個字" << false;
+    }
+    void textWiderThanItsColumnIsRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, taken);
+        auto ds = makeItems();
+        ds->open();
+        ds->edit();
+        Field &name = ds->fieldByName(QStringLiteral("name"));
+        name.setDisplayLabel(QStringLiteral("名稱"));
+        try {
+            name.setText(text);
+            QVERIFY(taken);
+        } catch (const AppError &e) {
+            QVERIFY(!taken);
+            QCOMPARE(e.kind(), AppError::Kind::Warning);
+            QVERIFY2(e.message().startsWith(QStringLiteral("「名稱」")) && e.message().contains(u"10"),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(name.asString(), taken ? text : QStringLiteral("a"));
+        ds->post();
+        QCOMPARE(rows(QStringLiteral("name = 'a'")), taken ? 0 : 1);
+    }
+
     // What a refusal says reaches a message box: it opens in Chinese, whatever detail follows.
     void messagesAreChinese_data()
     {

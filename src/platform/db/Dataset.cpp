@@ -1,6 +1,7 @@
 #include "Dataset.h"
 
 #include "platform/Errors.h"
+#include "platform/TextWidth.h"
 
 #include <algorithm>
 
@@ -176,6 +177,12 @@ void Dataset::assign(Field &field, const QVariant &value)
     if (field.isReadOnly() || field.m_column < 0)
         throw AppError(QStringLiteral("欄位「%1」不可修改").arg(field.name()));
     const QVariant v = field.convert(value);
+    // Text wider than its column is refused rather than cut, so that nothing typed is lost unseen.
+    if (field.type() == Field::Type::String && field.size() > 0 && !v.isNull()
+        && big5Width(v.toString()) > field.size())
+        throw AppError::refusal(QStringLiteral("「%1」最多只能輸入 %2 個字元（一個中文字算兩個）")
+                                    .arg(field.displayLabel())
+                                    .arg(field.size()));
     if (field.onValidate) {
         const QVariant *outer = field.m_proposed;
         field.m_proposed = &v;
