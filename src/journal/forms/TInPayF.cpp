@@ -321,7 +321,8 @@ void TInPayF::SBtnEditClick()
 void TInPayF::SBtnDeleteClick()
 {
     const QString question = uiText(InsertingFlag ? 64614 : 64616);
-    const Field *voucher = DSInPay->fieldAt(1);
+    // The row's own voucher number decides, wherever (or whether) the grid shows it.
+    const Field *voucher = journal().findField(QStringLiteral("mno"));
     if (voucher && !voucher->displayText().trimmed().isEmpty()) {
         const MessageBox::Box box{MessageBox::Kind::Information, uiText(64567), question,
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
