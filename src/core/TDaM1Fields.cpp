@@ -66,7 +66,7 @@ void TDaM1::QyInPayimoneySetText(Field &field, const QString &text)
 {
     const std::optional<double> amount = parseAmount(text);
     if (!amount)
-        throw AppError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw AppError(QStringLiteral("「%1」不是有效的數值").arg(text));
     field.setValue(RoundAmount(Settings.Decimals, *amount));
 }
 

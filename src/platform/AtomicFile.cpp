@@ -12,7 +12,7 @@ bool writeFileAtomically(const QString &fileName, const QByteArray &data, QStrin
         QFile::remove(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
         if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(fileName, f.errorString());
+            *error = QStringLiteral("無法寫入 %1：%2").arg(fileName, f.errorString());
         return false;
     }
     return true;

@@ -27,7 +27,7 @@ void checkName(const QString &name)
 {
     if (name.trimmed().isEmpty() || name.contains(u'\r') || name.contains(u'\n') || name.contains(u'=')
         || name.contains(u'[') || name.contains(u']'))
-        throw AppError(QStringLiteral("Invalid settings name: %1").arg(oneLine(name)));
+        throw AppError(QStringLiteral("設定名稱無效：%1").arg(oneLine(name)));
 }
 
 } // namespace
@@ -125,7 +125,12 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     } else {
         const int k = findKey(s, key, nullptr);
         if (k >= 0) {
-            lines[k] = entry;
+            // The key keeps the spelling (and spacing) the file already gives it.
+            const QString &old = lines[k];
+            int keep = int(old.indexOf(u'=')) + 1;
+            while (keep < old.size() && old[keep] == u' ')
+                ++keep;
+            lines[k] = old.left(keep) + oneLine(value);
         } else {
             // After the section's last non-blank line, so blank separators stay between sections.
             int end = s + 1;

@@ -21,7 +21,7 @@ QString installerError()
     WORD len = 0;
     if (SQLInstallerError(1, &code, msg, sizeof msg, &len) == SQL_SUCCESS)
         return QString::fromLocal8Bit(msg);
-    return QStringLiteral("ODBC installer error");
+    return QStringLiteral("ODBC 設定錯誤");
 }
 
 } // namespace
@@ -40,10 +40,10 @@ bool writeDataSource(const QString &dsn, const QString &driver, const Attributes
         return false;
     };
     if (!isSafeName(dsn) || !isSafeName(driver))
-        return fail(QStringLiteral("Invalid data source or driver name"));
+        return fail(QStringLiteral("資料來源或驅動程式名稱無效"));
     for (const auto &[key, value] : attributes)
         if (!isSafeName(key) || hasControl(value))
-            return fail(QStringLiteral("Invalid data source attribute %1").arg(key));
+            return fail(QStringLiteral("資料來源屬性 %1 無效").arg(key));
 
     // The mode is process-wide and drivers read their own data sources through it: put it back after.
     SQLSetConfigMode(ODBC_USER_DSN);

@@ -8,7 +8,7 @@ void ensureSodium()
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw AppError(QStringLiteral("The password library could not be initialised."));
+        throw AppError(QStringLiteral("密碼程式庫無法初始化"));
 }
 } // namespace
 
@@ -20,7 +20,7 @@ QString hashPassword(const QString &password)
     if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE / 4)
         != 0)
-        throw AppError(QStringLiteral("Out of memory while hashing a password."));
+        throw AppError(QStringLiteral("計算密碼時記憶體不足"));
     return QString::fromLatin1(out);
 }
 

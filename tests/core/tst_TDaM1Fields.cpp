@@ -132,8 +132,8 @@ private slots:
         dm.QyInPay.open();
         dm.QyInPay.append();
         Field &subjno = dm.QyInPay.fieldByName("subjno");
-        subjno.setValue("S1 rent");
-        QCOMPARE(subjno.asString(), QString("S1 rent"));
+        subjno.setValue("S1 r");
+        QCOMPARE(subjno.asString(), QString("S1 r"));
         QVERIFY(f.boxes.boxes().isEmpty());
 
         QVERIFY(!guarded([&] { subjno.setValue("S9"); }));

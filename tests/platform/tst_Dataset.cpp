@@ -3,6 +3,8 @@
 #include "platform/db/Dataset.h"
 
 #include <QTest>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -264,6 +266,80 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(SilentAbort, ds->last());
             QCOMPARE(ds->currentRow(), 1);
         }
+    }
+
+    // name is char(10): ten bytes of the two-byte code page, a Chinese character taking two.
+    void textWiderThanItsColumnIsRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("ten letters") << "abcdefghij" << true;
+        QTest::newRow("eleven letters") << "abcdefghijk" << false;
+        QTest::newRow("five Chinese") << "中文字五個" << true;
+        QTest::newRow("five Chinese and a letter") << "中文字五個a" << false;
+        QTest::newRow("six Chinese, twelve wide") << "中文字六個字" << false;
+    }
+    void textWiderThanItsColumnIsRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, taken);
+        auto ds = makeItems();
+        ds->open();
+        ds->edit();
+        Field &name = ds->fieldByName(QStringLiteral("name"));
+        name.setDisplayLabel(QStringLiteral("名稱"));
+        try {
+            name.setText(text);
+            QVERIFY(taken);
+        } catch (const AppError &e) {
+            QVERIFY(!taken);
+            QCOMPARE(e.kind(), AppError::Kind::Warning);
+            QVERIFY2(e.message().startsWith(QStringLiteral("「名稱」")) && e.message().contains(u"10"),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(name.asString(), taken ? text : QStringLiteral("a"));
+        ds->post();
+        QCOMPARE(rows(QStringLiteral("name = 'a'")), taken ? 0 : 1);
+    }
+
+    // What a refusal says reaches a message box: it opens in Chinese, whatever detail follows.
+    void messagesAreChinese_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char *a : {"unknown field", "define while open", "assign while browsing", "float text",
+                              "date text", "read-only edit", "move while closed", "unknown data source",
+                              "forged data source", "bad statement", "nested transaction", "not connected"})
+            QTest::newRow(a) << QString::fromLatin1(a);
+    }
+    void messagesAreChinese()
+    {
+        QFETCH(QString, action);
+        auto ds = makeItems();
+        Database other;
+        const std::map<QString, std::function<void()>> actions = {
+            {"unknown field", [&] { ds->fieldByName(QStringLiteral("nosuch")); }},
+            {"define while open", [&] { ds->open(); ds->setSql(kSelect); }},
+            {"assign while browsing", [&] { ds->open(); ds->fieldByName(QStringLiteral("name")).setValue(1); }},
+            {"float text", [&] { ds->open(); ds->edit(); ds->fieldByName(QStringLiteral("amount")).setText("x1"); }},
+            {"date text", [&] { ds->open(); ds->edit(); ds->fieldByName(QStringLiteral("day")).setText("2024-13-45"); }},
+            {"read-only edit", [&] { ds->setUpdateTable({}); ds->open(); ds->edit(); }},
+            {"move while closed", [&] { ds->next(); }},
+            {"unknown data source", [&] { other.open(QStringLiteral("nosuch")); }},
+            {"forged data source", [&] { other.open(QStringLiteral("testdb;Database=/tmp/x")); }},
+            {"bad statement", [&] { fx->db.execute(QStringLiteral("select * from nosuch")); }},
+            {"nested transaction", [&] { fx->db.beginTransaction(); fx->db.beginTransaction(); }},
+            {"not connected", [&] { other.scalar(QStringLiteral("select 1")); }},
+        };
+        QString message;
+        try {
+            actions.at(action)();
+        } catch (const AppError &e) {
+            message = e.message();
+        }
+        if (fx->db.inTransaction())
+            fx->db.rollback();
+        QVERIFY2(!message.isEmpty(), "refused");
+        QVERIFY2(message.at(0).unicode() >= 0x3000, qPrintable(message));
     }
 
     void validateHook()

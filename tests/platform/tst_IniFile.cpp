@@ -38,6 +38,25 @@ private slots:
         QCOMPARE(contents().count("[", Qt::CaseInsensitive), 1);
     }
 
+    // A write in another case changes the value only: keys and sections stay as the file spells them.
+    void writesKeepTheFilesSpelling_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("key") << QByteArray("[SYSTEM]\nDecimals=3\n") << QByteArray("[SYSTEM]\nDecimals=0\n");
+        QTest::newRow("section") << QByteArray("[System]\nx=1\n") << QByteArray("[System]\nx=1\ndecimals=0\n");
+        QTest::newRow("blanks around =") << QByteArray("[system]\n  DECIMALS = 3\n")
+                                         << QByteArray("[system]\n  DECIMALS = 0\n");
+    }
+    void writesKeepTheFilesSpelling()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        write(before);
+        IniFile(path()).writeInteger("SYSTEM", "decimals", 0);
+        QCOMPARE(contents(), QString::fromUtf8(after));
+    }
+
     void numbersAndBooleans_data()
     {
         QTest::addColumn<QByteArray>("value");

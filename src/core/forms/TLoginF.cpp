@@ -10,6 +10,7 @@
 #include "platform/ui/Guarded.h"
 #include "platform/ui/InputMethod.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PasswordMask.h"
 #include "platform/ui/ButtonCaption.h"
 #include "platform/ui/FieldConventions.h"
 #include "platform/ui/FormLifetime.h"
@@ -91,7 +92,7 @@ TLoginF::TLoginF(QWidget *parent)
     SBtnCancel->setToolTip(QStringLiteral("[Alt]+[E]"));
 
     EdUserNM->setReadOnly(true);
-    EdUserID->setEchoMode(QLineEdit::Password);
+    setStarPasswordMask(EdUserID);
     EdUserID->setMaxLength(8);
     // No input method ever composes a password or a user number.
     makeCodeField(EdUserNo);

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/ui/InputMethod.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PasswordMask.h"
 #include "platform/TextWidth.h"
 #include "platform/db/Dataset.h"
 
@@ -67,7 +68,7 @@ QWidget *UserGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         });
     }
     if (field && field->name() == PasswordField)
-        editor->setEchoMode(QLineEdit::Password);
+        setStarPasswordMask(editor);
     if (field && field->name() != QLatin1String("user_name"))
         disableInputMethod(editor);
     m_editor = editor;

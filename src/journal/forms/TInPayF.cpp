@@ -268,6 +268,28 @@ void TInPayF::ShowBalance()
     EdTot->setText(FormatMoneyPadded(Settings.Decimals, 14, JournalService(*DaM1).currentBalance()));
 }
 
+void TInPayF::ShowRowsBeforeCurrent()
+{
+    const int row = journal().currentRow();
+    if (row < 0)
+        return;
+    // The top row from which the current row is the last one wholly in view.
+    int top = row;
+    for (int height = DBGInPay->rowHeight(row); top > 0;) {
+        height += DBGInPay->rowHeight(top - 1);
+        if (height > DBGInPay->viewport()->height())
+            break;
+        --top;
+    }
+    // The view scrolls only to a cell it shows: the current cell may be in a hidden column.
+    int column = DBGInPay->currentIndex().column();
+    if (column < 0 || DBGInPay->isColumnHidden(column))
+        column = DBGInPay->horizontalHeader()->logicalIndex(0);
+    for (int visual = 0; DBGInPay->isColumnHidden(column) && visual < DSInPay->columnCount(); ++visual)
+        column = DBGInPay->horizontalHeader()->logicalIndex(visual);
+    DBGInPay->scrollTo(DSInPay->index(top, column), QAbstractItemView::PositionAtTop);
+}
+
 void TInPayF::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -317,7 +339,8 @@ void TInPayF::SBtnEditClick()
 void TInPayF::SBtnDeleteClick()
 {
     const QString question = uiText(editState().InsertingFlag ? 64614 : 64616);
-    const Field *voucher = DSInPay->fieldAt(1);
+    // The row's own voucher number decides, wherever (or whether) the grid shows it.
+    const Field *voucher = journal().findField(QStringLiteral("mno"));
     if (voucher && !voucher->displayText().trimmed().isEmpty()) {
         const MessageBox::Box box{MessageBox::Kind::Information, uiText(64567), question,
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No};

@@ -26,6 +26,9 @@ public:
     void UpdateButtons();
     // The balance after the journal's last row into EdTot.
     void ShowBalance();
+    // Scrolls the grid so that the current row is the last one in view, the rows before it above it
+    // (the entry dialog's OK leaves the journal so).
+    void ShowRowsBeforeCurrent();
     // The entry dialog is open on a row of this journal (cleared by the dialog's OK and cancel).
     bool Editing() const { return m_editing; }
     void setEditing(bool on) { m_editing = on; }

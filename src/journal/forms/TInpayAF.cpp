@@ -356,8 +356,10 @@ void TInpayAF::SBtnEnterClick()
     if (!SaveEntry())
         return; // reported; the user's entry stays in the dialog
     endEntry();
-    if (InPayF)
+    if (InPayF) {
         InPayF->ShowBalance();
+        InPayF->ShowRowsBeforeCurrent();
+    }
     DaM1->ResetEditState();
     finish(QDialog::Accepted);
 }

@@ -14,10 +14,12 @@
 
 namespace {
 
-QString messageOf(const QSqlError &error)
+// The user reads a short line of their own language; the driver's words follow for whoever has to fix it.
+QString messageOf(const QSqlError &error, const QString &lead = QStringLiteral("資料庫作業失敗"))
 {
     const QString db = error.databaseText().trimmed();
-    return db.isEmpty() ? error.text().trimmed() : db;
+    const QString detail = db.isEmpty() ? error.text().trimmed() : db;
+    return detail.isEmpty() ? lead : lead + QStringLiteral("：\n") + detail;
 }
 
 QString placeholder(const QString &name) { return name.startsWith(u':') ? name : u':' + name; }
@@ -47,7 +49,7 @@ Database::~Database()
 void Database::open(const QString &dataSource, const QString &userName)
 {
     if (!validDataSourceName(dataSource))
-        throw AppError(QStringLiteral("Data source name not found: %1").arg(dataSource));
+        throw AppError(QStringLiteral("找不到資料來源名稱：%1").arg(dataSource));
     close();
     m_dataSource = dataSource;
     m_userName = userName;
@@ -57,7 +59,7 @@ void Database::open(const QString &dataSource, const QString &userName)
     db.setDatabaseName(dataSource); // the driver makes "DSN=<name>" of it
     db.setUserName(userName);
     if (!db.open())
-        throw AppError(messageOf(db.lastError()));
+        throw AppError(messageOf(db.lastError(), QStringLiteral("無法連接資料庫 %1").arg(dataSource)));
     m_dialect = SqlDialect::forDriver(db.driver());
     applyIsolation();
 }
@@ -106,7 +108,7 @@ void Database::applyIsolation()
 void Database::beginTransaction()
 {
     if (m_inTransaction)
-        throw AppError(QStringLiteral("A transaction is already active"));
+        throw AppError(QStringLiteral("交易已在進行中"));
     QSqlDatabase db = connection();
     if (!db.transaction())
         throw AppError(messageOf(db.lastError()));
@@ -166,7 +168,7 @@ QStringList Database::columnNames(const QString &sql, const SqlParams &params) c
 QSqlQuery Database::prepare(const QString &sql, const SqlParams &params) const
 {
     if (!isOpen())
-        throw AppError(QStringLiteral("Database is not connected"));
+        throw AppError(QStringLiteral("資料庫尚未連線"));
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -202,6 +204,6 @@ QString Database::quoteName(const QString &name) const
 const SqlDialect &Database::dialect() const
 {
     if (!m_dialect)
-        throw AppError(QStringLiteral("Database is not connected"));
+        throw AppError(QStringLiteral("資料庫尚未連線"));
     return *m_dialect;
 }

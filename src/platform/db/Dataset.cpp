@@ -1,6 +1,7 @@
 #include "Dataset.h"
 
 #include "platform/Errors.h"
+#include "platform/TextWidth.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ Dataset::~Dataset() = default;
 void Dataset::setSql(const QString &sql)
 {
     if (isActive())
-        throw AppError(QStringLiteral("Cannot perform this operation on an open dataset"));
+        throw AppError(QStringLiteral("資料已開啟，無法執行此操作"));
     m_sql = sql;
 }
 
@@ -48,14 +49,14 @@ void Dataset::setParam(const QString &name, const QVariant &value)
 void Dataset::setUpdateTable(const QString &table)
 {
     if (isActive())
-        throw AppError(QStringLiteral("Cannot perform this operation on an open dataset"));
+        throw AppError(QStringLiteral("資料已開啟，無法執行此操作"));
     m_updateTable = table;
 }
 
 Field &Dataset::addField(const QString &name, Field::Type type, int size)
 {
     if (isActive())
-        throw AppError(QStringLiteral("Cannot perform this operation on an open dataset"));
+        throw AppError(QStringLiteral("資料已開啟，無法執行此操作"));
     m_fields.push_back(std::unique_ptr<Field>(new Field(this, name, type, size, Field::Kind::Data)));
     return *m_fields.back();
 }
@@ -63,7 +64,7 @@ Field &Dataset::addField(const QString &name, Field::Type type, int size)
 Field &Dataset::addLookupField(const QString &name, Field::Type type, int size, const Field::Lookup &lookup)
 {
     if (isActive())
-        throw AppError(QStringLiteral("Cannot perform this operation on an open dataset"));
+        throw AppError(QStringLiteral("資料已開啟，無法執行此操作"));
     m_fields.push_back(std::unique_ptr<Field>(new Field(this, name, type, size, Field::Kind::Lookup)));
     Field *f = m_fields.back().get();
     f->m_lookup = lookup;
@@ -84,7 +85,7 @@ Field &Dataset::fieldByName(const QString &name) const
 {
     if (Field *f = findField(name))
         return *f;
-    throw AppError(QStringLiteral("Field '%1' not found").arg(name));
+    throw AppError(QStringLiteral("找不到欄位「%1」").arg(name));
 }
 
 // --- values -----------------------------------------------------------------------------------
@@ -175,10 +176,16 @@ QVariant Dataset::lookupValue(const Field &field, const QVariant &key) const
 void Dataset::assign(Field &field, const QVariant &value)
 {
     if (!isEditing())
-        throw AppError(QStringLiteral("Dataset not in edit or insert mode"));
+        throw AppError(QStringLiteral("資料不在新增或修改狀態"));
     if (field.isReadOnly() || field.m_column < 0)
-        throw AppError(QStringLiteral("Field '%1' cannot be modified").arg(field.name()));
+        throw AppError(QStringLiteral("欄位「%1」不可修改").arg(field.name()));
     const QVariant v = field.convert(value);
+    // Text wider than its column is refused rather than cut, so that nothing typed is lost unseen.
+    if (field.type() == Field::Type::String && field.size() > 0 && !v.isNull()
+        && big5Width(v.toString()) > field.size())
+        throw AppError::refusal(QStringLiteral("「%1」最多只能輸入 %2 個字元（一個中文字算兩個）")
+                                    .arg(field.displayLabel())
+                                    .arg(field.size()));
     if (field.onValidate) {
         const QVariant *outer = field.m_proposed;
         field.m_proposed = &v;
@@ -204,7 +211,7 @@ void Dataset::resolveFields(const QStringList &columns, const QVector<QMetaType>
     for (auto &f : m_fields) {
         if (f->isLookup()) {
             if (!findField(f->lookup().keyField))
-                throw AppError(QStringLiteral("Field '%1' not found").arg(f->lookup().keyField));
+                throw AppError(QStringLiteral("找不到欄位「%1」").arg(f->lookup().keyField));
             continue;
         }
         f->m_column = -1;
@@ -212,7 +219,7 @@ void Dataset::resolveFields(const QStringList &columns, const QVector<QMetaType>
             if (columns[i].compare(f->name(), Qt::CaseInsensitive) == 0)
                 f->m_column = i;
         if (f->m_column < 0)
-            throw AppError(QStringLiteral("Field '%1' not found").arg(f->name()));
+            throw AppError(QStringLiteral("找不到欄位「%1」").arg(f->name()));
     }
     for (int i = 0; i < columns.size(); ++i) {
         if (findField(columns[i]))
@@ -380,13 +387,13 @@ void Dataset::refresh()
 void Dataset::checkActive() const
 {
     if (!isActive())
-        throw AppError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw AppError(QStringLiteral("資料未開啟，無法執行此操作"));
 }
 
 void Dataset::checkCanModify() const
 {
     if (!canModify())
-        throw AppError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw AppError(QStringLiteral("唯讀資料不可修改"));
 }
 
 void Dataset::checkBrowseMode()
@@ -611,7 +618,7 @@ void Dataset::writeUpdate()
                                               m_reader->rowIdExpression()),
                                      params);
     if (changed == 0)
-        throw AppError(QStringLiteral("Record not found or changed by another user"));
+        throw AppError(QStringLiteral("找不到這筆資料，或已被其他使用者修改"));
     settleAfterWrite(m_buffer.rowId, false, m_current);
 }
 
@@ -700,7 +707,7 @@ void Dataset::remove()
         return;
     }
     if (m_count == 0)
-        throw AppError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        throw AppError(QStringLiteral("沒有資料，無法執行此操作"));
     checkCanModify();
     fire(beforeDelete);
     fire(beforeScroll);

@@ -25,7 +25,9 @@
 //
 // Fields: declared fields come first, in declaration order; result columns not declared become fields
 // too (after them, hidden from grids), made at open and dropped at close. A declared data field
-// missing from the result makes open() fail.
+// missing from the result makes open() fail. A string field declared with a size takes no text wider
+// than that size counted with big5Width: the assignment is refused (AppError warning), never cut, so a
+// typed text is not shortened behind the user's back; editors bound to the field keep to the same width.
 //
 // Events run in a fixed order (see each member). A handler refuses by throwing AppError or
 // SilentAbort; before-handlers, onNewRecord, afterInsert and afterEdit then undo the operation

@@ -17,10 +17,10 @@ DatasetReader::DatasetReader(const Database &db, const QString &sql, const SqlPa
 {
     const bool parsed = m_parts.parse(m_sql);
     if (!parsed || !m_parts.tail.isEmpty())
-        throw AppError(QStringLiteral("Invalid SQL statement for a dataset: %1").arg(m_sql));
+        throw AppError(QStringLiteral("資料查詢的 SQL 敘述無效：%1").arg(m_sql));
     if (!m_table.isEmpty()) {
         if (m_parts.selectList.startsWith(QStringLiteral("distinct"), Qt::CaseInsensitive))
-            throw AppError(QStringLiteral("Cannot modify a read-only dataset: %1").arg(m_sql));
+            throw AppError(QStringLiteral("唯讀資料不可修改：%1").arg(m_sql));
         m_quotedTable = db.quoteName(m_table);
         m_rowId = db.dialect().rowIdExpression(m_quotedTable);
     }

@@ -122,19 +122,19 @@ QVariant Field::convert(const QVariant &v) const
     case Type::Float: {
         const double d = isText ? QLocale::c().toDouble(text, &ok) : v.toDouble(&ok);
         if (!ok)
-            throw AppError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+            throw AppError(QStringLiteral("「%1」不是有效的數值").arg(v.toString()));
         return d;
     }
     case Type::Integer: {
         const qlonglong n = isText ? QLocale::c().toLongLong(text, &ok) : v.toLongLong(&ok);
         if (!ok)
-            throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+            throw AppError(QStringLiteral("「%1」不是有效的整數").arg(v.toString()));
         return n;
     }
     case Type::Date: {
         const QDate d = toDate(v);
         if (!d.isValid())
-            throw AppError(QStringLiteral("'%1' is not a valid date").arg(v.toString()));
+            throw AppError(QStringLiteral("「%1」不是有效的日期").arg(v.toString()));
         return d;
     }
     case Type::Boolean:
@@ -142,7 +142,7 @@ QVariant Field::convert(const QVariant &v) const
             const QString t = text.toLower();
             if (t == u"true" || t == u"1" || t == u"yes") return true;
             if (t == u"false" || t == u"0" || t == u"no") return false;
-            throw AppError(QStringLiteral("'%1' is not a valid boolean value").arg(v.toString()));
+            throw AppError(QStringLiteral("「%1」不是有效的是非值").arg(v.toString()));
         }
         return v.toBool();
     }

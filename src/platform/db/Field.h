@@ -64,7 +64,8 @@ public:
     QDate asDate() const;
     bool asBoolean() const;
 
-    // Only in insert or edit state; converts to the field's type, runs the validate hook, then stores.
+    // Only in insert or edit state; converts to the field's type, refuses text wider than size(),
+    // runs the validate hook, then stores.
     void setValue(const QVariant &value);
     void clear() { setValue(QVariant()); }
 

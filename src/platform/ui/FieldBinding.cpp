@@ -1,6 +1,7 @@
 #include "FieldBinding.h"
 
 #include "platform/Errors.h"
+#include "platform/TextWidth.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/db/Dataset.h"
 
@@ -10,7 +11,82 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTimer>
+#include <QValidator>
+
+#include <algorithm>
+
+namespace {
+
+// A QLineEdit's own maxLength counts characters; the stored width counts a Chinese character twice.
+class WidthValidator : public QValidator {
+public:
+    WidthValidator(int width, QObject *parent) : QValidator(parent), m_width(width) {}
+    State validate(QString &input, int &) const override
+    {
+        return big5Width(input) <= m_width ? Acceptable : Invalid;
+    }
+
+private:
+    int m_width;
+};
+
+// A plain-text edit has no validator: a change that makes the text too wide is taken back.
+class MemoWidthLimit : public QObject {
+public:
+    MemoWidthLimit(QPlainTextEdit *memo, int width)
+        : QObject(memo), m_memo(memo), m_width(width), m_accepted(memo->toPlainText())
+    {
+        connect(memo, &QPlainTextEdit::textChanged, this, &MemoWidthLimit::textChanged);
+    }
+
+    // A text the program puts in the memo stands, wide or not.
+    void accept() { m_accepted = m_memo->toPlainText(); }
+
+private:
+    void textChanged()
+    {
+        if (m_restoring)
+            return;
+        const QString text = m_memo->toPlainText();
+        if (big5Width(text) <= m_width) {
+            m_accepted = text;
+            return;
+        }
+        m_restoring = true;
+        const int position = m_memo->textCursor().position() - int(text.size() - m_accepted.size());
+        m_memo->setPlainText(m_accepted);
+        QTextCursor cursor = m_memo->textCursor();
+        cursor.setPosition(std::clamp(position, 0, int(m_accepted.size())));
+        m_memo->setTextCursor(cursor);
+        m_restoring = false;
+    }
+
+    QPlainTextEdit *m_memo;
+    int m_width;
+    QString m_accepted;
+    bool m_restoring = false;
+};
+
+} // namespace
+
+void limitToFieldWidth(QWidget *editor, const Field &field)
+{
+    if (field.type() != Field::Type::String || field.size() <= 0 || !editor)
+        return;
+    QLineEdit *line = qobject_cast<QLineEdit *>(editor);
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        line = combo->lineEdit();
+    if (line) {
+        // Each character is at least one wide, so this bound never refuses a text that fits.
+        line->setMaxLength(std::min(line->maxLength(), field.size()));
+        if (!line->validator())
+            line->setValidator(new WidthValidator(field.size(), line));
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
+        new MemoWidthLimit(memo, field.size());
+    }
+}
 
 FieldBinding::FieldBinding(QWidget *editor, Field &field) : QObject(editor), m_editor(editor), m_field(field)
 {
@@ -29,6 +105,7 @@ FieldBinding::FieldBinding(QWidget *editor, Field &field) : QObject(editor), m_e
     if (auto *check = qobject_cast<QCheckBox *>(editor))
         connect(check, &QCheckBox::clicked, this, [this] { commit(); });
     editor->installEventFilter(this);
+    limitToFieldWidth(editor, field);
     refresh();
 }
 
@@ -67,6 +144,9 @@ void FieldBinding::refresh()
     } catch (...) {
         setWidgetText(QString()); // a lookup that cannot be read shows empty
     }
+    for (QObject *child : m_editor->children())
+        if (auto *limit = dynamic_cast<MemoWidthLimit *>(child))
+            limit->accept();
     m_updating = false;
 }
 

@@ -1,12 +1,34 @@
 #include "TDBGrid.h"
 
+#include "platform/db/Field.h"
+#include "platform/ui/DatasetModel.h"
+#include "platform/ui/FieldBinding.h"
+
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QWheelEvent>
+
+namespace {
+// A cell editor of a sized text column keeps to the column's width, like a bound editor.
+class FieldCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (const auto *model = qobject_cast<const DatasetModel *>(index.model()))
+            if (const Field *field = model->fieldAt(index.column()))
+                limitToFieldWidth(editor, *field);
+        return editor;
+    }
+};
+} // namespace
 
 TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent)
 {
     // None of the grids selects more than one row.
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new FieldCellDelegate(this));
 }
 
 void TDBGrid::setBrowseState(std::function<bool()> isBrowsing) { m_isBrowsing = std::move(isBrowsing); }

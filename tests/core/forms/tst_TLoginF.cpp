@@ -65,6 +65,10 @@ private slots:
         QCOMPARE(f->Label3->text(), QString("密    碼"));
         QCOMPARE(f->SBtnEnter->text(), QString("確定\nAlt+Y"));
         QCOMPARE(f->EdUserID->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(f->EdUserID, "ab1"); // shown as stars, not the style's bullets
+        QCOMPARE(f->EdUserID->displayText(), QString("***"));
+        QCOMPARE(f->EdUserID->text(), QString("ab1"));
+        f->EdUserID->clear();
         QVERIFY(!f->EdUserID->testAttribute(Qt::WA_InputMethodEnabled));
         QCOMPARE(CreateLoginForm(), f); // kept: no second dialog
     }

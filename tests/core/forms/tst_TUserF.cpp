@@ -117,6 +117,7 @@ private slots:
         u.type("ann");
         u.key(Qt::Key_Return);
         u.type("pw9");
+        QCOMPARE(u.w->DBGUser->userDelegate()->currentEditor()->displayText(), QString("***"));
         u.key(Qt::Key_Return);
         QCOMPARE(u.column(), int(Busno));
         u.type("p01");

@@ -131,19 +131,29 @@ private slots:
         QTest::addColumn<bool>("asked");
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<QString>("balance");
+        QTest::addColumn<QStringList>("columns"); // the grid's columns; empty: as designed
         QTest::newRow("income of 100 lowers the later rows")
-            << ThreeRows << 1 << int(QMessageBox::Yes) << true << QStringList({"A|100", "C|50"}) << "50.00";
+            << ThreeRows << 1 << int(QMessageBox::Yes) << true << QStringList({"A|100", "C|50"}) << "50.00" << QStringList();
         QTest::newRow("No keeps the row")
-            << ThreeRows << 1 << int(QMessageBox::No) << true << QStringList({"A|100", "B|200", "C|150"}) << "150.00";
+            << ThreeRows << 1 << int(QMessageBox::No) << true << QStringList({"A|100", "B|200", "C|150"}) << "150.00" << QStringList();
         QTest::newRow("no amounts: no balance moves")
             << QList<JournalRow>{{day(1), "A", 100.0, 0.0, 100, 1}, {day(1), "Z", 0.0, 0.0, 100, 2}, {day(2), "C", 0.0, 50.0, 50, 3}}
-            << 1 << int(QMessageBox::Yes) << true << QStringList({"A|100", "C|50"}) << "50.00";
+            << 1 << int(QMessageBox::Yes) << true << QStringList({"A|100", "C|50"}) << "50.00" << QStringList();
         QTest::newRow("no voucher number: no question")
             << QList<JournalRow>{{day(1), "A", 100.0, 0.0, 100, 1}, {day(1), QVariant(), 30.0, 0.0, 130, 2}, {day(2), "C", 0.0, 50.0, 80, 3}}
-            << 1 << int(QMessageBox::No) << false << QStringList({"A|100", "C|50"}) << "50.00";
+            << 1 << int(QMessageBox::No) << false << QStringList({"A|100", "C|50"}) << "50.00" << QStringList();
         QTest::newRow("the last row")
-            << ThreeRows << 2 << int(QMessageBox::Yes) << true << QStringList({"A|100", "B|200"}) << "200.00";
+            << ThreeRows << 2 << int(QMessageBox::Yes) << true << QStringList({"A|100", "B|200"}) << "200.00" << QStringList();
+        // The question follows the row's voucher number, wherever the grid shows it.
+        QTest::newRow("voucher number not in the second column: asked")
+            << ThreeRows << 1 << int(QMessageBox::No) << true << QStringList({"A|100", "B|200", "C|150"}) << "150.00"
+            << QStringList({"sdate", "remark", "mno"});
+        QTest::newRow("no voucher number, second column filled: no question")
+            << QList<JournalRow>{{day(1), "A", 100.0, 0.0, 100, 1}, {day(1), QVariant(), 30.0, 0.0, 130, 2}, {day(2), "C", 0.0, 50.0, 80, 3}}
+            << 1 << int(QMessageBox::No) << false << QStringList({"A|100", "C|50"}) << "50.00"
+            << QStringList({"sdate", "imoney", "mno"});
     }
+
     void deleteAsksAndCarriesIntoLaterRows()
     {
         QFETCH(QList<JournalRow>, rows);
@@ -152,8 +162,11 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(QStringList, after);
         QFETCH(QString, balance);
+        QFETCH(QStringList, columns);
         Journal j(rows);
         TInPayF &w = j.open();
+        if (!columns.isEmpty())
+            w.DSInPay->setColumns(columns);
         j.selectRow(row);
         j.f.boxes.answer(QMessageBox::StandardButton(answer));
         QTest::keyClick(w.DBGInPay, Qt::Key_D, Qt::AltModifier);
@@ -186,7 +199,7 @@ private slots:
             << int(QMessageBox::Yes) << false << QStringList({"1|A|100", "2|B|130"}) << "130.00" << QStringList();
         QTest::newRow("No changes nothing") << int(QMessageBox::No) << false << unchanged << "130.00" << QStringList();
         QTest::newRow("a failed recount leaves the journal and says so")
-            << int(QMessageBox::Yes) << true << unchanged << "130.00" << QStringList({"[SQLite]refused (19)"});
+            << int(QMessageBox::Yes) << true << unchanged << "130.00" << QStringList({"資料庫作業失敗：\n[SQLite]refused (19)"});
     }
     void recountButton()
     {

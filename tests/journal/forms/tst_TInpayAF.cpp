@@ -6,6 +6,7 @@
 #include "journal/forms/TPRODTAG_SF.h"
 #include "journal/forms/TSubjId_SF.h"
 #include "platform/Clock.h"
+#include "platform/ui/TDBGrid.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
 #include "support/ModalDriver.h"
@@ -216,6 +217,47 @@ private slots:
             d->SBtnEnter->click();
         });
         QCOMPARE(j.rows("subjno, imoney, omoney, busno, remark"), QStringList({"B02|100|0|A1|line"}));
+    }
+
+    // After OK the grid puts the entry at the foot of the view, so the rows before it show.
+    void okShowsTheRowsBeforeTheEntry_data()
+    {
+        QTest::addColumn<int>("row"); // 40: a new entry after the 40 rows
+        QTest::addColumn<bool>("typing");
+        QTest::newRow("deep in the journal") << 25 << true;
+        QTest::newRow("fewer rows before it than a page") << 3 << true;
+        QTest::newRow("a new entry") << 40 << true;
+        QTest::newRow("OK without a change") << 25 << false;
+    }
+    void okShowsTheRowsBeforeTheEntry()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, typing);
+        Journal j;
+        for (int i = 1; i <= 40; ++i)
+            j.addRow(QDate(2024, 3, 1), QStringLiteral("2024030100%1").arg(i, 2, 10, QChar('0')), 1, i);
+        j.area.resize(800, 500);
+        j.area.show();
+        settle();
+        TDBGrid *grid = InPayF->DBGInPay;
+        const int perPage = grid->viewport()->height() / grid->rowHeight(0);
+        QVERIFY(perPage > 3 && perPage < 20);
+        grid->scrollTo(InPayF->DSInPay->index(row, 0), QAbstractItemView::PositionAtTop);
+        auto act = [&](TInpayAF *d) {
+            if (row >= 40)
+                enterSubject(d, "A01");
+            if (typing)
+                typeInto(d->DBE_imoney, "2");
+            d->SBtnEnter->click();
+        };
+        if (row >= 40)
+            j.add(act);
+        else
+            j.change(row, act);
+        settle();
+        QCOMPARE(j.pay().currentRow(), row);
+        // The last row wholly in view (near the top of the journal: the first page stays).
+        QCOMPARE(grid->rowAt(grid->viewport()->height() - grid->rowHeight(0)), std::max(row, perPage - 1));
     }
 
     void existingEntryKeepsDateAndNumber()

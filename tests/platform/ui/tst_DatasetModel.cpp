@@ -2,14 +2,18 @@
 #include "platform/db/Dataset.h"
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/FieldBinding.h"
+#include "platform/ui/TDBGrid.h"
 #include "support/DatabaseFixture.h"
 #include "support/MessageRecorder.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 class TestDatasetModel : public QObject {
@@ -159,6 +163,68 @@ private slots:
         QCOMPARE(amount->text(), QStringLiteral("20"));
         QVERIFY(done->isChecked());
         QCOMPARE(rows(QStringLiteral("name = 'typed'")), 0);
+    }
+
+    // A bound editor takes what its char(10) column holds and no more, Chinese counting two.
+    void boundEditorsKeepToTheColumnWidth_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        for (const char *editor : {"line", "combo", "memo", "grid cell"}) {
+            const QString e = QString::fromLatin1(editor);
+            QTest::newRow(qPrintable(e + " letters")) << e << "abcdefghijkl" << "abcdefghij";
+            QTest::newRow(qPrintable(e + " Chinese")) << e << "中文字六個字" << "中文字六個";
+            QTest::newRow(qPrintable(e + " mixed")) << e << "a中文字五個" << "a中文字五";
+        }
+    }
+    void boundEditorsKeepToTheColumnWidth()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        ds->open();
+        QWidget *w = nullptr;
+        QWidget *keys = nullptr;
+        std::function<QString()> text;
+        if (editor == u"line") {
+            auto *e = new QLineEdit;
+            w = keys = e;
+            text = [e] { return e->text(); };
+        } else if (editor == u"combo") {
+            auto *e = new QComboBox;
+            e->setEditable(true);
+            w = e;
+            keys = e->lineEdit();
+            text = [e] { return e->currentText(); };
+        } else if (editor == u"grid cell") {
+            auto *grid = new TDBGrid;
+            auto *model = new DatasetModel(*ds, grid);
+            grid->setModel(model);
+            auto *e = qobject_cast<QLineEdit *>(
+                grid->itemDelegate()->createEditor(grid->viewport(), {}, model->index(0, 0)));
+            QVERIFY(e);
+            grid->itemDelegate()->setEditorData(e, model->index(0, 0));
+            w = grid;
+            keys = e;
+            text = [e] { return e->text(); };
+        } else {
+            auto *e = new QPlainTextEdit;
+            w = keys = e;
+            text = [e] { return e->toPlainText(); };
+        }
+        std::unique_ptr<QWidget> owner(w);
+        if (!qobject_cast<TDBGrid *>(w))
+            new FieldBinding(w, ds->fieldByName(QStringLiteral("name")));
+        QCOMPARE(text(), QStringLiteral("a"));
+        if (auto *e = qobject_cast<QLineEdit *>(keys))
+            e->end(false);
+        else
+            static_cast<QPlainTextEdit *>(keys)->moveCursor(QTextCursor::End);
+        QTest::keyClick(keys, Qt::Key_Backspace);
+        for (QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, keys, Qt::Key_A, QString(c), Qt::NoModifier);
+        QCOMPARE(text(), shown);
     }
 };
 
