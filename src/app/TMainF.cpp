@@ -104,15 +104,32 @@ void SetMainFormTexts(TMainF &form)
 {
     form.setWindowTitle(mainFormCaption());
     const std::pair<QAction *, int> fromTable[] = {
-        {form.Basic->menuAction(), 64778}, {form.Empl, 64782},          {form.SubjId, 64745},
-        {form.InPay, 64726},               {form.Report->menuAction(), 64705},
-        {form.InPayRep1, 64706},           {form.InPayRep1Tag, 64712},  {form.InPayRep2, 64707},
-        {form.InPayRep2TAG, 64713},        {form.InPayRep3, 64708},     {form.InPayRep3TAG, 64714},
-        {form.InPayRep4, 64709},           {form.InPayRep4TAG, 64715},  {form.InPayRep5, 64710},
-        {form.InPayRep5TAG, 64716},        {form.InPayRep6, 64711},     {form.SysSet->menuAction(), 64717},
-        {form.SysDataSet, 64719},          {form.UserSet, 64695},       {form.Basicset, 64718},
-        {form.PrintSet, 64674},            {form.FileDel, 64701},       {form.Backup1, 64699},
-        {form.ReBackup, 64703},            {form.AccessOdbc, 64672},    {form.Exit1, 64666},
+        {form.Basic->menuAction(), Txt::BasicData},
+        {form.Empl, Txt::PayerManagement},
+        {form.SubjId, Txt::SubjectManagement},
+        {form.InPay, Txt::IncomeExpenseManagement},
+        {form.Report->menuAction(), Txt::ReportManagement},
+        {form.InPayRep1, Txt::ReportDetail},
+        {form.InPayRep1Tag, Txt::TagReportDetail},
+        {form.InPayRep2, Txt::ReportDetailBySubject},
+        {form.InPayRep2TAG, Txt::TagReportDetailBySubject},
+        {form.InPayRep3, Txt::ReportDetailByPayer},
+        {form.InPayRep3TAG, Txt::TagReportDetailByPayer},
+        {form.InPayRep4, Txt::ReportSummaryBySubject},
+        {form.InPayRep4TAG, Txt::TagReportSummaryBySubject},
+        {form.InPayRep5, Txt::ReportSummaryByPayer},
+        {form.InPayRep5TAG, Txt::TagReportSummaryByPayer},
+        {form.InPayRep6, Txt::ReportSummaryByTag},
+        {form.SysSet->menuAction(), Txt::SystemSetup},
+        {form.SysDataSet, Txt::CompanySetup},
+        {form.UserSet, Txt::UserRightsSetup},
+        {form.Basicset, Txt::BasicSetup},
+        {form.PrintSet, Txt::ReportSetup},
+        {form.FileDel, Txt::PurgeRecords},
+        {form.Backup1, Txt::Backup},
+        {form.ReBackup, Txt::RestoreBackup},
+        {form.AccessOdbc, Txt::ServerConnectionSetup},
+        {form.Exit1, Txt::ExitProgram},
     };
     for (const auto &[item, text] : fromTable)
         item->setText(uiText(text));
@@ -269,7 +286,7 @@ void TMainF::FormClose()
         if (child && !child->close())
             throw SilentAbort();
     }
-    if (!MessageBox::confirm(uiText(64613)))
+    if (!MessageBox::confirm(uiText(Txt::AskExitProgram)))
         throw SilentAbort();
 }
 

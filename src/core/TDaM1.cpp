@@ -139,11 +139,12 @@ void TDaM1::DataModuleCreate()
 {
     IniFile &ini = programIni();
     // The application title and the default font of this build.
-    Settings.AppTitle = uiText(64776) + QStringLiteral(" [") + uiText(64781) + QStringLiteral("] ");
+    Settings.AppTitle
+        = uiText(Txt::AppTitle) + QStringLiteral(" [") + uiText(Txt::SingleUserEdition) + QStringLiteral("] ");
     // Not the display name: the platform would append that to every window's caption.
     setApplicationTitle(Settings.AppTitle);
-    Settings.DefaultFontName = ProductCode.startsWith(u'1')   ? uiText(64772)
-                               : ProductCode.startsWith(u'2') ? uiText(64773)
+    Settings.DefaultFontName = ProductCode.startsWith(u'1')   ? uiText(Txt::FontTraditional)
+                               : ProductCode.startsWith(u'2') ? uiText(Txt::FontSimplified)
                                                                : Settings.DefaultFontName;
     readProgramDir(ini, Settings, runningProgramFolder());
     readDataSourceSettings(ini, Settings);
@@ -194,7 +195,7 @@ void TDaM1::takeLockFile()
     // program may hold it. One we cannot open or lock may be another user's: it counts as in use too.
     if (m_ldbLock.lock(QDir(folder).filePath(QStringLiteral("db1.ldb")), FileLock::Sharing::AllUsers)
         != FileLock::Result::Locked) {
-        throw AppError(uiText(64580), AppError::Kind::Error, AppError::Button::Yes);
+        throw AppError(uiText(Txt::NoTwoUsersAtOnce), AppError::Kind::Error, AppError::Button::Yes);
     }
 }
 
@@ -226,7 +227,7 @@ void TDaM1::createFolders()
                             QDir(Settings.ProgramDir).filePath(QStringLiteral("bmp"))};
     for (const QString &d : dirs)
         if (!QFileInfo(d).isDir() && !QDir().mkdir(d)) // one level only: the parent must exist
-            throw AppError(uiText(64592));
+            throw AppError(uiText(Txt::CannotCreateBackupFolder));
 }
 
 void TDaM1::CreateAddressDsn()

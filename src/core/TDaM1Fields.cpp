@@ -101,7 +101,7 @@ void TDaM1::QyInPaysubjnoValidate(Field &field, const QVariant &proposed)
     if (RecordExists(QStringLiteral("subjid"), QStringLiteral("subjno"), CutAtBlank(value)))
         return;
     field.setValue(QString());
-    throw AppError::refusal(uiText(64618));
+    throw AppError::refusal(uiText(Txt::InvalidInput));
 }
 
 void TDaM1::QyEmplbusnoValidate(Field &field, const QVariant &proposed)
@@ -114,7 +114,7 @@ void TDaM1::QyEmplbusnoValidate(Field &field, const QVariant &proposed)
     if (value.trimmed().isEmpty())
         throw SilentAbort();
     if (RecordExists(QStringLiteral("empl"), QStringLiteral("busno"), value))
-        throw AppError::refusal(uiText(64612), AppError::Button::Yes);
+        throw AppError::refusal(uiText(Txt::DuplicateNumber), AppError::Button::Yes);
 }
 
 void TDaM1::QyUserbusnoValidate(Field &field, const QVariant &proposed)
@@ -124,7 +124,7 @@ void TDaM1::QyUserbusnoValidate(Field &field, const QVariant &proposed)
         return;
     if (!RecordExists(QStringLiteral("empl"), QStringLiteral("busno"), value)) {
         field.setValue(QString());
-        throw AppError::refusal(uiText(64597), AppError::Button::Yes);
+        throw AppError::refusal(uiText(Txt::WrongPayerNumber), AppError::Button::Yes);
     }
     edit.CurrentBusno = value;
 }

@@ -217,8 +217,6 @@ constexpr Entry Texts[] = {
 static_assert(std::is_sorted(std::begin(Texts), std::end(Texts),
                              [](const Entry &a, const Entry &b) { return a.number < b.number; }));
 
-constexpr int LabelJoiner = 64669;
-
 void applyLabels(const QList<FieldLabel> &labels, const FieldLabelSetter &setLabel)
 {
     for (const FieldLabel &l : labels)
@@ -243,24 +241,45 @@ QString uiTextShown(int number)
     return text;
 }
 
-QString uiLabelCaption(int number) { return uiText(number) + uiText(LabelJoiner); }
+QString uiLabelCaption(int number) { return uiText(number) + uiText(Txt::LabelJoiner); }
 
 const QList<FieldLabel> &daM1FieldLabels()
 {
     static const QList<FieldLabel> labels = {
-        {"QyEmpl", "busno", 64783},     {"QyEmpl", "busnm", 64752},     {"QyEmpl", "sex", 64758},
-        {"QyEmpl", "blood", 64760},     {"QyEmpl", "lin_k", 64762},     {"QyEmpl", "birthday", 64754},
-        {"QyEmpl", "id", 64763},        {"QyEmpl", "tel1", 64764},      {"QyEmpl", "mobil", 64761},
-        {"QyEmpl", "indate", 64765},    {"QyEmpl", "outdate", 64766},   {"QyEmpl", "adrs1", 64767},
-        {"QyEmpl", "adrs2", 64736},     {"QyEmpl", "memo1", 64737},
-        {"QySubjId", "subjno", 64747},  {"QySubjId", "subjnm", 64748},
-        {"QyInPay", "sdate", 64727},    {"QyInPay", "mno", 64728},      {"QyInPay", "subjno", 64747},
-        {"QyInPay", "remark", 64729},   {"QyInPay", "imoney", 64730},   {"QyInPay", "omoney", 64731},
-        {"QyInPay", "amoney", 64732},   {"QyInPay", "busno", 64783},    {"QyInPay", "note1", 64733},
-        {"QyInPay", "subjnm", 64748},   {"QyInPay", "busnm", 64752},    {"QyInPay", "stab", 64735},
-        {"Qyinpaytag", "tagnm", 64735},
-        {"QyUser", "user_number", 64696}, {"QyUser", "user_name", 64697}, {"QyUser", "user_pass", 64698},
-        {"QyUser", "busno", 64783},     {"QyUser", "busnm", 64752},
+        {"QyEmpl", "busno", Txt::PayerNumber},
+        {"QyEmpl", "busnm", Txt::PayerName},
+        {"QyEmpl", "sex", Txt::Sex},
+        {"QyEmpl", "blood", Txt::BloodType},
+        {"QyEmpl", "lin_k", Txt::Department},
+        {"QyEmpl", "birthday", Txt::Birthday},
+        {"QyEmpl", "id", Txt::IdNumber},
+        {"QyEmpl", "tel1", Txt::Phone},
+        {"QyEmpl", "mobil", Txt::Mobile},
+        {"QyEmpl", "indate", Txt::JoinDate},
+        {"QyEmpl", "outdate", Txt::LeaveDate},
+        {"QyEmpl", "adrs1", Txt::MailingAddress},
+        {"QyEmpl", "adrs2", Txt::RegisteredAddress},
+        {"QyEmpl", "memo1", Txt::Memo},
+        {"QySubjId", "subjno", Txt::SubjectNumber},
+        {"QySubjId", "subjnm", Txt::SubjectName},
+        {"QyInPay", "sdate", Txt::Date},
+        {"QyInPay", "mno", Txt::SerialNumber},
+        {"QyInPay", "subjno", Txt::SubjectNumber},
+        {"QyInPay", "remark", Txt::Description},
+        {"QyInPay", "imoney", Txt::IncomeAmount},
+        {"QyInPay", "omoney", Txt::ExpenseAmount},
+        {"QyInPay", "amoney", Txt::Balance},
+        {"QyInPay", "busno", Txt::PayerNumber},
+        {"QyInPay", "note1", Txt::Note},
+        {"QyInPay", "subjnm", Txt::SubjectName},
+        {"QyInPay", "busnm", Txt::PayerName},
+        {"QyInPay", "stab", Txt::Tag},
+        {"Qyinpaytag", "tagnm", Txt::Tag},
+        {"QyUser", "user_number", Txt::UserNumber},
+        {"QyUser", "user_name", Txt::UserName},
+        {"QyUser", "user_pass", Txt::Password},
+        {"QyUser", "busno", Txt::PayerNumber},
+        {"QyUser", "busnm", Txt::PayerName},
     };
     return labels;
 }
@@ -269,7 +288,8 @@ void SetDaM1FieldLabels(const FieldLabelSetter &setLabel) { applyLabels(daM1Fiel
 
 const QList<FieldLabel> &emplPickerFieldLabels()
 {
-    static const QList<FieldLabel> labels = {{"QyEmpl_S", "busno", 64783}, {"QyEmpl_S", "busnm", 64752}};
+    static const QList<FieldLabel> labels
+        = {{"QyEmpl_S", "busno", Txt::PayerNumber}, {"QyEmpl_S", "busnm", Txt::PayerName}};
     return labels;
 }
 

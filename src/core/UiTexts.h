@@ -1,4 +1,6 @@
 #pragma once
+#include "UiTextIds.h"
+
 #include <QList>
 #include <QString>
 

@@ -21,10 +21,10 @@ void JournalService::checkEntry(const EntryInput &input)
         sdate.setValue(input.date);
     const QDate date = ds.state() == Dataset::State::Insert ? input.date : sdate.asDate();
     if (!date.isValid())
-        throw EntryRefused(EntryField::Date, uiText(64600));
+        throw EntryRefused(EntryField::Date, uiText(Txt::DateRequired));
     const QString subject = fieldOf(ds, "subjno").asString().trimmed();
     if (subject.isEmpty() || !m_dm.RecordExists(QStringLiteral("subjid"), SubjectCode, subject))
-        throw EntryRefused(EntryField::Subject, uiText(64618));
+        throw EntryRefused(EntryField::Subject, uiText(Txt::InvalidInput));
 }
 
 void JournalService::saveEntry(const EntryInput &input)

@@ -50,6 +50,20 @@ private slots:
         QCOMPARE(numbers.last(), 64783);
     }
 
+    void everyNameHoldsATextAndEveryTextHasOneName()
+    {
+        // A name whose number lost its text, two names for one number, or a text nobody named.
+        QMap<int, QString> named;
+        for (const auto &[number, name] : Txt::AllTextIds) {
+            QVERIFY2(!uiText(number).isEmpty(), name);
+            QVERIFY2(!named.contains(number), qPrintable(named.value(number) + " and " + name));
+            named.insert(number, QString::fromLatin1(name));
+        }
+        for (int n = 64500; n < 64800; ++n)
+            if (!uiText(n).isEmpty())
+                QVERIFY2(named.contains(n), qPrintable(QString::number(n)));
+    }
+
     void shownAndComposedTexts()
     {
         QCOMPARE(uiTextShown(64579), QString("不同資料庫版本\n程式即將關閉"));

@@ -14,8 +14,8 @@ namespace {
 QPointer<QWidget> Frame;
 QPointer<QMdiArea> Area;
 
-constexpr int PlainReportTitle = 64706; // reports 1 to 5: 64706 to 64710
-constexpr int TagReportTitle = 64712;   // their tag twins: 64712 to 64716
+constexpr int PlainReportTitle = Txt::ReportDetail; // reports 1 to 5 follow in order
+constexpr int TagReportTitle = Txt::TagReportDetail; // and so do their tag twins
 constexpr int PurgeReportNo = 6;
 } // namespace
 
@@ -30,7 +30,7 @@ QMdiArea *factoryArea() { return Area.data(); }
 
 QString mainFormCaption()
 {
-    return Settings.AppTitle + ProgramVersion + QStringLiteral(" ") + uiText(64777) + QStringLiteral("  ")
+    return Settings.AppTitle + ProgramVersion + QStringLiteral(" ") + uiText(Txt::VersionSuffix) + QStringLiteral("  ")
         + Settings.CorpName;
 }
 
@@ -46,14 +46,14 @@ void showStatusText(const QString &text)
         formRoutines().showStatusText(text);
 }
 
-QString dateRangeFromCaption() { return uiText(64670) + QStringLiteral("  ") + uiText(64671); }
+QString dateRangeFromCaption() { return uiText(Txt::DateRange) + QStringLiteral("  ") + uiText(Txt::RangeFrom); }
 
 std::optional<QString> dateDialogCaption(int reportNo, bool tagDialog)
 {
     if (reportNo >= 1 && reportNo <= 5)
         return uiText((tagDialog ? TagReportTitle : PlainReportTitle) + reportNo - 1);
     if (reportNo == PurgeReportNo && !tagDialog)
-        return uiText(64701);
+        return uiText(Txt::PurgeRecords);
     return std::nullopt;
 }
 
@@ -62,16 +62,16 @@ std::optional<QString> dateDialogWarning(int reportNo)
     if (reportNo >= 1 && reportNo <= 5)
         return QString();
     if (reportNo == PurgeReportNo)
-        return uiText(64622);
+        return uiText(Txt::PurgeWarning);
     return std::nullopt;
 }
 
 void SetEditButtonCaptions(const EditButtons &b)
 {
-    setButtonCaption(b.insert, uiText(64647));
-    setButtonCaption(b.remove, uiText(64648));
-    setButtonCaption(b.edit, uiText(64650));
-    setButtonCaption(b.post, uiText(64651));
-    setButtonCaption(b.cancel, uiText(64652));
-    setButtonCaption(b.close, uiText(64653));
+    setButtonCaption(b.insert, uiText(Txt::ButtonInsert));
+    setButtonCaption(b.remove, uiText(Txt::ButtonDelete));
+    setButtonCaption(b.edit, uiText(Txt::ButtonEdit));
+    setButtonCaption(b.post, uiText(Txt::ButtonSave));
+    setButtonCaption(b.cancel, uiText(Txt::ButtonCancel));
+    setButtonCaption(b.close, uiText(Txt::ButtonExit));
 }

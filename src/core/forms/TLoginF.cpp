@@ -174,13 +174,13 @@ void TLoginF::SBtnEnterClick()
     const QString number = EdUserNo->text();
     // A blank number is never a user, also not the blank row an interrupted insert may have left.
     if (number.trimmed().isEmpty() || !users.locate(QStringLiteral("user_number"), number)) {
-        failed(64596);
+        failed(Txt::WrongUserNumber);
         return;
     }
     LoginOK = UserPassword::matches(EdUserID->text(), users.fieldByName(Schema::PasswordHashColumn).asString(),
                                     users.fieldByName(QStringLiteral("user_pass")).asString());
     if (!LoginOK) {
-        failed(64595);
+        failed(Txt::WrongPassword);
         return;
     }
     hide();
@@ -209,12 +209,12 @@ void TLoginF::SBtnCancelClick()
 TLoginF *CreateLoginForm()
 {
     return FormLifetime::prepareKept(LoginF, nullptr, [](TLoginF &f) {
-        f.setWindowTitle(uiText(64667));
-        f.Label1->setText(uiText(64696));
-        f.Label2->setText(uiText(64697));
-        f.Label3->setText(uiText(64698));
-        setButtonCaption(f.SBtnEnter, uiText(64654));
-        setButtonCaption(f.SBtnCancel, uiText(64653));
+        f.setWindowTitle(uiText(Txt::UserLogin));
+        f.Label1->setText(uiText(Txt::UserNumber));
+        f.Label2->setText(uiText(Txt::UserName));
+        f.Label3->setText(uiText(Txt::Password));
+        setButtonCaption(f.SBtnEnter, uiText(Txt::ButtonOk));
+        setButtonCaption(f.SBtnCancel, uiText(Txt::ButtonExit));
     });
 }
 

@@ -201,13 +201,13 @@ bool TUserF::numberTaken(const QString &number) const { return UserService(*DaM1
 void TUserF::refuseEmptyNumber()
 {
     DBGUser->selectColumn(column("user_number"));
-    MessageBox::warning(uiText(64610), {}, QMessageBox::Yes);
+    MessageBox::warning(uiText(Txt::NumberRequired), {}, QMessageBox::Yes);
     throw SilentAbort();
 }
 
 void TUserF::refuseDuplicateNumber()
 {
-    MessageBox::warning(uiText(64612));
+    MessageBox::warning(uiText(Txt::DuplicateNumber));
     DBGUser->discardEditor();
     users().cancel();
     startNewRow();
@@ -238,7 +238,7 @@ void TUserF::SBtnCancelClick()
     DBGUser->discardEditor();
     Dataset &u = users();
     if (!editState().InsertingFlag) {
-        const int question = u.state() == Dataset::State::Insert ? 64614 : 64615;
+        const int question = u.state() == Dataset::State::Insert ? Txt::AskDiscardInsert : Txt::AskDiscardEdit;
         if (!MessageBox::confirm(uiText(question))) {
             UpdateButtons();
             return;
@@ -256,9 +256,9 @@ void TUserF::SBtnCancelClick()
 void TUserF::SBtnDeleteClick()
 {
     Dataset &u = users();
-    const int question = editState().InsertingFlag ? 64614 : 64616;
+    const int question = editState().InsertingFlag ? Txt::AskDiscardInsert : Txt::AskDelete;
     if (!currentNumber().isEmpty()) {
-        const MessageBox::Box box{MessageBox::Kind::Information, uiText(64567), uiText(question),
+        const MessageBox::Box box{MessageBox::Kind::Information, uiText(Txt::ConfirmDeleteTitle), uiText(question),
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
         if (MessageBox::show(box, this) != QMessageBox::Yes)
             throw SilentAbort();
@@ -287,7 +287,7 @@ void TUserF::DBGUserColEnter(int col)
     if (col == column("user_number") && Editing && !editState().InsertingFlag)
         DBGUser->selectColumn(column("user_name")); // an existing user keeps its number
     else if (col == column("busno"))
-        DBGUser->setToolTip(uiTextShown(64639));
+        DBGUser->setToolTip(uiTextShown(Txt::HintOpenPayerPicker));
 }
 
 void TUserF::DBGUserColExit(int col)
@@ -409,7 +409,7 @@ TUserF *ShowUserForm()
     return FormLifetime::showMdiChild(
         UserF, factoryArea(),
         [](TUserF &f) {
-            f.setWindowTitle(uiText(64695));
+            f.setWindowTitle(uiText(Txt::UserRightsSetup));
             SetEditButtonCaptions({f.SBtnInsert, f.SBtnDelete, f.SBtnEdit, f.SBtnPost, f.SBtnCancel, f.SBtnClose});
         },
         {[] { DaM1->QyUser.close(); }, [] { DaM1->QyUser.open(); }});

@@ -158,7 +158,7 @@ void TEMPL_SF::SBtnSelectClick()
     }
     reload(sql.arg(QLatin1String(LikeEscape)), pattern);
     if (DaM1->QyEmpl_S.isEmpty())
-        MessageBox::warning(uiText(64620), QString(), QMessageBox::Yes);
+        MessageBox::warning(uiText(Txt::NothingFound), QString(), QMessageBox::Yes);
 }
 
 void TEMPL_SF::SBtnEnterClick()
@@ -212,16 +212,16 @@ bool TEMPL_SF::eventFilter(QObject *watched, QEvent *event)
 void ShowEmplPicker()
 {
     FormLifetime::execKept(EMPL_SF, factoryFrame(), [](TEMPL_SF &f) {
-        f.setWindowTitle(uiText(64742));
+        f.setWindowTitle(uiText(Txt::PayerPicker));
         SetEmplPickerFieldLabels([](const QString &, const QString &field, const QString &label) {
             DaM1->QyEmpl_S.fieldByName(field).setDisplayLabel(label);
         });
-        f.DBGrid1->setToolTip(uiTextShown(64621));
-        f.RadioButton1->setText(uiLabelCaption(64783));
-        f.RadioButton2->setText(uiLabelCaption(64752));
-        setButtonCaption(f.SBtnEnter, uiText(64654), true);
+        f.DBGrid1->setToolTip(uiTextShown(Txt::HintDoubleClickToOpen));
+        f.RadioButton1->setText(uiLabelCaption(Txt::PayerNumber));
+        f.RadioButton2->setText(uiLabelCaption(Txt::PayerName));
+        setButtonCaption(f.SBtnEnter, uiText(Txt::ButtonOk), true);
         f.SBtnEnter->setToolTip(QStringLiteral("[Alt]+[Y]"));
-        setButtonCaption(f.SBtnNO, uiText(64652), true);
+        setButtonCaption(f.SBtnNO, uiText(Txt::ButtonCancel), true);
         f.SBtnNO->setToolTip(QStringLiteral("[Alt]+[N]"));
         emit f.DBGrid1->model()->headerDataChanged(Qt::Horizontal, 0, 1);
     });

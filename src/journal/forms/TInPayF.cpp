@@ -338,11 +338,11 @@ void TInPayF::SBtnEditClick()
 
 void TInPayF::SBtnDeleteClick()
 {
-    const QString question = uiText(editState().InsertingFlag ? 64614 : 64616);
+    const QString question = uiText(editState().InsertingFlag ? Txt::AskDiscardInsert : Txt::AskDelete);
     // The row's own voucher number decides, wherever (or whether) the grid shows it.
     const Field *voucher = journal().findField(QStringLiteral("mno"));
     if (voucher && !voucher->displayText().trimmed().isEmpty()) {
-        const MessageBox::Box box{MessageBox::Kind::Information, uiText(64567), question,
+        const MessageBox::Box box{MessageBox::Kind::Information, uiText(Txt::ConfirmDeleteTitle), question,
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
         if (MessageBox::show(box, this) != QMessageBox::Yes)
             return;
@@ -360,7 +360,7 @@ void TInPayF::SBtnSTagClick() {}
 
 void TInPayF::SBtnRecountClick()
 {
-    if (!MessageBox::confirm(uiText(64568)))
+    if (!MessageBox::confirm(uiText(Txt::AskRunLongProcessing)))
         return;
     RunBalanceRecalc();
     ShowBalance();
@@ -392,9 +392,9 @@ void TInPayF::DSInPayStateChange()
 {
     int mode = 0;
     switch (journal().state()) {
-    case Dataset::State::Insert: mode = 64647; break;
-    case Dataset::State::Edit: mode = 64650; break;
-    case Dataset::State::Browse: mode = 64649; break;
+    case Dataset::State::Insert: mode = Txt::ButtonInsert; break;
+    case Dataset::State::Edit: mode = Txt::ButtonEdit; break;
+    case Dataset::State::Browse: mode = Txt::Browse; break;
     default: return;
     }
     showStatusText(QStringLiteral("  --- [") + uiText(mode).left(2) + QStringLiteral("]"));
@@ -435,7 +435,7 @@ bool TInPayF::DBGInPayKeyDown(int key, Qt::KeyboardModifiers modifiers)
 void TInPayF::DBGInPayColEnter(int column)
 {
     const bool code = column == SubjectCodeColumn || column == PayerCodeColumn;
-    DBGInPay->setToolTip(code ? uiTextShown(64621) : QString());
+    DBGInPay->setToolTip(code ? uiTextShown(Txt::HintDoubleClickToOpen) : QString());
 }
 
 bool TInPayF::eventFilter(QObject *watched, QEvent *event)
@@ -462,10 +462,10 @@ void ShowInPayForm()
     FormLifetime::showMdiChild(
         InPayF, factoryArea(),
         [](TInPayF &f) {
-            f.setWindowTitle(uiText(64726));
-            f.Label1->setText(uiText(64734));
+            f.setWindowTitle(uiText(Txt::IncomeExpenseManagement));
+            f.Label1->setText(uiText(Txt::NetBalanceCaption));
             SetEditButtonCaptions({f.SBtnInsert, f.SBtnDelete, f.SBtnEdit, f.SBtnPost, f.SBtnCancel, f.SBtnClose});
-            setButtonCaption(f.SBtnSTag, uiText(64627));
+            setButtonCaption(f.SBtnSTag, uiText(Txt::ButtonTag));
             setButtonCaption(f.SBtnRecount, QStringLiteral("重新排序計算\rAlt+R"));
         },
         {[&ds] { ds.close(); }, [&ds] { ds.open(); }});

@@ -368,11 +368,11 @@ void TInpayAF::SBtnCloseClick()
 {
     Dataset &ds = journal();
     if (editState().InsertingFlag) {
-        if (!MessageBox::confirm(uiText(64614)))
+        if (!MessageBox::confirm(uiText(Txt::AskDiscardInsert)))
             return;
     } else {
         const bool inserting = ds.state() == Dataset::State::Insert;
-        if (!MessageBox::confirm(uiText(inserting ? 64614 : 64615))) {
+        if (!MessageBox::confirm(uiText(inserting ? Txt::AskDiscardInsert : Txt::AskDiscardEdit))) {
             if (InPayF)
                 InPayF->UpdateButtons();
             return;
@@ -435,16 +435,17 @@ void ShowInpayEditDialog()
 {
     FormLifetime::execFreed(InpayAF, factoryFrame(), [](TInpayAF &f) {
         f.setWindowTitle(QStringLiteral("編輯"));
-        const std::pair<QLabel *, int> labels[] = {{f.LaDate, 64727},   {f.LaMno, 64728},    {f.LaSubj, 64747},
-                                                   {f.LaRemark, 64729}, {f.LaIncome, 64730}, {f.LaExpense, 64731},
-                                                   {f.LaPayer, 64783},  {f.LaNote, 64733},   {f.LaTag, 64735}};
+        const std::pair<QLabel *, int> labels[]
+            = {{f.LaDate, Txt::Date},          {f.LaMno, Txt::SerialNumber},    {f.LaSubj, Txt::SubjectNumber},
+               {f.LaRemark, Txt::Description}, {f.LaIncome, Txt::IncomeAmount}, {f.LaExpense, Txt::ExpenseAmount},
+               {f.LaPayer, Txt::PayerNumber},  {f.LaNote, Txt::Note},           {f.LaTag, Txt::Tag}};
         for (const auto &[label, text] : labels)
             label->setText(uiLabelCaption(text));
-        setButtonCaption(f.SBtnEnter, uiText(64654));
-        setButtonCaption(f.SBtnClose, uiText(64652));
+        setButtonCaption(f.SBtnEnter, uiText(Txt::ButtonOk));
+        setButtonCaption(f.SBtnClose, uiText(Txt::ButtonCancel));
         f.SBtnEnter->setToolTip(QStringLiteral("[Alt]+[Y]"));
         f.SBtnClose->setToolTip(QStringLiteral("[Alt]+[N]"));
-        f.DBE_subjid->setToolTip(uiTextShown(64638));
-        f.DBE_TAG->setToolTip(uiTextShown(64608));
+        f.DBE_subjid->setToolTip(uiTextShown(Txt::HintOpenSubjectPicker));
+        f.DBE_TAG->setToolTip(uiTextShown(Txt::HintOpenTagPicker));
     });
 }

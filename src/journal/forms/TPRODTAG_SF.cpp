@@ -73,7 +73,7 @@ public:
             return {};
         if (orientation == Qt::Vertical)
             return section + 1;
-        return section == 0 ? uiText(64628) : m_tags.fieldByName(TagNameField).displayLabel();
+        return section == 0 ? uiText(Txt::Select) : m_tags.fieldByName(TagNameField).displayLabel();
     }
     // Not user-checkable: the keyboard never toggles, only a click does.
     Qt::ItemFlags flags(const QModelIndex &) const override { return Qt::ItemIsEnabled | Qt::ItemIsSelectable; }
@@ -177,7 +177,7 @@ void TPRODTAG_SF::SBtnENterClick()
                 names << m_model->nameAt(row);
     const QString list = TagList::build(names);
     if (!TagList::fits(list)) {
-        MessageBox::plain(uiText(64578));
+        MessageBox::plain(uiText(Txt::TagTooLong));
         return;
     }
     if (TagPickerMode == QLatin1String("inpay")) {
@@ -229,7 +229,7 @@ void ShowTagPicker()
 {
     FormLifetime::execFreed(PRODTAG_SF, factoryFrame(), [](TPRODTAG_SF &f) {
         f.setWindowTitle(QStringLiteral("TAG選擇"));
-        setButtonCaption(f.SBtnENter, uiText(64654), true);
-        setButtonCaption(f.SBtnNO, uiText(64652), true);
+        setButtonCaption(f.SBtnENter, uiText(Txt::ButtonOk), true);
+        setButtonCaption(f.SBtnNO, uiText(Txt::ButtonCancel), true);
     });
 }

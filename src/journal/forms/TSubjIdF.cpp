@@ -241,11 +241,11 @@ void TSubjIdF::DBGSubjIdColExit(int column)
         if (code.isEmpty()) {
             selectColumn(CodeColumn);
             openEditor();
-            MessageBox::warning(uiText(64610), QString(), QMessageBox::Yes);
+            MessageBox::warning(uiText(Txt::NumberRequired), QString(), QMessageBox::Yes);
             throw SilentAbort();
         }
         if (codeTaken(code)) {
-            MessageBox::warning(uiText(64612), QString(), QMessageBox::Ok);
+            MessageBox::warning(uiText(Txt::DuplicateNumber), QString(), QMessageBox::Ok);
             closeEditor();
             ds().cancel();
             SBtnInsertClick();
@@ -307,7 +307,7 @@ void TSubjIdF::PostOrCancel()
     commitEditor();
     try {
         if (JournalService(*DaM1).saveSubject(editState().InsertingFlag) == TDaM1::RowSave::CodeTaken) {
-            MessageBox::warning(uiText(64612), QString(), QMessageBox::Ok);
+            MessageBox::warning(uiText(Txt::DuplicateNumber), QString(), QMessageBox::Ok);
             selectColumn(CodeColumn);
             openEditor();
             throw SilentAbort();
@@ -340,7 +340,7 @@ void TSubjIdF::SBtnCancelClick()
         deleteRow(true);
     } else {
         const bool inserting = ds().state() == Dataset::State::Insert;
-        if (!MessageBox::confirm(uiText(inserting ? 64614 : 64615))) {
+        if (!MessageBox::confirm(uiText(inserting ? Txt::AskDiscardInsert : Txt::AskDiscardEdit))) {
             UpdateButtons();
             openEditor();
             return;
@@ -362,8 +362,8 @@ void TSubjIdF::deleteRow(bool ask)
     if (ask && !typedCode().isEmpty()) {
         MessageBox::Box box;
         box.kind = MessageBox::Kind::Information;
-        box.title = uiText(64567);
-        box.text = uiTextShown(editState().InsertingFlag ? 64614 : 64616);
+        box.title = uiText(Txt::ConfirmDeleteTitle);
+        box.text = uiTextShown(editState().InsertingFlag ? Txt::AskDiscardInsert : Txt::AskDelete);
         box.buttons = QMessageBox::Yes | QMessageBox::No;
         box.defaultButton = QMessageBox::No;
         if (MessageBox::show(box, this) != QMessageBox::Yes) {
@@ -487,7 +487,7 @@ void ShowSubjIdForm()
 {
     Dataset &qy = DaM1->QySubjId;
     FormLifetime::showMdiChild(SubjIdF, factoryArea(), [](TSubjIdF &f) {
-        f.setWindowTitle(uiText(64745));
+        f.setWindowTitle(uiText(Txt::SubjectManagement));
         SetEditButtonCaptions({f.SBtnInsert, f.SBtnDelete, f.SBtnEdit, f.SBtnPost, f.SBtnCancel, f.SBtnClose});
         const struct { QToolButton *button; const char *hint; } hints[] = {
             {f.SBtnInsert, "[Alt]+[A]"}, {f.SBtnDelete, "[Alt]+[D]"}, {f.SBtnEdit, "[Alt]+[U]"},

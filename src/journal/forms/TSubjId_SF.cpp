@@ -79,7 +79,8 @@ bool TSubjId_SF::eventFilter(QObject *watched, QEvent *event)
 void ShowSubjIdPicker()
 {
     Dataset &qy = DaM1->QySubjId;
-    FormLifetime::execKept(SubjId_SF, factoryFrame(), [](TSubjId_SF &f) { f.setWindowTitle(uiText(64746)); },
+    FormLifetime::execKept(SubjId_SF, factoryFrame(),
+                           [](TSubjId_SF &f) { f.setWindowTitle(uiText(Txt::SubjectPicker)); },
                            {[&qy] { qy.close(); }, [&qy] { qy.open(); }});
     FormLifetime::requireChoice(SubjId_SF && SubjId_SF->Picked);
 }
