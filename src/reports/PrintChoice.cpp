@@ -1,0 +1,4 @@
+#include "PrintChoice.h"
+
+int PrintChoice = ChoiceNone;
+int PrintDlgResult = 0;

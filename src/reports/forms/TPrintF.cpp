@@ -1,0 +1,2 @@
+#include "TPrintF.h"
+QPointer<TPrintF> PrintF;
