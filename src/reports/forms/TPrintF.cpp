@@ -1,2 +1,137 @@
 #include "TPrintF.h"
+
+#include "core/forms/CashGB.h"
+#include "platform/ui/ButtonCaption.h"
+#include "platform/ui/FieldConventions.h"
+#include "platform/ui/FormLifetime.h"
+#include "platform/ui/Guarded.h"
+#include "reports/PrintChoice.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolButton>
+
 QPointer<TPrintF> PrintF;
+
+namespace {
+QRadioButton *makeOption(QWidget *parent, const char *name, const QString &text, int top)
+{
+    auto *b = new QRadioButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(24, top, 130, 22);
+    return b;
+}
+
+QToolButton *makeButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &hint,
+                        const QRect &at)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(at);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolTip(hint);
+    return b;
+}
+
+bool onlyAlt(const QKeyEvent *key)
+{
+    return (key->modifiers() & (Qt::AltModifier | Qt::ShiftModifier | Qt::ControlModifier)) == Qt::AltModifier;
+}
+} // namespace
+
+TPrintF::TPrintF(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("PrintF"));
+    setFixedSize(200, 200);
+    QFont f(QStringLiteral("細明體"));
+    f.setPixelSize(15);
+    setFont(f);
+
+    RadioGroup1 = new QGroupBox(this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setGeometry(12, 8, 176, 124);
+    RBtScreen = makeOption(RadioGroup1, "RBtScreen", QString(), 8);
+    RBtToPrint = makeOption(RadioGroup1, "RBtToPrint", QString(), 36);
+    RBtWord = makeOption(RadioGroup1, "RBtWord", QString(), 64);
+    RBtExcel = makeOption(RadioGroup1, "RBtExcel", QString(), 92);
+    RBtScreen->setChecked(true);
+    SBtnEnter = makeButton(this, "SBtnEnter", QStyle::SP_DialogApplyButton, QStringLiteral("[Alt]+[Y]"),
+                           QRect(30, 140, 64, 50));
+    SBtnPrintCancel = makeButton(this, "SBtnPrintCancel", QStyle::SP_DialogCancelButton, QStringLiteral("[Alt]+[N]"),
+                                 QRect(106, 140, 64, 50));
+    setTabOrder(RBtScreen, RBtToPrint);
+    setTabOrder(RBtToPrint, RBtExcel);
+    setTabOrder(RBtExcel, RBtWord);
+
+    connect(SBtnEnter, &QToolButton::clicked, this, guard([this] { SBtnEnterClick(); }));
+    connect(SBtnPrintCancel, &QToolButton::clicked, this, guard([this] { SBtnPrintCancelClick(); }));
+    // The form sees keys before its controls.
+    installEventFilter(this);
+    for (QRadioButton *b : {RBtScreen, RBtToPrint, RBtWord, RBtExcel})
+        b->installEventFilter(this);
+}
+
+void TPrintF::SBtnEnterClick()
+{
+    if (RBtScreen->isChecked())
+        PrintChoice = ChoiceScreen;
+    else if (RBtExcel->isChecked())
+        PrintChoice = ChoiceExcel;
+    else if (RBtWord->isChecked())
+        PrintChoice = ChoiceWord;
+    else if (RBtToPrint->isChecked())
+        PrintChoice = ChoicePrinter;
+    PrintDlgResult = 1;
+    done(QDialog::Accepted);
+}
+
+void TPrintF::SBtnPrintCancelClick()
+{
+    PrintChoice = ChoiceNone;
+    PrintDlgResult = -1;
+    done(QDialog::Rejected);
+}
+
+bool TPrintF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (onlyAlt(key) && key->key() == Qt::Key_Y) {
+        guarded([this] { SBtnEnterClick(); });
+        return true;
+    }
+    if (onlyAlt(key) && key->key() == Qt::Key_N) {
+        guarded([this] { SBtnPrintCancelClick(); });
+        return true;
+    }
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && watched != this) {
+        auto *field = static_cast<QWidget *>(watched);
+        FieldConventions::focusNextField(field);
+        // On these two, Enter confirms too, with whatever option is selected once the focus has moved.
+        if (field == RBtScreen || field == RBtToPrint)
+            guarded([this] { SBtnEnterClick(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ShowPrintOptions()
+{
+    FormLifetime::execKept(PrintF, factoryFrame(), [](TPrintF &f) {
+        f.setWindowTitle(QStringLiteral("列印選項"));
+        f.RBtScreen->setText(QStringLiteral("螢幕輸出"));
+        f.RBtToPrint->setText(QStringLiteral("直接列印"));
+        f.RBtWord->setText(QStringLiteral("Word輸出"));
+        f.RBtExcel->setText(QStringLiteral("Excel輸出"));
+        setButtonCaption(f.SBtnEnter, QStringLiteral("確定\rAlt+Y"));
+        setButtonCaption(f.SBtnPrintCancel, QStringLiteral("取消\rAlt+N"));
+    });
+}
