@@ -27,7 +27,9 @@ inline constexpr int LayoutColumnGap = 3;
 
 // One layout file. Sections: [colunm] (sic: the files are shipped with that spelling) with the comma
 // lists name (column titles), label (header labels) and data (detail components); [user] and
-// [default] with the widths of columns 1, 2, ... Only [user] is ever written.
+// [default] with the widths of columns 1, 2, ... Only [user] is ever written. As with every INI value,
+// a list that both starts and ends with a quote loses those two quotes before it is split; quote an
+// inner item instead.
 class ReportLayoutIni {
 public:
     explicit ReportLayoutIni(const QString &fileName) : m_ini(fileName) {}

@@ -205,6 +205,9 @@ private slots:
         writeFile(path, "; kept\n[colunm]\nname=日期,\"收付款人姓名 / 日期\"\n[default]\n1=90\n[user]\n1=80\n[other]\nx=1\n");
         ReportLayoutIni ini(path);
         QCOMPARE(ini.columnTitles(), (QStringList{"日期", "收付款人姓名 / 日期"}));
+        writeFile(m_dir.filePath(QStringLiteral("quoted.ini")), "[colunm]\nname=\"a b\",\"c d\"\n");
+        QCOMPARE(ReportLayoutIni(m_dir.filePath(QStringLiteral("quoted.ini"))).columnTitles(),
+                 (QStringList{"a", "b\"", "c d"})); // the value's outer quotes go first
         QCOMPARE(ini.defaultWidth(1), 90);
         QCOMPARE(ini.defaultWidth(2), 70);
         ini.writeUserWidth(1, 120);
