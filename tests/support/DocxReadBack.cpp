@@ -72,6 +72,8 @@ Document parseDocument(const QByteArray &xml)
                 d.rows.append(Row{});
             else if (name == u"w:tblHeader" && !d.rows.isEmpty())
                 d.rows.last().heading = val(x).isEmpty() || val(x) == u"1" || val(x) == u"true";
+            else if (name == u"w:cantSplit" && !d.rows.isEmpty())
+                d.rows.last().cantSplit = val(x).isEmpty() || val(x) == u"1" || val(x) == u"true";
             else if (name == u"w:tc") {
                 inCell = true;
                 cell = Cell{};

@@ -25,6 +25,7 @@ struct Cell {
 
 struct Row {
     bool heading = false;
+    bool cantSplit = false;
     QList<Cell> cells;
 };
 

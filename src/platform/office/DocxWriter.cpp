@@ -195,9 +195,9 @@ void appendTable(QByteArray &out, const Document &doc)
 
     const Cell filler;
     for (qsizetype r = 0; r < doc.rows.size(); ++r) {
-        out += "<w:tr>";
-        if (r < doc.headingRows)
-            out += "<w:trPr><w:tblHeader/></w:trPr>";
+        // A row stays on one page, as on the sheet.
+        out += r < doc.headingRows ? "<w:tr><w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>"
+                                   : "<w:tr><w:trPr><w:cantSplit/></w:trPr>";
         int column = 0;
         for (const Cell &cell : doc.rows[r]) {
             if (column >= columns)

@@ -94,8 +94,10 @@ private slots:
         QCOMPARE(d.gridCols, (QList<int>{1000, 2000, 1510}));
         QCOMPARE(d.rows.size(), 5);
         QList<bool> heading;
-        for (const Row &r : d.rows)
+        for (const Row &r : d.rows) {
             heading << r.heading;
+            QVERIFY(r.cantSplit); // a row never breaks across pages
+        }
         QCOMPARE(heading, (QList<bool>{true, true, false, false, false}));
 
         const Cell &title = d.rows[0].cells.value(0);
