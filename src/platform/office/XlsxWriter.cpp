@@ -364,12 +364,14 @@ private:
             worksheet_set_portrait(ws);
         worksheet_set_margins(ws, p.leftMargin / 2.54, p.rightMargin / 2.54, p.topMargin / 2.54,
                               p.bottomMargin / 2.54);
+        // The library takes no zero margin (it falls back to its default): the nearest it takes.
+        constexpr double leastMargin = 0.001; // inches
         lxw_header_footer_options header{};
-        header.margin = p.headerMargin / 2.54;
+        header.margin = std::max(p.headerMargin / 2.54, leastMargin);
         check(worksheet_set_header_opt(ws, headerFooter(p.leftHeader, p.centerHeader, p.rightHeader).constData(),
                                        &header));
         lxw_header_footer_options footer{};
-        footer.margin = p.footerMargin / 2.54;
+        footer.margin = std::max(p.footerMargin / 2.54, leastMargin);
         check(worksheet_set_footer_opt(ws, headerFooter(p.leftFooter, p.centerFooter, p.rightFooter).constData(),
                                        &footer));
         if (p.centerHorizontally)
