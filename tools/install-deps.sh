@@ -7,7 +7,7 @@ pkgs=(build-essential cmake ninja-build pkg-config git
       libsodium-dev libxlsxwriter-dev libzip-dev
       fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai
       xvfb xauth poppler-utils
-      libreoffice-writer-nogui)
+      libreoffice-calc-nogui libreoffice-writer-nogui)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

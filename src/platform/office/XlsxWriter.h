@@ -1,0 +1,23 @@
+#pragma once
+#include "SheetModel.h"
+
+#include <QString>
+
+namespace sheet {
+
+// Writes the sheet as an .xlsx workbook of one worksheet, throwing AppError when it cannot.
+//
+// The file is written whole: a temporary file beside it is renamed over it, so an existing file is only
+// ever replaced by a complete new one, and a link planted at its name is replaced, never followed.
+//
+// Texts are written as texts, never as formulas. A text goes in as a number only when the cell's number
+// format takes numbers (isNumberFormat) and the text is a plain decimal (plainDecimal).
+//
+// How formats become the file's styles: every cell that holds a text, lies in a block that a format
+// operation named, or sits where a row and a column format meet gets the effective format of
+// SheetModel::formatAt. A column gets the operations on the whole sheet and on whole columns; a row the
+// operations on the whole sheet and on whole rows. An empty cell that no block names shows its row's
+// format when its row has one, else its column's.
+void writeXlsx(const SheetModel &sheet, const QString &fileName);
+
+} // namespace sheet

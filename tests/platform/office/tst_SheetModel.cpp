@@ -1,0 +1,300 @@
+#include "XlsxRead.h"
+#include "platform/Errors.h"
+#include "platform/office/SheetModel.h"
+#include "platform/office/XlsxWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace sheet;
+using Kind = Area::Kind;
+
+Q_DECLARE_METATYPE(QList<sheet::Area>)
+
+namespace QTest {
+template<> char *toString(const QList<sheet::Area> &areas)
+{
+    QStringList s;
+    for (const Area &a : areas)
+        s << QStringLiteral("%1,%2,%3,%4/%5").arg(a.top).arg(a.left).arg(a.bottom).arg(a.right).arg(int(a.kind));
+    return qstrdup(s.join(u' ').toUtf8().constData());
+}
+} // namespace QTest
+
+class tst_SheetModel : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString file(const QString &name) const { return QDir(dir.path()).filePath(name); }
+
+    static CellFormat align(HAlign h)
+    {
+        CellFormat f;
+        f.hAlign = h;
+        return f;
+    }
+    static Area range(const char *text) { return parseRange(QString::fromLatin1(text)).first(); }
+
+private slots:
+    void parsesRanges_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<Area>>("areas");
+        QTest::newRow("cell") << "A5" << QList<Area>{{5, 1, 5, 1, Kind::Cells}};
+        QTest::newRow("lower case block") << "a5:e5" << QList<Area>{{5, 1, 5, 5, Kind::Cells}};
+        QTest::newRow("reversed block") << "C3:A1" << QList<Area>{{1, 1, 3, 3, Kind::Cells}};
+        QTest::newRow("absolute") << "$B$2:$C$4" << QList<Area>{{2, 2, 4, 3, Kind::Cells}};
+        QTest::newRow("columns") << "a:c" << QList<Area>{{1, 1, MaxRows, 3, Kind::Columns}};
+        QTest::newRow("one column") << "D:D" << QList<Area>{{1, 4, MaxRows, 4, Kind::Columns}};
+        QTest::newRow("rows") << "1:3" << QList<Area>{{1, 1, 3, MaxColumns, Kind::Rows}};
+        QTest::newRow("absolute rows") << "$2:$2" << QList<Area>{{2, 1, 2, MaxColumns, Kind::Rows}};
+        QTest::newRow("areas") << "A3:C3,D3:E3"
+                               << QList<Area>{{3, 1, 3, 3, Kind::Cells}, {3, 4, 3, 5, Kind::Cells}};
+        QTest::newRow("mixed areas") << "a1:b2, d4" << QList<Area>{{1, 1, 2, 2, Kind::Cells}, {4, 4, 4, 4, Kind::Cells}};
+        QTest::newRow("last cell") << "XFD1048576" << QList<Area>{{MaxRows, MaxColumns, MaxRows, MaxColumns, Kind::Cells}};
+        QTest::newRow("two letters") << "AA10" << QList<Area>{{10, 27, 10, 27, Kind::Cells}};
+    }
+    void parsesRanges()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<Area>, areas);
+        QCOMPARE(parseRange(text), areas);
+        for (const Area &a : areas)
+            QCOMPARE(parseRange(areaText(a)), QList<Area>{a});
+    }
+
+    void refusesBadRanges_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *t : {"", "A", "5", "A0", "XFE1", "A1048577", "A1:B", "1:A", "A1:", ":A1", "=A1", "A1,,B2",
+                              "A1:B2:C3", "1A", "A$", "A 1", "$"})
+            QTest::newRow(t[0] ? t : "empty") << QString::fromLatin1(t);
+    }
+    void refusesBadRanges()
+    {
+        QFETCH(QString, text);
+        QVERIFY_THROWS_EXCEPTION(AppError, parseRange(text));
+    }
+
+    void tellsNumbersFromTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<double>("value");
+        QTest::newRow("integer") << "42" << true << 42.0;
+        QTest::newRow("decimal") << "-1234.50" << true << -1234.5;
+        QTest::newRow("grouped") << "1,234,567.5" << true << 1234567.5;
+        QTest::newRow("blanks and sign") << "  +7 " << true << 7.0;
+        QTest::newRow("leading point") << ".5" << true << 0.5;
+        QTest::newRow("formula") << "=1+1" << false << 0.0;
+        QTest::newRow("exponent") << "1e5" << false << 0.0;
+        QTest::newRow("hex") << "0x10" << false << 0.0;
+        QTest::newRow("bad grouping") << "12,34" << false << 0.0;
+        QTest::newRow("two signs") << "--1" << false << 0.0;
+        QTest::newRow("point alone") << "." << false << 0.0;
+        QTest::newRow("infinity") << "inf" << false << 0.0;
+        QTest::newRow("text") << "12 apples" << false << 0.0;
+    }
+    void tellsNumbersFromTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isNumber);
+        QFETCH(double, value);
+        const auto v = plainDecimal(text);
+        QCOMPARE(v.has_value(), isNumber);
+        if (isNumber)
+            QCOMPARE(*v, value);
+    }
+
+    void numberFormats()
+    {
+        for (const char *f : {"#,##0.00_ ", "0", "0.000", "#,##0;[Red]-#,##0"})
+            QVERIFY2(isNumberFormat(QString::fromLatin1(f)), f);
+        for (const char *f : {"", "@", "General", "general", "yyyy/mm/dd", "\"0\"", "\\0"})
+            QVERIFY2(!isNumberFormat(QString::fromLatin1(f)), f);
+    }
+
+    // Texts stay texts; only a plain decimal in a number-formatted cell becomes a number.
+    void writesCellTypes()
+    {
+        SheetModel s;
+        CellFormat money;
+        money.numberFormat = QStringLiteral("#,##0.00_ ");
+        CellFormat text;
+        text.numberFormat = QStringLiteral("@");
+        s.format(range("D:D"), money);
+        s.format(range("C:C"), text);
+        const QList<std::pair<const char *, QString>> values{
+            {"A1", "123"},          {"B1", "=1+1"},        {"C1", "42"},          {"D1", "1234.5"},
+            {"D2", "=1+1"},         {"D3", "1,234.50"},    {"D4", "1e5"},         {"D5", "-0.25"},
+            {"A2", u"收入\u00ff支出"_qs}, {"B2", "a\x01" "b\nc"}, {"B3", "=SUM(A1:A2)"}};
+        for (const auto &[ref, v] : values) {
+            const Area a = range(ref);
+            s.setValue(a.top, a.left, v);
+        }
+        writeXlsx(s, file("types.xlsx"));
+        XlsxRead x(file("types.xlsx"));
+        QVERIFY(x.ok);
+        const QMap<QString, std::pair<bool, QString>> expected{
+            {"A1", {false, "123"}},    {"B1", {false, "=1+1"}},   {"C1", {false, "42"}},
+            {"D1", {true, "1234.5"}},  {"D2", {false, "=1+1"}},   {"D3", {true, "1234.5"}},
+            {"D4", {false, "1e5"}},    {"D5", {true, "-0.25"}},   {"A2", {false, u"收入\u00ff支出"_qs}},
+            {"B2", {false, "ab\nc"}},  {"B3", {false, "=SUM(A1:A2)"}}};
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            const XlsxRead::Cell c = x.cells.value(it.key());
+            QCOMPARE(c.type == QLatin1String("n"), it->first);
+            QCOMPARE(c.text, it->second);
+        }
+        QCOMPARE(x.numberFormat("D1"), QStringLiteral("#,##0.00_ "));
+        QCOMPARE(x.numberFormat("C1"), QStringLiteral("@"));
+        // No cell holds a formula.
+        QVERIFY(!x.sheetXml.contains("<f>"));
+    }
+
+    // Each operation is laid over the earlier ones: the last to set a property of a cell gives it,
+    // whether it came through the cell, a block, its row, its column or the whole sheet.
+    void laterFormatsWin()
+    {
+        SheetModel s;
+        CellFormat size10, size18, wrap, text, thin;
+        size10.fontSize = 10;
+        size18.fontSize = 18;
+        wrap.wrap = true;
+        text.numberFormat = QStringLiteral("@");
+        thin.top = thin.bottom = thin.left = thin.right = Line::Thin;
+        s.format(range("1:1048576"), size10);          // the whole sheet
+        s.format(range("A:A"), align(HAlign::Center)); // a column ...
+        s.format(range("A2"), align(HAlign::Right));   // ... then one of its cells
+        s.format(range("B2"), size18);                 // a cell ...
+        s.format(range("2:2"), size10);                // ... then its row
+        s.format(range("1:1"), wrap);                  // a row and a column meet in C1
+        s.format(range("C:C"), text);
+        s.format(range("A5:B6"), thin);                // a block of empty cells
+        s.format(range("B6"), align(HAlign::Left));
+        for (const char *ref : {"A2", "A3", "B2", "C3"}) {
+            const Area a = range(ref);
+            s.setValue(a.top, a.left, QStringLiteral("x"));
+        }
+        QCOMPARE(s.formatAt(2, 1).hAlign, HAlign::Right);
+        QCOMPARE(s.formatAt(3, 1).hAlign, HAlign::Center);
+        QCOMPARE(s.formatAt(2, 2).fontSize, 10.0);
+
+        writeXlsx(s, file("layers.xlsx"));
+        XlsxRead x(file("layers.xlsx"));
+        QCOMPARE(x.xf("A2").alignment.value("horizontal"), QStringLiteral("right"));
+        QCOMPARE(x.xf("A3").alignment.value("horizontal"), QStringLiteral("center"));
+        QCOMPARE(x.font("A3").size, 10.0);
+        QCOMPARE(x.font("B2").size, 10.0);
+        QCOMPARE(x.font("C3").size, 10.0);
+        QCOMPARE(x.numberFormat("C3"), QStringLiteral("@"));
+        // The meeting point is written as a cell of its own holding both.
+        QVERIFY(x.cells.contains("C1"));
+        QCOMPARE(x.xf("C1").alignment.value("wrapText"), QStringLiteral("1"));
+        QCOMPARE(x.numberFormat("C1"), QStringLiteral("@"));
+        // Empty cells of a block keep their borders; the later alignment adds to them.
+        for (const char *ref : {"A5", "B5", "A6", "B6"})
+            QCOMPARE(x.border(ref).left, QStringLiteral("thin"));
+        QCOMPARE(x.xf("B6").alignment.value("horizontal"), QStringLiteral("left"));
+        // Rows and columns carry their own formats for the cells nobody wrote.
+        QVERIFY(x.rows.value(1).contains("s"));
+        QVERIFY(std::any_of(x.cols.begin(), x.cols.end(), [](const XlsxRead::Col &c) {
+            return c.min == 1 && c.max == 1;
+        }));
+        QVERIFY(std::any_of(x.cols.begin(), x.cols.end(), [](const XlsxRead::Col &c) { return c.max == MaxColumns; }));
+    }
+
+    void mergesSizesAndPage()
+    {
+        SheetModel s(QStringLiteral("報表"));
+        s.setValue(1, 1, QStringLiteral("公司"));
+        s.setValue(1, 2, QStringLiteral("dropped"));
+        s.merge(range("A1:E1"));
+        s.setValue(3, 1, QStringLiteral("tall"));
+        s.merge(range("A3:A4"));
+        s.merge(range("B3:C3"));
+        s.merge(range("C3:D3")); // overlaps: takes the earlier one in
+        s.merge(range("F6:G6"));
+        s.unmerge(range("G6"));
+        s.setColumnWidth(2, 12.5);
+        s.setColumnWidth(3, 12.5);
+        s.setColumnWidth(5, 30);
+        s.setRowHeight(2, 25);
+        PageSetup &p = s.page();
+        p.leftMargin = 1.0;
+        p.topMargin = 1.5;
+        p.footerMargin = 0.0;
+        p.headerMargin = 2.8;
+        p.landscape = true;
+        p.centerHorizontally = true;
+        p.centerFooter = QStringLiteral("第 -&P-- 頁");
+        p.leftHeader = QStringLiteral("head");
+        p.scale = 98;
+        p.titleRows = {1, 5};
+        p.titleColumns = {1, 2};
+        QCOMPARE(s.value(1, 2), QString());
+
+        writeXlsx(s, file("page.xlsx"));
+        XlsxRead x(file("page.xlsx"));
+        QCOMPARE(x.sheetNames, QStringList{QStringLiteral("報表")});
+        QCOMPARE(x.cells.value("A1").text, QStringLiteral("公司"));
+        QStringList merges = x.merges;
+        merges.sort();
+        QCOMPARE(merges, (QStringList{"A1:E1", "A3:A4", "B3:D3"}));
+        QCOMPARE(x.cols.size(), 2);
+        QCOMPARE(x.cols[0].min, 2);
+        QCOMPARE(x.cols[0].max, 3);
+        QVERIFY(qAbs(x.cols[0].width - 13.14) < 0.7); // the file adds the cell padding
+        QCOMPARE(x.cols[1].min, 5);
+        QCOMPARE(x.rows.value(2).value("ht"), QStringLiteral("25"));
+        QCOMPARE(x.pageSetup.value("paperSize"), QStringLiteral("9"));
+        QCOMPARE(x.pageSetup.value("orientation"), QStringLiteral("landscape"));
+        QCOMPARE(x.pageSetup.value("scale"), QStringLiteral("98"));
+        QCOMPARE(x.printOptions.value("horizontalCentered"), QStringLiteral("1"));
+        QCOMPARE(x.margins.value("left").toDouble(), 1.0 / 2.54);
+        QCOMPARE(x.margins.value("top").toDouble(), 1.5 / 2.54);
+        QCOMPARE(x.margins.value("header").toDouble(), 2.8 / 2.54);
+        QVERIFY(x.margins.value("footer").toDouble() < 0.01);
+        QCOMPARE(x.footer, QStringLiteral("&C第 -&P-- 頁"));
+        QCOMPARE(x.header, QStringLiteral("&Lhead"));
+        QCOMPARE(x.definedNames.value("_xlnm.Print_Titles"), QStringLiteral("'報表'!$A:$B,'報表'!$1:$5"));
+    }
+
+    // An existing file is replaced only by a complete new one, and a link at its name is replaced
+    // rather than written through.
+    void savesWhole()
+    {
+        const QString target = file("whole.xlsx");
+        SheetModel s;
+        s.setValue(1, 1, QStringLiteral("first"));
+        writeXlsx(s, target);
+        s.setValue(1, 1, QStringLiteral("second"));
+        writeXlsx(s, target);
+        QCOMPARE(XlsxRead(target).cells.value("A1").text, QStringLiteral("second"));
+
+        SheetModel bad(QStringLiteral("bad[name]"));
+        QVERIFY_THROWS_EXCEPTION(AppError, writeXlsx(bad, target));
+        QCOMPARE(XlsxRead(target).cells.value("A1").text, QStringLiteral("second"));
+
+        const QString victim = file("victim.txt");
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::WriteOnly));
+        v.write("keep");
+        v.close();
+        const QString link = file("link.xlsx");
+        QVERIFY(QFile::link(victim, link));
+        writeXlsx(s, link);
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(XlsxRead(link).cells.value("A1").text, QStringLiteral("second"));
+        QVERIFY(v.open(QIODevice::ReadOnly));
+        QCOMPARE(v.readAll(), QByteArray("keep"));
+
+        const QStringList left = QDir(dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+        QVERIFY_THROWS_EXCEPTION(AppError, writeXlsx(s, file("no/such/folder.xlsx")));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SheetModel)
+#include "tst_SheetModel.moc"
