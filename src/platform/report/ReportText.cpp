@@ -115,20 +115,28 @@ void paintText(QPainter &painter, const QRectF &rect, const QString &text, const
             top += spare;
     }
     const bool cut = spare < -0.01;
-    painter.save();
-    if (cut)
-        painter.setClipRect(rect, Qt::IntersectClip);
     if (l.doc) {
+        painter.save();
+        if (cut)
+            painter.setClipRect(rect, Qt::IntersectClip);
         painter.translate(rect.left(), top);
         QAbstractTextDocumentLayout::PaintContext ctx;
         ctx.palette.setColor(QPalette::Text, style.colour);
         ctx.clip = QRectF(0, 0, rect.width(), rect.bottom() - top);
         l.doc->documentLayout()->draw(&painter, ctx);
-    } else {
-        painter.setPen(style.colour);
-        l.plain->draw(&painter, QPointF(rect.left(), top));
+        painter.restore();
+        return;
     }
-    painter.restore();
+    // Saving the painter's state costs a state block per item in PDF: only a cut text needs it.
+    if (cut) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    if (painter.pen().color() != style.colour || painter.pen().style() != Qt::SolidLine)
+        painter.setPen(style.colour);
+    l.plain->draw(&painter, QPointF(rect.left(), top));
+    if (cut)
+        painter.restore();
 }
 
 } // namespace report
