@@ -89,7 +89,8 @@ ReportDefinition journalReport(int rows)
         def.detail.items << item;
         x += columns[c].second;
     }
-    def.detail.items << ReportItem::line({0, 17, w, 17}, 0.3, Qt::DotLine);
+    // The dotted rule above every row, as the journal report draws it.
+    def.detail.items << ReportItem::line({0, 0, w, 0}, 0.3, Qt::DotLine);
     def.detail.beforePrint = [](BandPrint &p) {
         if (p.row % 2)
             p.background = QColor(197, 221, 250);
