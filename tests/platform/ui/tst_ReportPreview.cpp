@@ -1,0 +1,184 @@
+#include "support/ModalDriver.h"
+#include "platform/ui/FontSubstitution.h"
+#include "platform/ui/ReportPreview.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace report;
+
+namespace {
+
+// `rows` rows of 20 pt on A4: 37 rows to a page below a 40 pt header.
+ReportDefinition numberedReport(int rows)
+{
+    ReportDefinition def;
+    def.font = QFont(QStringLiteral("細明體"), 10);
+    def.data = {rows, [](int r, int) { return QVariant(QStringLiteral("第 %1 筆").arg(r + 1)); }};
+    def.pageHeader.height = 40;
+    def.pageHeader.items << ReportItem::label({0, 0, 300, 20}, QStringLiteral("收支明細表"))
+                         << ReportItem::pageOfPages({300, 0, 200, 20});
+    def.detail.height = 20;
+    def.detail.items << ReportItem::field({0, 0, 300, 20}, 0);
+    return def;
+}
+
+QToolButton *buttonOf(ReportPreview &p, const char *name)
+{
+    auto *b = p.findChild<QToolButton *>(QLatin1String(name));
+    if (!b)
+        qFatal("no button %s", name);
+    return b;
+}
+
+QString labelOf(ReportPreview &p) { return p.findChild<QLabel *>(QStringLiteral("pageLabel"))->text(); }
+
+// The text items of the page on display.
+QStringList shownTexts(const ReportPreview &p)
+{
+    QStringList out;
+    for (const RenderBand &b : p.shownPage().bands)
+        for (const RenderItem &i : b.items)
+            out << i.text;
+    return out;
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+} // namespace
+
+class TestReportPreview : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { installFontSubstitutions(); }
+
+    void buttonsCarryTheTableTexts()
+    {
+        ReportPreview p(numberedReport(3));
+        const QList<std::pair<const char *, QString>> texts = {
+            {"printButton", "列印"},        {"firstPageButton", "第一頁"}, {"previousPageButton", "上一頁"},
+            {"nextPageButton", "下一頁"},   {"lastPageButton", "最後一頁"}, {"saveButton", "存檔"},
+            {"fitPageButton", "整頁顯示"}, {"zoom100Button", "100%顯示"},  {"fitWidthButton", "依頁寬顯示"},
+            {"closeButton", "關閉"}};
+        for (const auto &[name, text] : texts) {
+            QCOMPARE(buttonOf(p, name)->text(), text);
+            QCOMPARE(buttonOf(p, name)->toolTip(), text);
+        }
+        // No report printer: nothing to print on.
+        QVERIFY(!buttonOf(p, "printButton")->isEnabled());
+    }
+
+    void navigatesPagesThroughItsButtons()
+    {
+        ReportPreview p(numberedReport(100)); // 37 + 37 + 26 rows
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QTRY_VERIFY(p.pageCountComplete());
+        QCOMPARE(labelOf(p), QStringLiteral("1 / 3"));
+        QVERIFY(!buttonOf(p, "firstPageButton")->isEnabled());
+        QVERIFY(!buttonOf(p, "previousPageButton")->isEnabled());
+
+        struct Step {
+            const char *button;
+            int page;
+            const char *firstRow;
+        };
+        for (const Step &s : {Step{"nextPageButton", 1, "第 38 筆"}, Step{"nextPageButton", 2, "第 75 筆"},
+                              Step{"previousPageButton", 1, "第 38 筆"}, Step{"lastPageButton", 2, "第 75 筆"},
+                              Step{"firstPageButton", 0, "第 1 筆"}}) {
+            QTest::mouseClick(buttonOf(p, s.button), Qt::LeftButton);
+            QCOMPARE(p.currentPage(), s.page);
+            QCOMPARE(labelOf(p), QStringLiteral("%1 / 3").arg(s.page + 1));
+            const QStringList texts = shownTexts(p);
+            QCOMPARE(texts.at(1), QStringLiteral("%1 / 3").arg(s.page + 1));
+            QCOMPARE(texts.at(2), QString::fromUtf8(s.firstRow));
+        }
+        QTest::mouseClick(buttonOf(p, "lastPageButton"), Qt::LeftButton);
+        QVERIFY(!buttonOf(p, "nextPageButton")->isEnabled());
+        QVERIFY(!buttonOf(p, "lastPageButton")->isEnabled());
+
+        QTest::mouseClick(buttonOf(p, "closeButton"), Qt::LeftButton);
+        QVERIFY(!p.isVisible());
+        QCOMPARE(p.result(), int(QDialog::Rejected));
+    }
+
+    void zoomButtons()
+    {
+        ReportPreview p(numberedReport(3));
+        p.resize(900, 700);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QTest::mouseClick(buttonOf(p, "zoom100Button"), Qt::LeftButton);
+        QCOMPARE(p.zoom(), ReportPreview::Zoom::Actual);
+        QCOMPARE(p.zoomFactor(), p.logicalDpiX() / 72.0);
+        QTest::mouseClick(buttonOf(p, "fitPageButton"), Qt::LeftButton);
+        const qreal fitPage = p.zoomFactor();
+        QTest::mouseClick(buttonOf(p, "fitWidthButton"), Qt::LeftButton);
+        const qreal fitWidth = p.zoomFactor();
+        QVERIFY(buttonOf(p, "fitWidthButton")->isChecked());
+        QVERIFY(!buttonOf(p, "fitPageButton")->isChecked());
+        // A portrait page in a wide window: the whole page is smaller than the page at full width.
+        QVERIFY2(fitPage < fitWidth, qPrintable(QStringLiteral("%1 %2").arg(fitPage).arg(fitWidth)));
+        QVERIFY(842 * fitPage <= 700);
+        QVERIFY(595 * fitWidth <= 900);
+        QVERIFY(595 * fitWidth > 800);
+    }
+
+    void firstPageOfALongReportBeforeTheCount()
+    {
+        ReportPreview p(numberedReport(20000));
+        QVERIFY(!p.pageCountComplete());
+        QCOMPARE(shownTexts(p).mid(0, 3), QStringList({"收支明細表", "1", "第 1 筆"}));
+        QVERIFY(labelOf(p).endsWith(QLatin1Char('+')));
+        p.show();
+        QTRY_VERIFY_WITH_TIMEOUT(p.pageCountComplete(), 20000);
+        QCOMPARE(labelOf(p), QStringLiteral("1 / 541"));
+        QCOMPARE(shownTexts(p).at(1), QStringLiteral("1 / 541"));
+    }
+
+    void printsAndSavesAsPdf()
+    {
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        printer.setOutputFileName(printed);
+        ReportPreview p(numberedReport(50), &printer);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QTest::mouseClick(buttonOf(p, "printButton"), Qt::LeftButton);
+
+        const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+        onNextModal(QStringLiteral("reportSaveDialog"), [saved](QWidget *w) {
+            auto *d = qobject_cast<QFileDialog *>(w);
+            d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(saved);
+            static_cast<QDialog *>(d)->accept(); // the file dialog checks the chosen name
+        });
+        QTest::mouseClick(buttonOf(p, "saveButton"), Qt::LeftButton);
+
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        for (const QString &file : {printed, saved}) {
+            const QString text = pdfText(file);
+            QCOMPARE(text.count(QLatin1Char('\f')), 2);
+            for (const char *line : {"收支明細表", "1 / 2", "2 / 2", "第 1 筆", "第 50 筆"})
+                QVERIFY2(text.contains(QString::fromUtf8(line)), qPrintable(file + ":\n" + text));
+        }
+    }
+};
+
+QTEST_MAIN(TestReportPreview)
+#include "tst_ReportPreview.moc"
