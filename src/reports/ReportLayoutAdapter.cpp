@@ -44,11 +44,13 @@ void forEachBand(ReportDefinition &def, F f)
     f(def.pageFooter);
 }
 
-const ReportItem *itemOf(const ReportBand &band, const QString &name)
+// The first item of that name; works on a band of a pass and on one of a definition being set up.
+template <typename Band>
+auto itemOf(Band &band, const QString &name) -> decltype(&band.items.first())
 {
     if (name.isEmpty())
         return nullptr;
-    for (const ReportItem &i : band.items)
+    for (auto &i : band.items)
         if (i.name.compare(name, Qt::CaseInsensitive) == 0)
             return &i;
     return nullptr;
@@ -117,7 +119,7 @@ ReportItem *findReportItem(ReportDefinition &definition, const QString &name)
     ReportItem *found = nullptr;
     forEachBand(definition, [&](ReportBand &band) {
         if (!found)
-            found = const_cast<ReportItem *>(itemOf(band, name));
+            found = itemOf(band, name);
     });
     return found;
 }
