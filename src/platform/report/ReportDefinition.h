@@ -71,6 +71,7 @@ struct ReportItem {
     Qt::PenStyle penStyle = Qt::SolidLine;
     int edges = AllEdges;     // Frame
     bool enabled = true;
+    QString name;             // the design's name of the item, for layouts that address it
 
     static ReportItem label(const QRectF &r, const QString &text);
     static ReportItem field(const QRectF &r, int column);
@@ -89,7 +90,10 @@ struct ReportItem {
     ReportItem &rich(bool grow = true) { richText = true; wordWrap = true; canGrow = grow; return *this; }
     ReportItem &formatted(std::function<QString(const QVariant &)> f) { format = std::move(f); return *this; }
     ReportItem &coloured(const QColor &c) { colour = c; return *this; }
+    ReportItem &named(const QString &n) { name = n; return *this; }
 };
+
+struct ReportBand;
 
 enum class BandKind { PageHeader, ColumnHeader, GroupHeader, Detail, Child, GroupFooter, Summary, PageFooter };
 
@@ -101,6 +105,8 @@ struct BandPrint {
     qreal height = 0;         // after growing items
     QColor background;        // invalid: none
     bool print = true;
+    const ReportBand *band = nullptr; // the band as the pass prints it
+    ItemContext context;      // what the band's items are given: their texts can be worked out here
 };
 
 struct ReportBand {

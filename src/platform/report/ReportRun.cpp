@@ -192,7 +192,9 @@ struct ReportRun::State {
     {
         if (!def.pageFooter.present())
             return;
-        BandPrint p{BandKind::PageFooter, -1, int(pages.size()), def.pageFooter.height, def.pageFooter.background, true};
+        const ItemContext c{run, -1, pages.last().firstRow, pages.last().lastRow, int(pages.size()), 0};
+        BandPrint p{BandKind::PageFooter, -1, int(pages.size()), def.pageFooter.height, def.pageFooter.background, true,
+                    &def.pageFooter, c};
         if (def.pageFooter.beforePrint)
             def.pageFooter.beforePrint(p);
         if (p.print)
@@ -205,7 +207,7 @@ struct ReportRun::State {
     {
         const bool pageBand = b.kind == BandKind::PageHeader || b.kind == BandKind::ColumnHeader;
         ItemContext c{run, row, first, last, int(pages.size()), 0};
-        BandPrint p{b.kind, row, int(pages.size()), grownHeight(b, c), b.background, true};
+        BandPrint p{b.kind, row, int(pages.size()), grownHeight(b, c), b.background, true, &b, c};
         if (b.beforePrint)
             b.beforePrint(p);
         if (!p.print)
@@ -359,6 +361,16 @@ double ReportRun::sum(int column, int firstRow, int lastRow) const
         s = t;
     }
     return s + c;
+}
+
+QString ReportRun::itemText(const ReportItem &item, const ItemContext &context) const
+{
+    return d->textOf(item, context);
+}
+
+QFont ReportRun::itemFont(const ReportItem &item) const
+{
+    return d->fontOf(item);
 }
 
 RenderPage ReportRun::page(int index)

@@ -68,6 +68,10 @@ public:
 
     // For text callbacks.
     QVariant value(int row, int column) const;
+    // The text and font an item of this report prints with, for a band's beforePrint that sizes the band
+    // by its items.
+    QString itemText(const ReportItem &item, const ItemContext &context) const;
+    QFont itemFont(const ReportItem &item) const;
     double sum(int column, int firstRow, int lastRow) const;
 
 private:
