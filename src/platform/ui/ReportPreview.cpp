@@ -222,6 +222,11 @@ void ReportPreview::printToPrinter()
 {
     if (!printer_)
         return;
+    // The preview's own pass first runs to its end, so that what the print pass counts (the shading
+    // turns) starts after the preview's last row.
+    run_->paginateAll();
+    paginator_->stop();
+    updateState();
     if (!printReport(definition_, *printer_))
         MessageBox::error(QStringLiteral("無法列印：%1").arg(printer_->printerName()));
 }
