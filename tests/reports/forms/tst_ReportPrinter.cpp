@@ -96,9 +96,9 @@ public:
             return QStringLiteral("the PDF queue is not installed (Debian package printer-driver-cups-pdf)");
         if (findTool(QStringLiteral("pdfinfo")).isEmpty() || findTool(QStringLiteral("pdftoppm")).isEmpty())
             return QStringLiteral("pdfinfo and pdftoppm are not installed (Debian package poppler-utils)");
-        // Short, for the socket's path; reachable by the filters, which the server runs as another user.
         if (!dir_.isValid())
             return QStringLiteral("no temporary folder: %1").arg(dir_.errorString());
+        // Reachable by the filters, which the server runs as another user.
         QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                | QFile::ExeGroup | QFile::ExeOther);
         const QDir d(dir_.path());
@@ -202,6 +202,7 @@ private:
         }
     }
 
+    // A short path: the server's socket is in it.
     QTemporaryDir dir_{QStringLiteral("/tmp/cash-cups-XXXXXX")};
     QProcess cupsd_;
     QString lpadmin_, socket_, queue_, queueConf_;
