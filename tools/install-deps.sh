@@ -6,7 +6,7 @@ pkgs=(build-essential cmake ninja-build pkg-config git
       unixodbc unixodbc-dev odbcinst libsqliteodbc
       libsodium-dev libxlsxwriter-dev libzip-dev
       fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai
-      xvfb xauth poppler-utils
+      xvfb xauth poppler-utils cups printer-driver-cups-pdf
       libreoffice-calc-nogui libreoffice-writer-nogui)
 missing=()
 for p in "${pkgs[@]}"; do

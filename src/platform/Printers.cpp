@@ -11,6 +11,11 @@ std::function<QStringList()> &source()
     static std::function<QStringList()> f;
     return f;
 }
+std::function<std::optional<QPageSize>(const QString &)> &paperSource()
+{
+    static std::function<std::optional<QPageSize>(const QString &)> f;
+    return f;
+}
 } // namespace
 
 QStringList systemPrinterNames()
@@ -22,3 +27,13 @@ QStringList systemPrinterNames()
 
 void setSystemPrinterNamesForTest(std::optional<QStringList> names) { injected() = std::move(names); }
 void setSystemPrinterSource(std::function<QStringList()> s) { source() = std::move(s); }
+
+std::optional<QPageSize> systemPrinterPaper(const QString &printerName)
+{
+    return paperSource() ? paperSource()(printerName) : std::nullopt;
+}
+
+void setSystemPrinterPaperSource(std::function<std::optional<QPageSize>(const QString &)> s)
+{
+    paperSource() = std::move(s);
+}

@@ -19,11 +19,10 @@ ReportPrinterSetup SetupReportPrinter(int printerIndex, const PrinterPaperLookup
         setup.printerIndex = printerIndex;
         setup.printerName = printers[printerIndex];
     }
-    if (paperOf) {
-        const std::optional<QPageSize> paper = paperOf(setup.printerName);
-        if (paper && paper->isValid())
-            setup.paperSize = *paper;
-    }
+    const std::optional<QPageSize> paper =
+        paperOf ? paperOf(setup.printerName) : systemPrinterPaper(setup.printerName);
+    if (paper && paper->isValid())
+        setup.paperSize = *paper;
     const QSizeF mm = setup.paperSize.size(QPageSize::Millimeter);
     setup.pageWidthMm = tenthsOfMm(mm.width());
     setup.pageLengthMm = tenthsOfMm(mm.height());

@@ -21,8 +21,9 @@ struct ReportPrinterSetup {
 using PrinterPaperLookup = std::function<std::optional<QPageSize>(const QString &printerName)>;
 
 // The report printer at a position of the system's printer list. -1, or a position no longer in the
-// list, gives the system's default printer. The paper is the printer's, A4 when it reports none (or
-// when there is no lookup, as in the engine without a printing layer).
+// list, gives the system's default printer. The paper is the printer's, A4 when it reports none. Without
+// a lookup the system's papers are asked (systemPrinterPaper: none in the engine without a printing
+// layer).
 ReportPrinterSetup SetupReportPrinter(int printerIndex, const PrinterPaperLookup &paperOf = {});
 // The same for the report printer of the settings (Settings.Print4PrinterIndex).
 ReportPrinterSetup SetupReportPrinter(const PrinterPaperLookup &paperOf = {});

@@ -405,6 +405,15 @@ private slots:
         QCOMPARE(setup.paperSize.id(), QPageSize::A4);
         QCOMPARE(setup.pageWidthMm, 210.0);
         QCOMPARE(setup.pageLengthMm, 297.0);
+
+        // Without a lookup of its own the report printer is looked up with the installed papers.
+        setSystemPrinterPaperSource([](const QString &name) -> std::optional<QPageSize> {
+            return name == u"Office" ? std::optional(QPageSize(QPageSize::Letter)) : std::nullopt;
+        });
+        const ReportPrinterSetup installed = SetupReportPrinter(0);
+        setSystemPrinterPaperSource({});
+        QCOMPARE(installed.paperSize.id(), QPageSize::Letter);
+        QCOMPARE(installed.pageWidthMm, 215.9);
     }
 };
 

@@ -18,8 +18,10 @@ using namespace report;
 
 bool printReport(ReportRun &run, QPrinter &printer)
 {
+    // The layout carries the full-page mode: set apart, a page layout set after it would undo it and
+    // the margins would come twice.
     QPageLayout layout = run.definition().page;
-    printer.setFullPage(true);
+    layout.setMode(QPageLayout::FullPageMode);
     printer.setPageLayout(layout);
     QPainter painter;
     if (!painter.begin(&printer))

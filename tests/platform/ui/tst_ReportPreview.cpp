@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,12 +51,29 @@ QStringList shownTexts(const ReportPreview &p)
     return out;
 }
 
-QString pdfText(const QString &pdf)
+QString pdfText(const QString &pdf, const QStringList &options = {})
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), options + QStringList{pdf, QStringLiteral("-")});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+// The words of a PDF with where they stand on their pages, to a tenth of a point.
+QStringList placedWords(const QString &pdf)
+{
+    static const QRegularExpression number(QStringLiteral("\\d+\\.\\d+"));
+    QStringList words = pdfText(pdf, {QStringLiteral("-bbox")}).split(u'\n').filter(QStringLiteral("<word "));
+    for (QString &word : words) {
+        QString rounded;
+        qsizetype from = 0;
+        for (const QRegularExpressionMatch &m : number.globalMatch(word)) {
+            rounded += word.mid(from, m.capturedStart() - from) + QString::number(m.captured().toDouble(), 'f', 1);
+            from = m.capturedEnd();
+        }
+        word = rounded + word.mid(from);
+    }
+    return words;
 }
 
 } // namespace
@@ -177,6 +195,10 @@ private slots:
             for (const char *line : {"收支明細表", "1 / 2", "2 / 2", "第 1 筆", "第 50 筆"})
                 QVERIFY2(text.contains(QString::fromUtf8(line)), qPrintable(file + ":\n" + text));
         }
+        // The printer takes the report's page as it is: its margins once, from the paper's corner.
+        const QStringList printedWords = placedWords(printed);
+        QVERIFY(!printedWords.isEmpty());
+        QCOMPARE(printedWords, placedWords(saved));
     }
 };
 
