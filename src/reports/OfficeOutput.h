@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/office/DocxWriter.h"
+#include "platform/office/SheetModel.h"
 
 #include <QString>
 
@@ -22,12 +23,42 @@ inline constexpr double WordHeaderDistance = 36;
 inline constexpr double WordFooterDistance = 36;
 inline constexpr double WordPageMargin = 30;
 
-// The Word document made from a sheet: its columns A to LastCol as one table (cells merged across LastCol
-// end there), the first HeaderRows rows repeated at the top of every page, the centred page footer and the
-// page set-up above; A4 portrait. Only the table is taken over, not the sheet's lines, page set-up or footer.
-Docx::Document WordDocument(const Docx::Document &sheet, const QString &LastCol, int HeaderRows);
+// The four title rows at the top of the open sheet, from Row on, laid out against LastCol ("A" to "M";
+// P is the letter before it and Q the letter before P):
+//   Row     A..LastCol merged: the company name, centred
+//   Row+1   A..LastCol merged: Title, centred
+//   Row+2   A..Q and P..LastCol merged: Line3 in A; P right-aligned and empty
+//   Row+3   the same merges: PeriodText in A, the print date in P, right-aligned
+// The first two rows are text cells, wrapped, in 18 points. On return Row is the last of the four and
+// RowText its decimal text. With LastCol "A" every merge is column A alone and A of the fourth row ends
+// up holding the print date.
+void ExcelTitleBlock(const QString &LastCol, const QString &Line3, const QString &PeriodText,
+                     const QString &Title, QString &RowText, int &Row);
 
-// The Word output of a saved sheet: WordDocument written to fileName (replacing a file of that name only
-// by a complete new one) and opened with the desktop's application. Throws AppError when the file cannot
-// be written, and an AppError with an empty text when no application takes it.
-void WordExport(const Docx::Document &sheet, const QString &LastCol, int HeaderRows, const QString &fileName);
+// Ends the Excel output: the page footer ExcelFooterText and the print scale Zoom; when the chosen
+// output is Excel, the sheet is saved again with them over its saved file and that file is opened with
+// the desktop's application.
+void ExcelFinishOutput(int Zoom);
+
+// Nothing follows the Excel output; kept for the exports that call it.
+inline void ExcelOutputHook(const QString &) {}
+
+// The Word document made from a sheet: columns 1 to lastColumn of rows 1 to the last row holding a text
+// as one table. A merged area gives one cell as wide as its columns (cut at lastColumn) in each of its
+// rows, its text in the first. Each cell takes its alignment, bold, font size and borders (a single line
+// when any side has one) from the sheet's formats; a number under a number format shows as the sheet
+// shows it and is right-aligned unless aligned otherwise. Column widths follow the sheet's, narrowed
+// together when the table would be wider than the page. The first HeaderRows rows repeat at the top of
+// every page; centred page footer WordFooterText; A4 portrait with the margins above. The sheet's own
+// page set-up and footer are not taken over.
+Docx::Document WordDocument(const sheet::SheetModel &sheet, int lastColumn, int HeaderRows);
+
+// The Word output of the saved sheet: copies columns A to LastCol (ExcelCopy), writes their document
+// beside the saved workbook as .docx in place of .xlsx (replacing a file of that name only by a complete
+// new one) and opens it with the desktop's application. The spreadsheet is quit in every case, also
+// when a step fails; the failure then goes on to the caller: AppError when the file cannot be written,
+// an AppError with an empty text when no application takes it.
+void WordExport(const QString &LastCol, int HeaderRows);
+
+// The file WordExport writes for a saved workbook.
+QString WordFileFor(const QString &workbookFile);

@@ -1,56 +1,77 @@
 #include "support/DocxReadBack.h"
+#include "support/TestProgramFolder.h"
 
+#include "core/ProgramSettings.h"
 #include "platform/DesktopOpen.h"
 #include "platform/Errors.h"
+#include "platform/office/XlsxRead.h"
+#include "reports/ExcelLayer.h"
 #include "reports/OfficeOutput.h"
+#include "reports/PrintChoice.h"
+#include "reports/ReportLayoutBands.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
-using namespace DocxReadBack;
+#include <memory>
 
 namespace {
 
-Docx::Cell cell(const QString &text, int span = 1, bool borders = false)
+const QString Corp = QStringLiteral("測試公司");
+const QString Period = QStringLiteral("日期:從: 2024/01/01 至: 2024/12/31");
+
+QString printDate()
 {
-    Docx::Cell c;
-    c.text = text;
-    c.span = span;
-    c.borders = borders;
-    return c;
+    QString s;
+    PrintDateText(s);
+    return s;
 }
 
-// A report sheet of columns A to F laid out for LastCol "F": four title rows, the caption row and data.
-Docx::Document reportSheet(int dataRows)
+// A report sheet as the exports fill it, laid out for LastCol "F": the title block, the caption row,
+// dataRows rows of date, voucher, remark and three money columns, a total row merged over A to C, lines
+// around the table; saved under the report's title.
+QString reportSheet(int dataRows)
 {
-    Docx::Document s;
-    s.title = QStringLiteral("日記帳明細表");
-    s.fontName = QStringLiteral("細明體");
-    s.fontSize = 10;
-    s.orientation = Docx::Orientation::Landscape;
-    s.margins = {1, 2, 3, 4, 5, 6};
-    s.footer = QStringLiteral("第 -&P-- 頁");
-    s.titleLines = {{QStringLiteral("not part of the sheet's columns")}};
-    s.columnWidths = {40, 60, 120, 60, 60, 70};
-    s.rows = {
-        {cell(QStringLiteral("測試公司"), 6)},
-        {cell(QStringLiteral("日記帳明細表"), 6)},
-        {cell(QStringLiteral("文具"), 4), cell(QString(), 2)},
-        {cell(QStringLiteral("日期:從: 2024/01/01 至: 2024/12/31"), 4), cell(QStringLiteral("列印日期：2024/06/30"), 2)},
-        {cell(QStringLiteral("日期"), 1, true), cell(QStringLiteral("傳票"), 1, true), cell(QStringLiteral("摘要"), 1, true),
-         cell(QStringLiteral("收入"), 1, true), cell(QStringLiteral("支出"), 1, true), cell(QStringLiteral("餘額"), 1, true)},
-    };
-    for (int i = 1; i <= dataRows; ++i)
-        s.rows.append({cell(QStringLiteral("2024/01/%1").arg(i % 28 + 1), 1, true), cell(QString::number(i), 1, true),
-                       cell(QStringLiteral("摘要%1").arg(i), 1, true), cell(QStringLiteral("%1.00").arg(i * 10), 1, true),
-                       cell(QStringLiteral("0.00"), 1, true), cell(QStringLiteral("%1.00").arg(i * 10), 1, true)});
-    return s;
+    ExcelOpen();
+    QString rowText;
+    int row = 1;
+    ExcelTitleBlock(QStringLiteral("F"), QStringLiteral("文具"), Period, QStringLiteral("日記帳明細表"), rowText, row);
+    const QStringList captions{"日期", "傳票", "摘要", "收入", "支出", "餘額"};
+    const QList<double> widths{10, 6, 24, 12, 12, 12};
+    for (int c = 0; c < captions.size(); ++c) {
+        ExcelColumnWidth(c + 1, widths[c]);
+        ExcelValue(QStringLiteral("%1%2").arg(QChar(u'A' + c)).arg(5), captions[c]);
+    }
+    ExcelHeaderAlign(QStringLiteral("A5:F5"));
+    sheet::CellFormat bold;
+    bold.bold = true;
+    ExcelSheet()->format(sheet::parseRange(QStringLiteral("A5:F5")), bold);
+    ExcelNumberFormat(QStringLiteral("A:C"), QStringLiteral("@"));
+    ExcelNumberFormat(QStringLiteral("D:F"), QStringLiteral("#,##0.00_ "));
+    ExcelVAlign(QStringLiteral("A5:F%1").arg(6 + dataRows), XlCenter);
+    for (int i = 1; i <= dataRows; ++i) {
+        const int r = 5 + i;
+        const QStringList values{QStringLiteral("2024/01/%1").arg(i % 28 + 1, 2, 10, QChar(u'0')), QString::number(i),
+                                 QStringLiteral("摘要%1").arg(i), QString::number(i * 1000 + 0.5, 'f', 1), QStringLiteral("0"),
+                                 QString::number(i * 1000 + 0.5, 'f', 1)};
+        for (int c = 0; c < values.size(); ++c)
+            ExcelValue(QStringLiteral("%1%2").arg(QChar(u'A' + c)).arg(r), values[c]);
+    }
+    const int total = 6 + dataRows;
+    ExcelMerge(QStringLiteral("A%1:C%1").arg(total), true);
+    ExcelValue(QStringLiteral("A%1").arg(total), QStringLiteral("合計"));
+    ExcelHAlign(QStringLiteral("A%1").arg(total), XlCenter);
+    ExcelValue(QStringLiteral("D%1").arg(total), QStringLiteral("-1234567"));
+    ExcelBorders(QStringLiteral("A5:F%1").arg(total), XlContinuous);
+    ExcelPrintTitleRows(QStringLiteral("1:5"));
+    ExcelSaveAs(ExcelTempDir() + u'/', QStringLiteral("日記帳明細表"), XlWorkbookFormat);
+    return ExcelSavedFile();
 }
 
 // Text as pdftotext gives it, comparable with the source: compatibility forms (CJK may come back as
@@ -62,28 +83,70 @@ QString comparable(const QString &text)
     return t;
 }
 
+QStringList texts(const DocxReadBack::Row &row)
+{
+    QStringList out;
+    for (const DocxReadBack::Cell &c : row.cells)
+        out << c.text;
+    return out;
+}
+
+QList<int> spans(const DocxReadBack::Row &row)
+{
+    QList<int> out;
+    for (const DocxReadBack::Cell &c : row.cells)
+        out << c.span;
+    return out;
+}
+
 } // namespace
+
+using namespace DocxReadBack;
 
 class TestOfficeOutput : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
+    std::unique_ptr<TestProgramFolder> folder;
     QStringList opened;
     bool openResult = true;
-    DesktopOpen::Opener previousOpener;
+
+    QString docxOf(const QString &xlsx) { return QDir(ExcelTempDir()).filePath(QFileInfo(xlsx).completeBaseName() + ".docx"); }
+
+    // WordExport that must fail: the error's text, with the spreadsheet quit and nothing opened.
+    QString failingWordExport(const QString &lastCol)
+    {
+        QString message = QStringLiteral("no error");
+        try {
+            WordExport(lastCol, 5);
+        } catch (const AppError &e) {
+            message = e.message();
+        }
+        if (ExcelSheet())
+            return QStringLiteral("the spreadsheet was left open");
+        return message;
+    }
 
 private slots:
-    void initTestCase()
+    void init()
     {
-        previousOpener = DesktopOpen::setOpener([this](const QString &p) {
+        folder = std::make_unique<TestProgramFolder>();
+        Settings.ProgramDir = folder->path();
+        Settings.DefaultFontName = QStringLiteral("細明體");
+        Settings.CorpName = Corp;
+        Settings.DateValue = 1;
+        PrintChoice = ChoiceNone;
+        opened.clear();
+        openResult = true;
+        DesktopOpen::setOpener([this](const QString &p) {
             opened << p;
             return openResult;
         });
     }
-    void cleanupTestCase() { DesktopOpen::setOpener(previousOpener); }
-    void init()
+    void cleanup()
     {
-        opened.clear();
-        openResult = true;
+        ExcelQuit(false);
+        DesktopOpen::setOpener({});
+        PrintChoice = ChoiceNone;
+        folder.reset();
     }
 
     void prevColumnLetter_data()
@@ -146,81 +209,231 @@ private slots:
         QCOMPARE(ColumnNumber(QString()), 0);
     }
 
-    // "D" copies columns A to D only: merges across D end there, later cells are left behind.
-    void wordExportCopiesColumnsUpToTheLastLetter()
+    // The title block against the last columns the exports use, read back from the saved workbook.
+    // Texts are "ref=text"; {date} is the print date.
+    void titleBlock_data()
     {
-        const QString file = dir.filePath(QStringLiteral("d.docx"));
-        WordExport(reportSheet(3), QStringLiteral("D"), 5, file);
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("line3");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QStringList>("merges");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QStringList>("right");
+        QTest::newRow("E") << "E" << "文具" << Period
+                           << QStringList{"A1:E1", "A2:E2", "A3:C3", "D3:E3", "A4:C4", "D4:E4"}
+                           << QStringList{"A1=" + Corp, "A2=明細表", "A3=文具", "D3=", "A4=" + Period, "D4={date}"}
+                           << QStringList{"D3", "D4"};
+        // The payer list: P is "A" itself, so the print date lands in A4 over the empty period.
+        QTest::newRow("A") << "A" << "" << "" << QStringList{}
+                           << QStringList{"A1=" + Corp, "A2=明細表", "A3=", "A4={date}"} << QStringList{"A4"};
+        QTest::newRow("C") << "C" << "文具" << Period << QStringList{"A1:C1", "A2:C2", "B3:C3", "B4:C4"}
+                           << QStringList{"A1=" + Corp, "A2=明細表", "A3=文具", "B3=", "A4=" + Period, "B4={date}"}
+                           << QStringList{"B3", "B4"};
+    }
+    void titleBlock()
+    {
+        QFETCH(QString, last);
+        QFETCH(QString, line3);
+        QFETCH(QString, period);
+        QFETCH(QStringList, merges);
+        QFETCH(QStringList, cells);
+        QFETCH(QStringList, right);
+
+        ExcelOpen();
+        QString rowText = QStringLiteral("1");
+        int row = 1;
+        ExcelTitleBlock(last, line3, period, QStringLiteral("明細表"), rowText, row);
+        QCOMPARE(row, 4);
+        QCOMPARE(rowText, QStringLiteral("4"));
+        ExcelSaveAs(ExcelTempDir(), QStringLiteral("title"), XlWorkbookFormat);
+
+        XlsxRead x(ExcelSavedFile());
+        QVERIFY(x.ok);
+        QStringList got = x.merges;
+        got.sort();
+        merges.sort();
+        QCOMPARE(got, merges);
+        QVERIFY(printDate().startsWith(QStringLiteral("列印日期：")));
+        for (const QString &c : cells) {
+            const QString ref = c.section(u'=', 0, 0);
+            const QString text = c.section(u'=', 1).replace(QStringLiteral("{date}"), printDate());
+            QCOMPARE(x.cells.value(ref).text, text);
+        }
+        for (const QString ref : {"A1", "A2"}) {
+            QCOMPARE(x.xf(ref).alignment.value("horizontal"), QStringLiteral("center"));
+            QCOMPARE(x.xf(ref).alignment.value("wrapText"), QStringLiteral("1"));
+            QCOMPARE(x.numberFormat(ref), QStringLiteral("@"));
+            QCOMPARE(x.font(ref).size, 18.0);
+        }
+        for (const QString &ref : right)
+            QCOMPARE(x.xf(ref).alignment.value("horizontal"), QStringLiteral("right"));
+        QCOMPARE(x.font("A4").size, 10.0);
+        QCOMPARE(x.numberFormat("A4"), QStringLiteral("General"));
+        // Nothing below the block.
+        for (auto it = x.cells.cbegin(); it != x.cells.cend(); ++it)
+            QVERIFY2(it.key().mid(1).toInt() <= 4 || it->text.isEmpty(), qPrintable(it.key()));
+    }
+
+    // The footer and the scale reach the file the desktop opens only when Excel is the chosen output.
+    void finishOutput()
+    {
+        const QString file = reportSheet(2);
+        PrintChoice = ChoiceWord;
+        ExcelFinishOutput(98);
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(XlsxRead(file).footer, QString());
+
+        PrintChoice = ChoiceExcel;
+        ExcelFinishOutput(98);
         QCOMPARE(opened, QStringList{file});
+        XlsxRead x(file);
+        QCOMPARE(x.footer, QStringLiteral("&C第 -&P-- 頁"));
+        QCOMPARE(x.pageSetup.value("scale"), QStringLiteral("98"));
+        QCOMPARE(x.cells.value("A1").text, Corp); // the sheet itself is unchanged
+        QVERIFY(ExcelSheet()); // and stays open for the user
+    }
+
+    // The report's Word document, read back: the table, merges, formats, heading rows, page and footer.
+    void wordExportOfAReport()
+    {
+        const QString xlsx = reportSheet(3);
+        WordExport(QStringLiteral("F"), 5);
+        const QString file = docxOf(xlsx);
+        QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("日記帳明細表.docx"));
+        QCOMPARE(opened, QStringList{file});
+        QCOMPARE(ExcelSheet(), nullptr);
+        QVERIFY(QFile::exists(xlsx));
         QCOMPARE(checkAllXml(file), QString());
 
         const Document d = parseDocument(entry(file, QStringLiteral("word/document.xml")));
         QCOMPARE(d.error, QString());
-        QCOMPARE(d.gridCols, (QList<int>{800, 1200, 2400, 1200}));
-        QCOMPARE(d.rows.size(), 8);
-        QCOMPARE(d.rows[0].cells.size(), 1);
-        QCOMPARE(d.rows[0].cells[0].span, 4);
-        QCOMPARE(d.rows[0].cells[0].text, QStringLiteral("測試公司"));
-        QCOMPARE(d.rows[3].cells.size(), 1);
-        QCOMPARE(d.rows[3].cells[0].span, 4);
-        QCOMPARE(d.rows[3].cells[0].text, QStringLiteral("日期:從: 2024/01/01 至: 2024/12/31"));
-        QStringList captions;
-        for (const Cell &c : d.rows[4].cells)
-            captions << c.text;
-        QCOMPARE(captions, (QStringList{"日期", "傳票", "摘要", "收入"}));
-        QCOMPARE(d.rows[7].cells.size(), 4);
-        QCOMPARE(d.rows[7].cells[3].text, QStringLiteral("30.00"));
-        // Only the sheet's columns go over: not its lines above, nor its page set-up.
-        QVERIFY(!d.paragraphs.contains(QStringLiteral("not part of the sheet's columns")));
-    }
+        QVERIFY(d.paragraphs.join(QString()).trimmed().isEmpty());
+        // Widths of 10, 6, 24 and 12 characters in twips: (chars * 7 + 5) * 0.75 points.
+        QCOMPARE(d.gridCols, (QList<int>{1125, 705, 2595, 1335, 1335, 1335}));
+        QCOMPARE(d.rows.size(), 9);
 
-    // Five heading rows: the four title rows and the caption row repeat on every page.
-    void wordPageAndHeadingRows()
-    {
-        const QString file = dir.filePath(QStringLiteral("page.docx"));
-        WordExport(reportSheet(4), QStringLiteral("F"), 5, file);
-        const Document d = parseDocument(entry(file, QStringLiteral("word/document.xml")));
         QList<bool> heading;
         for (const Row &r : d.rows)
             heading << r.heading;
         QCOMPARE(heading, (QList<bool>{true, true, true, true, true, false, false, false, false}));
-        QCOMPARE(d.gridCols.size(), 6);
+
+        QCOMPARE(texts(d.rows[0]), QStringList{Corp});
+        QCOMPARE(spans(d.rows[0]), QList<int>{6});
+        QCOMPARE(texts(d.rows[1]), QStringList{"日記帳明細表"});
+        for (int r : {0, 1}) {
+            QCOMPARE(d.rows[r].cells[0].jc, QStringLiteral("center"));
+            QCOMPARE(d.rows[r].cells[0].halfPoints, 36);
+            QVERIFY(!d.rows[r].cells[0].borders);
+        }
+        QCOMPARE(texts(d.rows[2]), (QStringList{"文具", ""}));
+        QCOMPARE(spans(d.rows[2]), (QList<int>{4, 2}));
+        QCOMPARE(texts(d.rows[3]), (QStringList{Period, printDate()}));
+        QCOMPARE(spans(d.rows[3]), (QList<int>{4, 2}));
+        QCOMPARE(d.rows[3].cells[1].jc, QStringLiteral("right"));
+        QCOMPARE(d.rows[3].cells[0].halfPoints, 0); // the document's own size
+
+        QCOMPARE(texts(d.rows[4]), (QStringList{"日期", "傳票", "摘要", "收入", "支出", "餘額"}));
+        for (const Cell &c : d.rows[4].cells) {
+            QCOMPARE(c.jc, QStringLiteral("distribute"));
+            QVERIFY(c.bold);
+            QVERIFY(c.borders);
+            QCOMPARE(c.vAlign, QStringLiteral("center"));
+        }
+
+        // Money as the sheet shows it, right-aligned; texts left-aligned, even when they look like numbers.
+        QCOMPARE(texts(d.rows[5]), (QStringList{"2024/01/02", "1", "摘要1", "1,000.50", "0.00", "1,000.50"}));
+        const QStringList jc{"", "", "", "right", "right", "right"};
+        for (int c = 0; c < 6; ++c) {
+            QCOMPARE(d.rows[5].cells[c].jc, jc[c]);
+            QVERIFY(!d.rows[5].cells[c].bold);
+            QVERIFY(d.rows[5].cells[c].borders);
+        }
+        QCOMPARE(texts(d.rows[8]), (QStringList{"合計", "-1,234,567.00", "", ""}));
+        QCOMPARE(spans(d.rows[8]), (QList<int>{3, 1, 1, 1}));
+        QCOMPARE(d.rows[8].cells[0].jc, QStringLiteral("center"));
 
         QCOMPARE(d.pgSz.value(QStringLiteral("w")), QStringLiteral("11906"));
         QCOMPARE(d.pgSz.value(QStringLiteral("h")), QStringLiteral("16838"));
+        QVERIFY(!d.pgSz.contains(QStringLiteral("orient")) || d.pgSz.value(QStringLiteral("orient")) == "portrait");
         for (const char *side : {"top", "bottom", "left", "right"})
             QCOMPARE(d.pgMar.value(QLatin1String(side)), QStringLiteral("600"));
         QCOMPARE(d.pgMar.value(QStringLiteral("header")), QStringLiteral("720"));
         QCOMPARE(d.pgMar.value(QStringLiteral("footer")), QStringLiteral("720"));
+        QVERIFY(d.footerReference);
 
         const Footer f = parseFooter(entry(file, QStringLiteral("word/footer1.xml")));
+        QCOMPARE(f.error, QString());
         QCOMPARE(f.text, QStringLiteral("第{PAGE}頁"));
         QCOMPARE(f.jc, QStringLiteral("center"));
+
+        QVERIFY(entry(file, QStringLiteral("word/styles.xml")).contains("細明體"));
     }
 
-    void desktopRefusingTheFileIsAnEmptyError()
+    // "D" copies columns A to D only: merges across D end there, later cells are left behind.
+    void wordExportCopiesColumnsUpToTheLastLetter()
     {
+        const QString xlsx = reportSheet(1);
+        WordExport(QStringLiteral("D"), 5);
+        const Document d = parseDocument(entry(docxOf(xlsx), QStringLiteral("word/document.xml")));
+        QCOMPARE(d.gridCols, (QList<int>{1125, 705, 2595, 1335}));
+        QCOMPARE(spans(d.rows[0]), QList<int>{4});
+        // The print date sat in E4:F4, beyond D.
+        QCOMPARE(texts(d.rows[3]), QStringList{Period});
+        QCOMPARE(spans(d.rows[3]), QList<int>{4});
+        QCOMPARE(texts(d.rows[4]), (QStringList{"日期", "傳票", "摘要", "收入"}));
+        QCOMPARE(texts(d.rows[5]), (QStringList{"2024/01/02", "1", "摘要1", "1,000.50"}));
+    }
+
+    // Columns wider than the page between its margins are narrowed together to fit it.
+    void wideSheetFitsThePage()
+    {
+        ExcelOpen();
+        for (int c = 1; c <= 4; ++c) {
+            ExcelColumnWidth(c, c * 20);
+            ExcelValue(sheet::columnLetters(c) + u'1', QStringLiteral("x"));
+        }
+        ExcelSaveAs(ExcelTempDir(), QStringLiteral("wide"), XlWorkbookFormat);
+        WordExport(QStringLiteral("D"), 0);
+        const Document d = parseDocument(entry(docxOf(QStringLiteral("wide")), QStringLiteral("word/document.xml")));
+        QCOMPARE(d.gridCols.size(), 4);
+        int total = 0;
+        for (int w : d.gridCols)
+            total += w;
+        QVERIFY2(qAbs(total - (595.3 - 60) * 20) <= 4, qPrintable(QString::number(total)));
+        // In proportion: (140 + 5) : (560 + 5) pixels.
+        QVERIFY(qAbs(d.gridCols[3] * 145.0 / 565 - d.gridCols[0]) <= 2);
+        QVERIFY(!d.rows.first().heading);
+    }
+
+    // Whatever fails, the spreadsheet is quit and the failure goes on to the caller.
+    void wordExportQuitsTheSpreadsheetInEveryCase()
+    {
+        // No application for the document: an error with no text; the document was written.
+        QString xlsx = reportSheet(1);
         openResult = false;
-        const QString file = dir.filePath(QStringLiteral("refused.docx"));
-        try {
-            WordExport(reportSheet(1), QStringLiteral("F"), 5, file);
-            QFAIL("no error");
-        } catch (const AppError &e) {
-            QCOMPARE(e.message(), QString());
-            QCOMPARE(e.kind(), AppError::Kind::Error);
-        }
-        QCOMPARE(checkAllXml(file), QString()); // the file itself was written
-    }
+        QCOMPARE(failingWordExport(QStringLiteral("F")), QString());
+        QCOMPARE(opened, QStringList{docxOf(xlsx)});
+        QCOMPARE(checkAllXml(docxOf(xlsx)), QString());
+        openResult = true;
+        opened.clear();
 
-    void unwritableFileIsAnErrorAndNothingOpens()
-    {
-        const QString file = dir.filePath(QStringLiteral("no-such-folder/x.docx"));
-        try {
-            WordExport(reportSheet(1), QStringLiteral("F"), 5, file);
-            QFAIL("no error");
-        } catch (const AppError &e) {
-            QVERIFY(e.message().contains(file));
-        }
+        // The document cannot be written where it goes.
+        xlsx = reportSheet(1);
+        QFile::remove(docxOf(xlsx));
+        QVERIFY(QDir().mkpath(docxOf(xlsx) + QStringLiteral("/blocked")));
+        QVERIFY(!failingWordExport(QStringLiteral("F")).isEmpty());
+
+        // Never saved.
+        ExcelOpen();
+        ExcelValue(QStringLiteral("A1"), QStringLiteral("x"));
+        QVERIFY(!failingWordExport(QStringLiteral("F")).isEmpty());
+
+        // A last column that names no range.
+        reportSheet(1);
+        QVERIFY(!failingWordExport(QStringLiteral("?")).isEmpty());
+
+        // No sheet open at all.
+        QVERIFY(!failingWordExport(QStringLiteral("F")).isEmpty());
         QVERIFY(opened.isEmpty());
     }
 
@@ -235,13 +448,14 @@ private slots:
         if (pdftotext.isEmpty())
             QSKIP("pdftotext is not installed (Debian package poppler-utils)");
 
-        const QString file = dir.filePath(QStringLiteral("suite.docx"));
-        Docx::Document sheet = reportSheet(150);
-        sheet.rows[10][2].text = QStringLiteral("A<B & C") + QChar(0x01) + QStringLiteral("文具") + QChar(0xFF);
-        WordExport(sheet, QStringLiteral("F"), 5, file);
+        reportSheet(150);
+        ExcelValue(QStringLiteral("C16"), QStringLiteral("A<B & C") + QChar(0x01) + QStringLiteral("文具") + QChar(0xFF));
+        ExcelSaveAs(ExcelTempDir(), QStringLiteral("suite"), XlWorkbookFormat);
+        WordExport(QStringLiteral("F"), 5);
+        const QString file = docxOf(QStringLiteral("suite"));
 
-        const QString out = dir.filePath(QStringLiteral("pdf"));
-        const QString home = dir.filePath(QStringLiteral("soffice-home"));
+        const QString out = folder->file(QStringLiteral("pdf"));
+        const QString home = folder->file(QStringLiteral("soffice-home"));
         QDir().mkpath(home);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -264,11 +478,10 @@ private slots:
         const QString first = pageText(1);
         const QString second = pageText(2);
         QVERIFY2(!second.isEmpty(), "the table should run over more than one page");
-        for (const QString &expected : {QStringLiteral("測試公司"), QStringLiteral("日記帳明細表"),
-                                        QStringLiteral("列印日期：2024/06/30"), QStringLiteral("摘要1"),
-                                        QStringLiteral("A<B&C文具ÿ"), QStringLiteral("第1頁")})
+        for (const QString &expected : {Corp, QStringLiteral("日記帳明細表"), printDate(), QStringLiteral("摘要1"),
+                                        QStringLiteral("1,000.50"), QStringLiteral("A<B&C文具ÿ"), QStringLiteral("第1頁")})
             QVERIFY2(first.contains(comparable(expected)), qPrintable(expected + QStringLiteral(" not in ") + first));
-        for (const QString &expected : {QStringLiteral("測試公司"), QStringLiteral("傳票"), QStringLiteral("第2頁")})
+        for (const QString &expected : {Corp, QStringLiteral("傳票"), QStringLiteral("第2頁")})
             QVERIFY2(second.contains(comparable(expected)), qPrintable(expected + QStringLiteral(" not in ") + second));
         QVERIFY(!second.contains(comparable(QStringLiteral("第1頁"))));
     }

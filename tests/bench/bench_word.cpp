@@ -1,0 +1,78 @@
+// The Word output of a report-shaped sheet of 100,000 rows x 6 columns: the time to build the document
+// from the sheet and write the .docx, and the peak memory. Run once with the table's lines as one range
+// and once with a line format per row, the costliest shape of formats for reading them back.
+#include "core/ProgramSettings.h"
+#include "platform/DesktopOpen.h"
+#include "reports/ExcelLayer.h"
+#include "reports/OfficeOutput.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "ResidentMemory.h"
+
+namespace {
+
+void run(const QString &dir, int rows, bool bordersPerRow)
+{
+    ExcelOpen();
+    QString rowText;
+    int row = 1;
+    ExcelTitleBlock(QStringLiteral("F"), QString(), QStringLiteral("日期:從: 2024/01/01 至: 2024/12/31"),
+                    QStringLiteral("日記帳明細表"), rowText, row);
+    for (int c = 0; c < 6; ++c) {
+        ExcelColumnWidth(c + 1, 12);
+        ExcelValue(QStringLiteral("%1%2").arg(QChar(u'A' + c)).arg(5), QStringLiteral("欄%1").arg(c + 1));
+    }
+    ExcelHeaderAlign(QStringLiteral("A5:F5"));
+    ExcelNumberFormat(QStringLiteral("A:C"), QStringLiteral("@"));
+    ExcelNumberFormat(QStringLiteral("D:F"), QStringLiteral("#,##0.00_ "));
+    ExcelVAlign(QStringLiteral("A:F"), XlCenter);
+    for (int r = 0; r < rows; ++r) {
+        const QString n = QString::number(6 + r);
+        ExcelValue(u'A' + n, QStringLiteral("2024/%1/%2").arg(r % 12 + 1).arg(r % 28 + 1));
+        ExcelValue(u'B' + n, QStringLiteral("A%1").arg(r, 8, 10, QChar(u'0')));
+        ExcelValue(u'C' + n, QStringLiteral("摘要 %1").arg(r));
+        ExcelValue(u'D' + n, QString::number(r % 1000 * 1.25, 'f', 2));
+        ExcelValue(u'E' + n, QString::number(r % 777, 'f', 2));
+        ExcelValue(u'F' + n, QString::number(r * 0.5, 'f', 2));
+        if (bordersPerRow)
+            ExcelBorders(QStringLiteral("A%1:F%1").arg(n), XlContinuous);
+    }
+    if (!bordersPerRow)
+        ExcelBorders(QStringLiteral("A5:F%1").arg(5 + rows), XlContinuous);
+    ExcelSaveAs(dir, bordersPerRow ? QStringLiteral("per-row") : QStringLiteral("one-range"), XlWorkbookFormat);
+    const QString docx = WordFileFor(ExcelSavedFile());
+
+    QElapsedTimer t;
+    t.start();
+    const Docx::Document doc = WordDocument(*ExcelSheet(), 6, 5);
+    const qint64 buildMs = t.elapsed();
+    t.restart();
+    const QByteArray xml = Docx::documentXml(doc);
+    const qint64 xmlMs = t.elapsed();
+    t.restart();
+    WordExport(QStringLiteral("F"), 5);
+    const qint64 exportMs = t.elapsed();
+    std::printf("%s: %d rows x 6 columns: document from the sheet %lld ms, its XML %lld ms (%lld KiB); the whole "
+                "Word export %lld ms; resident %ld MiB; file %lld KiB\n",
+                bordersPerRow ? "borders per row" : "borders as one range", rows, buildMs, xmlMs,
+                qint64(xml.size() / 1024), exportMs, residentKiB() / 1024, QFileInfo(docx).size() / 1024);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    DesktopOpen::setOpener([](const QString &) { return true; });
+    QTemporaryDir dir;
+    Settings.ProgramDir = dir.path();
+    run(dir.path(), rows, false);
+    run(dir.path(), rows, true);
+    return 0;
+}
