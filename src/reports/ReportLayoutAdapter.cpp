@@ -189,3 +189,9 @@ ReportItem printDateItem(const QRectF &rect)
         return s;
     });
 }
+
+void applyReportPrinterPaper(report::ReportDefinition &definition, const ReportPrinterSetup &setup)
+{
+    definition.page.setPageSize(setup.paperSize.isValid() ? setup.paperSize : QPageSize(QPageSize::A4),
+                                definition.page.margins());
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "reports/ReportLayoutPrinter.h"
 // The layout-file and band routines applied to a band report of the report engine. The routines work in
 // band pixels at 96 dpi, the engine in points: the conversion between the two is made here and nowhere
 // else in the reports.
@@ -44,3 +45,7 @@ void fitRichTextBand(report::BandPrint &print, const QString &cell1, const QStri
 
 // The page header's print-date text (PrintDateText), worked out whenever a page is built.
 report::ReportItem printDateItem(const QRectF &rect);
+
+// The report's page takes the report printer's paper (A4 when it reports none), keeping the report's own
+// orientation and margins; set before each pass, since a pass lays out pages with the page it starts with.
+void applyReportPrinterPaper(report::ReportDefinition &definition, const ReportPrinterSetup &setup);

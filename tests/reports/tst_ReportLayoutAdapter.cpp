@@ -223,6 +223,24 @@ private slots:
         }
     }
 
+    // The page follows the report printer's paper, margins and orientation kept; A4 when it has none.
+    void pageTakesThePrintersPaper()
+    {
+        report::ReportDefinition def;
+        def.page = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(15, 12, 15, 12),
+                               QPageLayout::Millimeter);
+        ReportPrinterSetup letter;
+        letter.paperSize = QPageSize(QPageSize::Letter);
+        applyReportPrinterPaper(def, letter);
+        QCOMPARE(def.page.pageSize().id(), QPageSize::Letter);
+        QCOMPARE(def.page.orientation(), QPageLayout::Landscape);
+        QCOMPARE(def.page.margins(), QMarginsF(15, 12, 15, 12));
+        ReportPrinterSetup none;
+        none.paperSize = QPageSize();
+        applyReportPrinterPaper(def, none);
+        QCOMPARE(def.page.pageSize().id(), QPageSize::A4);
+    }
+
     void printDateInThePageHeader_data()
     {
         QTest::addColumn<int>("convention");
