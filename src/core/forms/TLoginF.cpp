@@ -46,22 +46,6 @@ QLineEdit *makeEdit(QWidget *parent, const char *name, const QRect &at)
     return e;
 }
 
-QToolButton *makeButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QRect &at)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(at);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-bool onlyAlt(const QKeyEvent *key)
-{
-    return (key->modifiers() & (Qt::AltModifier | Qt::ShiftModifier | Qt::ControlModifier)) == Qt::AltModifier;
-}
 } // namespace
 
 TLoginF::TLoginF(QWidget *parent)
@@ -86,9 +70,9 @@ TLoginF::TLoginF(QWidget *parent)
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Raised);
     Bevel1->setGeometry(10, 152, 247, 4);
-    SBtnEnter = makeButton(this, "SBtnEnter", QStyle::SP_DialogOkButton, {58, 164, 66, 60});
+    SBtnEnter = makeSpeedButton(this, "SBtnEnter", QStyle::SP_DialogOkButton, {58, 164, 66, 60});
     SBtnEnter->setToolTip(QStringLiteral("[Alt]+[Y]"));
-    SBtnCancel = makeButton(this, "SBtnCancel", QStyle::SP_DialogCancelButton, {144, 164, 66, 60});
+    SBtnCancel = makeSpeedButton(this, "SBtnCancel", QStyle::SP_DialogCancelButton, {144, 164, 66, 60});
     SBtnCancel->setToolTip(QStringLiteral("[Alt]+[E]"));
 
     EdUserNM->setReadOnly(true);

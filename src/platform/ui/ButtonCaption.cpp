@@ -1,7 +1,9 @@
 #include "ButtonCaption.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QShortcut>
+#include <QToolButton>
 
 namespace {
 const char *const ShortcutName = "captionShortcut";
@@ -36,4 +38,24 @@ void setButtonCaption(QAbstractButton *button, const QString &caption, bool bind
         if (button->isEnabled() && button->isVisible())
             button->click();
     });
+}
+
+QToolButton *makeSpeedButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QRect &at,
+                             const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(at);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+bool onlyAlt(const QKeyEvent *key)
+{
+    return (key->modifiers() & (Qt::AltModifier | Qt::ShiftModifier | Qt::ControlModifier)) == Qt::AltModifier;
 }

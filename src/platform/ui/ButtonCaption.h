@@ -1,8 +1,13 @@
 #pragma once
 #include <QKeySequence>
+#include <QRect>
 #include <QString>
+#include <QStyle>
 
 class QAbstractButton;
+class QKeyEvent;
+class QToolButton;
+class QWidget;
 
 // Sets a two-line caption ("新增\rAlt+A": the word above, its key below). With bindShortcut the key line
 // also becomes the button's shortcut, which clicks the button only while it is enabled and visible.
@@ -11,3 +16,9 @@ void setButtonCaption(QAbstractButton *button, const QString &caption, bool bind
 
 // The key of a caption's second line ("Alt+A", "PgDn", "Home"); empty when the caption has none.
 QKeySequence captionShortcut(const QString &caption);
+
+// A dialog's flat button with its picture above the caption, taking no focus (its keys reach it).
+QToolButton *makeSpeedButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QRect &at,
+                             const QString &hint = QString());
+// Alt held, Shift and Ctrl not: the dialogs' button keys (Alt+Y, Alt+N).
+bool onlyAlt(const QKeyEvent *key);

@@ -24,24 +24,6 @@ QRadioButton *makeOption(QWidget *parent, const char *name, const QString &text,
     return b;
 }
 
-QToolButton *makeButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &hint,
-                        const QRect &at)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(at);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setToolTip(hint);
-    return b;
-}
-
-bool onlyAlt(const QKeyEvent *key)
-{
-    return (key->modifiers() & (Qt::AltModifier | Qt::ShiftModifier | Qt::ControlModifier)) == Qt::AltModifier;
-}
 } // namespace
 
 TPrintF::TPrintF(QWidget *parent)
@@ -61,10 +43,10 @@ TPrintF::TPrintF(QWidget *parent)
     RBtWord = makeOption(RadioGroup1, "RBtWord", QString(), 64);
     RBtExcel = makeOption(RadioGroup1, "RBtExcel", QString(), 92);
     RBtScreen->setChecked(true);
-    SBtnEnter = makeButton(this, "SBtnEnter", QStyle::SP_DialogApplyButton, QStringLiteral("[Alt]+[Y]"),
-                           QRect(30, 140, 64, 50));
-    SBtnPrintCancel = makeButton(this, "SBtnPrintCancel", QStyle::SP_DialogCancelButton, QStringLiteral("[Alt]+[N]"),
-                                 QRect(106, 140, 64, 50));
+    SBtnEnter = makeSpeedButton(this, "SBtnEnter", QStyle::SP_DialogApplyButton, QRect(30, 140, 64, 50),
+                                QStringLiteral("[Alt]+[Y]"));
+    SBtnPrintCancel = makeSpeedButton(this, "SBtnPrintCancel", QStyle::SP_DialogCancelButton,
+                                      QRect(106, 140, 64, 50), QStringLiteral("[Alt]+[N]"));
     setTabOrder(RBtScreen, RBtToPrint);
     setTabOrder(RBtToPrint, RBtExcel);
     setTabOrder(RBtExcel, RBtWord);
