@@ -29,14 +29,15 @@ struct Journal {
                          where.isEmpty() ? SqlParams() : March);
     }
     // A row each before and after March, March's rows with the given amounts on the 1st, 15th and
-    // 31st (two on the 31st, so that the day's numbers are in use before the purge).
+    // 31st, the last two on one row (a NULL beside an amount); a second row on the 31st, so that the
+    // day's numbers are in use before the purge.
     void addMarch(QVariant in1, QVariant out15, QVariant in31 = 0.0, QVariant out31 = 0.0)
     {
         addJournalRows(db(), {{QDate(2024, 2, 29), "202402290001", 7.0, 0.0, 7, 1},
                               {QDate(2024, 3, 1), "202403010001", in1, 0.0, 0, 2},
                               {QDate(2024, 3, 15), "202403150001", 0.0, out15, 0, 3},
-                              {QDate(2024, 3, 31), "202403310001", in31, 0.0, 0, 4},
-                              {QDate(2024, 3, 31), "202403310002", 0.0, out31, 0, 5},
+                              {QDate(2024, 3, 31), "202403310001", in31, out31, 0, 4},
+                              {QDate(2024, 3, 31), "202403310002", 0.0, 0.0, 0, 5},
                               {QDate(2024, 4, 1), "202404010001", 0.0, 2.0, 5, 6}});
         dm().QyInPay.reopen();
     }
