@@ -2,9 +2,6 @@
 
 #include "app/TMainF.h"
 
-int ReportNo = 0;
-QString ReportIniName;
-
 void RunReportItem(const QString &caption, const ReportItem &item, const ReportRun &run)
 {
     TMainF::setStatusText(caption);

@@ -1,3 +1,5 @@
 #include "ReportState.h"
 
 QString RepTagFilter;
+QString RepDateFrom;
+QString RepDateTo;

@@ -5,3 +5,7 @@
 
 // The tags a tag-filtered report must match, as a tag list (empty = every entry).
 extern QString RepTagFilter;
+
+// The period of a report, as Gregorian date texts joined by DateSep; both empty while no period is set.
+extern QString RepDateFrom;
+extern QString RepDateTo;

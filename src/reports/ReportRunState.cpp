@@ -1,0 +1,4 @@
+#include "ReportRunState.h"
+
+int ReportNo = 0;
+QString ReportIniName;
