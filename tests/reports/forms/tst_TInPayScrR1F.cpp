@@ -137,6 +137,19 @@ private slots:
         QVERIFY(RepDateFrom.isEmpty() && RepDateTo.isEmpty());
     }
 
+    // Leaving a field with a wrong date warns and keeps the focus in it.
+    void wrongDateKeepsTheFocus()
+    {
+        MessageRecorder boxes;
+        QVERIFY(!askPeriod(1, [&](TInPayScrR1F &f) {
+            setPeriod(f, "20240231", "20240331");
+            QTest::keyClick(f.MEdDate1, Qt::Key_Return);
+            QCOMPARE(boxes.texts(), QStringList{QString::fromUtf8("輸入錯誤日期")});
+            QCOMPARE(f.focusWidget(), f.MEdDate1);
+            f.reject();
+        }));
+    }
+
     void cancelLeavesNoPeriod_data()
     {
         QTest::addColumn<int>("how");
