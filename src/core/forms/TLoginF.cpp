@@ -126,16 +126,9 @@ bool TLoginF::eventFilter(QObject *watched, QEvent *event)
 
 bool TLoginF::FormKeyDown(QKeyEvent *key, QObject *watched)
 {
-    if (onlyAlt(key) && key->key() == Qt::Key_Y) {
-        guarded([this] { SBtnEnterClick(); });
+    if (runOkCancelKeys(key, [this] { SBtnEnterClick(); }, [this] { SBtnCancelClick(); }))
         return true;
-    }
-    if (onlyAlt(key) && key->key() == Qt::Key_N) {
-        guarded([this] { SBtnCancelClick(); });
-        return true;
-    }
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (plainEnter(key)) {
         if (watched == EdUserID)
             guarded([this] { SBtnEnterClick(); });
         else if (watched != this)

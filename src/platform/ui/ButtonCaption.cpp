@@ -1,5 +1,7 @@
 #include "ButtonCaption.h"
 
+#include "platform/ui/Guarded.h"
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -58,4 +60,18 @@ QToolButton *makeSpeedButton(QWidget *parent, const char *name, QStyle::Standard
 bool onlyAlt(const QKeyEvent *key)
 {
     return (key->modifiers() & (Qt::AltModifier | Qt::ShiftModifier | Qt::ControlModifier)) == Qt::AltModifier;
+}
+
+bool runOkCancelKeys(const QKeyEvent *key, const std::function<void()> &ok, const std::function<void()> &cancel)
+{
+    if (!onlyAlt(key) || (key->key() != Qt::Key_Y && key->key() != Qt::Key_N))
+        return false;
+    guarded(key->key() == Qt::Key_Y ? ok : cancel);
+    return true;
+}
+
+bool plainEnter(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }

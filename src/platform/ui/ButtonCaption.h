@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStyle>
 
+#include <functional>
+
 class QAbstractButton;
 class QKeyEvent;
 class QToolButton;
@@ -22,3 +24,8 @@ QToolButton *makeSpeedButton(QWidget *parent, const char *name, QStyle::Standard
                              const QString &hint = QString());
 // Alt held, Shift and Ctrl not: the dialogs' button keys (Alt+Y, Alt+N).
 bool onlyAlt(const QKeyEvent *key);
+// The dialogs' button keys: Alt+Y runs `ok`, Alt+N runs `cancel`, each at the handler edge. True when the
+// key was one of them.
+bool runOkCancelKeys(const QKeyEvent *key, const std::function<void()> &ok, const std::function<void()> &cancel);
+// Enter or the keypad's Enter with no Shift, Alt or Ctrl.
+bool plainEnter(const QKeyEvent *key);

@@ -158,16 +158,9 @@ bool TInPayScrR1F::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (onlyAlt(key) && key->key() == Qt::Key_Y) {
-        guarded([this] { SBtnEnterClick(); });
+    if (runOkCancelKeys(key, [this] { SBtnEnterClick(); }, [this] { SBtnCloseClick(); }))
         return true;
-    }
-    if (onlyAlt(key) && key->key() == Qt::Key_N) {
-        guarded([this] { SBtnCloseClick(); });
-        return true;
-    }
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (plainEnter(key)) {
         if (watched == MEdDate2)
             guarded([this] { SBtnEnterClick(); });
         else if (watched != this)

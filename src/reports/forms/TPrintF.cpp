@@ -85,16 +85,9 @@ bool TPrintF::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (onlyAlt(key) && key->key() == Qt::Key_Y) {
-        guarded([this] { SBtnEnterClick(); });
+    if (runOkCancelKeys(key, [this] { SBtnEnterClick(); }, [this] { SBtnPrintCancelClick(); }))
         return true;
-    }
-    if (onlyAlt(key) && key->key() == Qt::Key_N) {
-        guarded([this] { SBtnPrintCancelClick(); });
-        return true;
-    }
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && watched != this) {
+    if (plainEnter(key) && watched != this) {
         auto *field = static_cast<QWidget *>(watched);
         FieldConventions::focusNextField(field);
         // On these two, Enter confirms too, with whatever option is selected once the focus has moved.
