@@ -34,6 +34,8 @@ struct FormRoutines {
     std::function<void(const QString &)> showStatusText;
     // The payer picker, modal; the chosen payer is the current row of DaM1->QyEmpl_S.
     std::function<void()> showEmplPicker;
+    // The printed payer list of DaM1->QyEmpl as the payer window holds it (output chosen by the user).
+    std::function<void()> printEmplList;
 };
 FormRoutines &formRoutines();
 // The main window's status line (nothing happens while there is none).

@@ -1,0 +1,3 @@
+#include "TFieldChooseF.h"
+
+void ChooseFields(Dataset &, const QString &) {}
