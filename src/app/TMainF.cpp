@@ -5,7 +5,9 @@
 #include "journal/forms/TInPayF.h"
 #include "journal/forms/TSubjIdF.h"
 #include "journal/forms/TEMPL_SF.h"
+#include "reports/CodeTotalsReport.h"
 #include "reports/TInPayRep1F.h"
+#include "reports/TInPayRep6F.h"
 #include "reports/forms/ReportOutput.h"
 #include "reports/forms/TInPayScrR1F.h"
 
@@ -371,8 +373,17 @@ void TMainF::InPayRep3TAGClick()
 {
     RunReportItem(InPayRep3TAG->text(), {3, QStringLiteral("rep/InPayRep3.ini")}, {});
 }
-void TMainF::InPayRep4Click() { RunReportItem(InPayRep4->text(), {4, {}, false}, {}); }
+void TMainF::InPayRep4Click()
+{
+    RunReportItem(InPayRep4->text(), {4, {}, false}, {&ShowReportDateDialog, [] { RunReport(*PrepareInPayRep4()); }});
+}
 void TMainF::InPayRep4TAGClick() { RunReportItem(InPayRep4TAG->text(), {4, {}, false}, {}); }
-void TMainF::InPayRep5Click() { RunReportItem(InPayRep5->text(), {5, {}, false}, {}); }
+void TMainF::InPayRep5Click()
+{
+    RunReportItem(InPayRep5->text(), {5, {}, false}, {&ShowReportDateDialog, [] { RunReport(*PrepareInPayRep5()); }});
+}
 void TMainF::InPayRep5TAGClick() { RunReportItem(InPayRep5TAG->text(), {5, {}, false}, {}); }
-void TMainF::InPayRep6Click() { RunReportItem(InPayRep6->text(), {5, {}, false}, {}); }
+void TMainF::InPayRep6Click()
+{
+    RunReportItem(InPayRep6->text(), {5, {}, false}, {&ShowReportDateDialog, [] { RunReport(*PrepareInPayRep6()); }});
+}

@@ -1,0 +1,186 @@
+// The totals by tag: a line per named tag with the sums of the entries whose tag text contains it.
+#include "core/MoneyRoutines.h"
+#include "core/ProgramSettings.h"
+#include "core/ReportState.h"
+#include "core/TDaM1.h"
+#include "platform/DesktopOpen.h"
+#include "platform/db/Database.h"
+#include "platform/office/XlsxRead.h"
+#include "platform/report/ReportRun.h"
+#include "platform/ui/ReportPreview.h"
+#include "reports/ExcelLayer.h"
+#include "reports/PrintChoice.h"
+#include "reports/TInPayRep6F.h"
+#include "reports/forms/ReportOutput.h"
+#include "reports/forms/TPrintF.h"
+#include "support/DataModuleFixture.h"
+#include "support/DocxReadBack.h"
+#include "support/ModalDriver.h"
+#include "support/TotalsJournal.h"
+
+#include <QDir>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace report;
+
+namespace {
+
+QStringList bandLines(const RenderPage &page, BandKind kind)
+{
+    QStringList lines;
+    for (const RenderBand &b : page.bands) {
+        if (b.kind != kind)
+            continue;
+        QStringList texts;
+        for (const RenderItem &i : b.items)
+            if (i.kind == ReportItem::Kind::Text)
+                texts << i.text;
+        lines << texts.join(u'|');
+    }
+    return lines;
+}
+
+void chooseOutput(QRadioButton *TPrintF::*button)
+{
+    onNextModal("PrintF", [button](QWidget *w) {
+        auto &f = *qobject_cast<TPrintF *>(w);
+        (f.*button)->setChecked(true);
+        f.SBtnEnter->click();
+    });
+}
+
+} // namespace
+
+class TestTInPayRep6F : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DataModuleFixture> fx;
+    QStringList opened;
+
+    Database &db() { return fx->dm().DB1; }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<DataModuleFixture>();
+        TDaM1 &dm = fx->create();
+        Settings.CorpName = QStringLiteral("測試有限公司");
+        Settings.DateValue = 1;
+        Settings.DateSep = QStringLiteral("/");
+        Settings.Decimals = 2;
+        Settings.DataU = 1;
+        SetMoneyFormat();
+        RepDateFrom = QStringLiteral("2024/02/01");
+        RepDateTo = QStringLiteral("2024/03/31");
+        // The tag-filtered reports' choice plays no part here.
+        RepTagFilter = QString(QChar(0xFF)) + QStringLiteral("AB") + QChar(0xFF);
+        opened.clear();
+        DesktopOpen::setOpener([this](const QString &p) { return opened << p, true; });
+        addTotalsJournal(dm.DB1);
+    }
+    void cleanup()
+    {
+        ExcelQuit(false);
+        setReportPrintJob({});
+        DesktopOpen::setOpener({});
+        RepTagFilter.clear();
+        fx.reset();
+    }
+
+    // Tags in name order, the blank one left out; A counts the entry tagged AB too, AB not the entry
+    // tagged A and B; an entry with two tags counts under both; the wildcard name matches only itself;
+    // a name stored with blanks matches trimmed; a tag without entries has empty sums.
+    void linesAndPage()
+    {
+        const auto r = PrepareInPayRep6();
+        r->selectRows(db());
+        ReportRun run(r->definition());
+        QCOMPARE(run.pageCount(), 1);
+        const RenderPage page = run.page(0);
+        QCOMPARE(bandLines(page, BandKind::Detail),
+                 QStringList({"1_2||", "A|1,000.00|50.75", "AB|0.00|30.50", "B|40.00|50.75", "C||"}));
+        QCOMPARE(bandLines(page, BandKind::Summary), QStringList());
+        QStringList texts;
+        for (const RenderBand &b : page.bands)
+            for (const RenderItem &i : b.items)
+                if (i.kind == ReportItem::Kind::Text)
+                    texts << i.text;
+        for (const char *t : {"收支匯總表(依TAG)", "TAG", "收入金額", "支出金額", "2024/02/01 - 2024/03/31"})
+            QVERIFY2(texts.contains(QString::fromUtf8(t)), t);
+        QVERIFY(texts.filter(QStringLiteral("TAG:")).isEmpty());
+    }
+
+    // The no-data test is on the tag list alone: tags without entries in the period still print; no
+    // named tag at all warns.
+    void emptyPeriodAndNoTags()
+    {
+        RepDateFrom = RepDateTo = QStringLiteral("2023/01/01");
+        QStringList printed;
+        setReportPrintJob([&](const ReportDefinition &def) { printed = bandLines(ReportRun(def).page(0), BandKind::Detail); });
+        chooseOutput(&TPrintF::RBtToPrint);
+        RunReport(*PrepareInPayRep6());
+        QCOMPARE(printed, QStringList({"1_2||", "A||", "AB||", "B||", "C||"}));
+
+        db().execute(QStringLiteral("delete from inpaytag where trim(tagnm) <> ''"));
+        RunReport(*PrepareInPayRep6());
+        QCOMPARE(fx->boxes.texts(), QStringList{QStringLiteral("查無符合條件的資料")});
+    }
+
+    // The workbook: title block, captions with TAG over A:B, a row per tag (empty sums stay empty),
+    // borders A5:D<last tag> and no total row.
+    void toExcel()
+    {
+        chooseOutput(&TPrintF::RBtExcel);
+        RunReport(*PrepareInPayRep6());
+        const QString path = QDir(ExcelTempDir()).filePath(QStringLiteral("收支匯總表(依TAG).xlsx"));
+        QCOMPARE(opened, QStringList{path});
+        XlsxRead x(path);
+        QVERIFY(x.ok);
+        QCOMPARE(x.cells.value("A2").text, QStringLiteral("收支匯總表(依TAG)"));
+        QCOMPARE(x.cells.value("A3").text, QString());
+        QCOMPARE(x.cells.value("A4").text, QStringLiteral("日期:從: 2024/02/01 至: 2024/03/31"));
+        QStringList got;
+        for (int r = 5; r <= 11; ++r) {
+            QStringList cells;
+            for (char c = 'A'; c <= 'D'; ++c)
+                cells << x.cells.value(QString(QChar(c)) + QString::number(r)).text;
+            got << cells.join(u'|');
+        }
+        QCOMPARE(got, QStringList({"TAG||收入金額|支出金額", "1_2|||", "A||1000|50.75", "AB||0|30.5", "B||40|50.75", "C|||", "|||"}));
+        QVERIFY(x.merges.contains(QStringLiteral("A5:B5")));
+        QVERIFY(x.merges.contains(QStringLiteral("A10:B10")));
+        const auto border = [&](const char *cell) {
+            const int st = x.cells.value(QLatin1String(cell)).style;
+            return st < x.xfs.size() ? x.borders.value(x.xfs[st].borderId) : XlsxRead::Border{};
+        };
+        QVERIFY(!border("D10").bottom.isEmpty());
+        QVERIFY(border("A11").bottom.isEmpty());
+    }
+
+    // The document takes columns A to D; the preview shows the same lines as the print.
+    void toWordAndPreview()
+    {
+        chooseOutput(&TPrintF::RBtWord);
+        RunReport(*PrepareInPayRep6());
+        QCOMPARE(opened.size(), 1);
+        const DocxReadBack::Document doc = DocxReadBack::parseDocument(DocxReadBack::entry(opened.first(), "word/document.xml"));
+        QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
+        QCOMPARE(doc.gridCols.size(), 4);
+        QCOMPARE(doc.rows.size(), 10);
+
+        QStringList shown;
+        chooseOutput(&TPrintF::RBtScreen);
+        onNextModal("ReportPreview", [&](QWidget *w) {
+            auto &p = *qobject_cast<ReportPreview *>(w);
+            shown = bandLines(p.shownPage(), BandKind::Detail);
+            p.close();
+        });
+        RunReport(*PrepareInPayRep6());
+        QCOMPARE(shown.size(), 5);
+        QCOMPARE(shown[1], QStringLiteral("A|1,000.00|50.75"));
+    }
+};
+
+QTEST_MAIN(TestTInPayRep6F)
+#include "tst_TInPayRep6F.moc"
