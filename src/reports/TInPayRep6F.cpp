@@ -44,22 +44,34 @@ void TInPayRep6F::selectRows(Database &db)
     const int p1 = m_rows.addColumn(QStringLiteral("p1"));
     const int p2 = m_rows.addColumn(QStringLiteral("p2"));
     Q_ASSERT(p1 == P1 && p2 == P2);
-    if (m_rows.count() == 0)
-        return;
 
-    const QString sums = QStringLiteral("select sum(imoney) as p1, sum(omoney) as p2 from inpay "
-                                        "where sdate between :from and :to and stab like :stab") +
-                         QLatin1String(LikeEscape);
-    QVariantMap params = periodParams();
-    for (int r = 0; r < m_rows.count(); ++r) {
-        const QString name = TagList::trimmedName(m_rows.value(r, Tagnm).toString());
-        if (name.isEmpty())
-            continue; // blanks the statement's trim does not know (control characters)
-        params.insert(QStringLiteral("stab"), QStringLiteral("%") + likeLiteral(name) + QStringLiteral("%"));
-        QSqlQuery q = db.query(sums, params);
-        if (q.next()) {
-            m_rows.setValue(r, P1, q.value(0));
-            m_rows.setValue(r, P2, q.value(1));
+    // The period's entries are summed once per distinct tag text; the tags' patterns then meet those
+    // sums in one statement per batch instead of one scan of the journal per tag.
+    constexpr int Batch = 100;
+    for (int first = 0; first < m_rows.count(); first += Batch) {
+        QVariantMap params = periodParams();
+        QStringList values;
+        for (int r = first; r < std::min(first + Batch, m_rows.count()); ++r) {
+            const QString name = TagList::trimmedName(m_rows.value(r, Tagnm).toString());
+            if (name.isEmpty())
+                continue; // blanks the statement's trim does not know (control characters)
+            const QString param = QStringLiteral("p%1").arg(r - first);
+            values << QStringLiteral("(%1, :%2)").arg(r).arg(param);
+            params.insert(param, QStringLiteral("%") + likeLiteral(name) + QStringLiteral("%"));
+        }
+        if (values.isEmpty())
+            continue;
+        QSqlQuery q = db.query(QStringLiteral("with t(k, pat) as (values %1), "
+                                              "g as (select stab, sum(imoney) as p1, sum(omoney) as p2 from inpay "
+                                              "where sdate between :from and :to group by stab) "
+                                              "select t.k, sum(g.p1), sum(g.p2) from t left join g on g.stab like t.pat%2 "
+                                              "group by t.k")
+                                   .arg(values.join(u','), QLatin1String(LikeEscape)),
+                               params);
+        while (q.next()) {
+            const int r = q.value(0).toInt();
+            m_rows.setValue(r, P1, q.value(1));
+            m_rows.setValue(r, P2, q.value(2));
         }
     }
 }
