@@ -1,6 +1,10 @@
 #include "TMainF.h"
 
+#include "core/forms/TAccessOdbc.h"
+#include "core/forms/TBackupF.h"
 #include "core/forms/TLoginF.h"
+#include "core/forms/TSysDataSetF.h"
+#include "core/forms/TsyssetF.h"
 #include "core/forms/TUserF.h"
 #include "journal/forms/TInPayF.h"
 #include "journal/forms/TSubjIdF.h"
@@ -330,17 +334,37 @@ void TMainF::InPayClick()
     setStatusText(InPay->text());
     ShowInPayForm();
 }
-void TMainF::SysDataSetClick() { setStatusText(SysDataSet->text()); }
+void TMainF::SysDataSetClick()
+{
+    setStatusText(SysDataSet->text());
+    ShowSysDataSetForm();
+}
 void TMainF::UserSetClick()
 {
     setStatusText(UserSet->text());
     ShowUserForm();
 }
-void TMainF::BasicsetClick() { setStatusText(Basicset->text()); }
+void TMainF::BasicsetClick()
+{
+    setStatusText(Basicset->text());
+    PrepareSysSetForm()->exec();
+}
 void TMainF::PrintSetClick() { setStatusText(PrintSet->text()); }
-void TMainF::Backup1Click() { setStatusText(Backup1->text()); }
-void TMainF::ReBackupClick() { setStatusText(ReBackup->text()); }
-void TMainF::AccessOdbcClick() { setStatusText(AccessOdbc->text()); }
+void TMainF::Backup1Click()
+{
+    setStatusText(Backup1->text());
+    ShowBackupForm();
+}
+void TMainF::ReBackupClick()
+{
+    setStatusText(ReBackup->text());
+    ShowReBackupForm();
+}
+void TMainF::AccessOdbcClick()
+{
+    setStatusText(AccessOdbc->text());
+    ShowAccessOdbcForm();
+}
 void TMainF::N1Click() {}
 void TMainF::NaboutClick() {}
 
