@@ -115,8 +115,8 @@ private slots:
             QVERIFY2(!book.districts(AddressBook::tableForCity(Traditional, city, {}), city).isEmpty(), qPrintable(city));
 
         AddressBook simplified(c.db, Simplified);
-        QCOMPARE(simplified.districts("cnarea", u("北京市")), QStringList({u("东城区"), u("西城区")}));
-        QCOMPARE(simplified.streets("cnarea", u("北京市"), u("东城区")), QStringList());
+        QCOMPARE(simplified.districts("cnarea", u("台北市")), QStringList({u("中正区"), u("大安区")}));
+        QCOMPARE(simplified.streets("cnarea", u("台北市"), u("大安区")), QStringList());
     }
 
     void refusesAnUnknownTable_data()
@@ -187,13 +187,13 @@ private slots:
     {
         ShippedCopy c;
         AddressBook book(c.db, Simplified);
-        const QString city = u("上海市");
-        book.add("cnarea", "200002", city, u("徐汇区"), {});
-        book.rename("cnarea", city, u("黄浦区"), {}, u("黄埔区"), {});
-        QCOMPARE(book.districts("cnarea", city), QStringList({u("徐汇区"), u("浦东新区"), u("黄埔区")}));
-        book.remove("cnarea", city, u("徐汇区"), {});
-        QCOMPARE(c.rows("select AddrZip, AddrCity, AddrState from cnarea where AddrCity = '上海市' order by AddrZip"),
-                 QStringList({u("200001|上海市|黄埔区"), u("200120|上海市|浦东新区")}));
+        const QString city = u("基隆市");
+        book.add("cnarea", "203", city, u("七堵区"), {});
+        book.rename("cnarea", city, u("仁爱区"), {}, u("暖暖区"), {});
+        QCOMPARE(book.districts("cnarea", city), QStringList({u("七堵区"), u("信义区"), u("暖暖区")}));
+        book.remove("cnarea", city, u("信义区"), {});
+        QCOMPARE(c.rows("select AddrZip, AddrCity, AddrState from cnarea where AddrCity = '基隆市' order by AddrZip"),
+                 QStringList({u("200|基隆市|暖暖区"), u("203|基隆市|七堵区")}));
     }
 
     // The shipped file is built from the script in tools/: the two must not drift apart.
