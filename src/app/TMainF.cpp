@@ -10,6 +10,9 @@
 #include "core/TDaM1.h"
 #include "core/ProgramSettings.h"
 #include "app/ReportMenu.h"
+#include "reports/forms/TInPayScrR1F.h"
+#include "reports/forms/TPrintSetF.h"
+#include "reports/forms/Tsetrepcol.h"
 #include "core/forms/TMyHintWindow.h"
 #include "core/UiTexts.h"
 #include "platform/DesktopOpen.h"
@@ -96,6 +99,7 @@ void installFormRoutines()
 {
     formRoutines().showStatusText = &TMainF::setStatusText;
     formRoutines().showEmplPicker = &ShowEmplPicker;
+    columnWidthDialog() = &ShowColumnWidthDialog;
 }
 
 namespace {
@@ -337,7 +341,11 @@ void TMainF::UserSetClick()
     ShowUserForm();
 }
 void TMainF::BasicsetClick() { setStatusText(Basicset->text()); }
-void TMainF::PrintSetClick() { setStatusText(PrintSet->text()); }
+void TMainF::PrintSetClick()
+{
+    setStatusText(PrintSet->text());
+    ShowPrintSetForm();
+}
 void TMainF::Backup1Click() { setStatusText(Backup1->text()); }
 void TMainF::ReBackupClick() { setStatusText(ReBackup->text()); }
 void TMainF::AccessOdbcClick() { setStatusText(AccessOdbc->text()); }
