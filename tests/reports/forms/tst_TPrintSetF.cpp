@@ -166,13 +166,19 @@ private slots:
         QCOMPARE(key("REPORT", "full_PrinterName"), QStringLiteral("office"));
     }
 
-    // Only the plain keyboard is known here: the list holds its empty entry and nothing is written.
-    void inputMethodWithoutLayouts()
+    // Only the plain keyboard is known here: the list holds its empty entry and opening writes nothing;
+    // choosing another entry stores its description.
+    void inputMethodChoice()
     {
         TPrintSetF *w = openWindow();
         QCOMPARE(w->UseIme->count(), 1);
         QCOMPARE(w->UseIme->currentIndex(), 0);
         QCOMPARE(key("USER", "IME"), QStringLiteral("(none)"));
+
+        w->UseIme->addItem(QStringLiteral("PHONETIC"));
+        w->UseIme->setCurrentIndex(1);
+        QCOMPARE(Settings.ImeName, QStringLiteral("PHONETIC"));
+        QCOMPARE(key("USER", "IME"), QStringLiteral("PHONETIC"));
     }
 
     // A settings file that cannot be written is reported; the tick holds for this run.
