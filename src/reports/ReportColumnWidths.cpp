@@ -16,7 +16,7 @@ QString shownPath(const QString &path) { return QDir::toNativeSeparators(path); 
 
 // The file must be there and be text the settings reader takes as it is: it keeps every line it
 // does not know and writes them back, so a file it misreads would be garbled by the first save.
-void checkReadable(const QString &path)
+const QString &readablePath(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -28,11 +28,12 @@ void checkReadable(const QString &path)
     const QString text = utf8(f.readAll());
     if (utf8.hasError() || text.contains(QChar(0)))
         throw AppError(QStringLiteral("報表設定檔內容已損壞（不是 UTF-8 文字）：") + shownPath(path));
+    return path;
 }
 
 } // namespace
 
-ReportColumnWidths::ReportColumnWidths(const QString &iniPath) : m_ini((checkReadable(iniPath), iniPath))
+ReportColumnWidths::ReportColumnWidths(const QString &iniPath) : m_ini(readablePath(iniPath))
 {
     m_titles = m_ini.columnTitles();
     if (m_titles.isEmpty())
