@@ -14,6 +14,9 @@
 #include "core/TDaM1.h"
 #include "core/ProgramSettings.h"
 #include "app/ReportMenu.h"
+#include "reports/forms/TInPayScrR1F.h"
+#include "reports/forms/TPrintSetF.h"
+#include "reports/forms/Tsetrepcol.h"
 #include "core/forms/TMyHintWindow.h"
 #include "core/UiTexts.h"
 #include "platform/DesktopOpen.h"
@@ -100,6 +103,7 @@ void installFormRoutines()
 {
     formRoutines().showStatusText = &TMainF::setStatusText;
     formRoutines().showEmplPicker = &ShowEmplPicker;
+    columnWidthDialog() = &ShowColumnWidthDialog;
 }
 
 namespace {
@@ -349,7 +353,11 @@ void TMainF::BasicsetClick()
     setStatusText(Basicset->text());
     PrepareSysSetForm()->exec();
 }
-void TMainF::PrintSetClick() { setStatusText(PrintSet->text()); }
+void TMainF::PrintSetClick()
+{
+    setStatusText(PrintSet->text());
+    ShowPrintSetForm();
+}
 void TMainF::Backup1Click()
 {
     setStatusText(Backup1->text());
