@@ -854,6 +854,12 @@ bool TEMPLF::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == DBMemo1 && key->key() == Qt::Key_Escape)
             return true;
+        // Enter leaves the new code as leaving the field does, checked once.
+        if (watched == DBE_BUSNO && qy().state() == Dataset::State::Insert && plainKey(key)
+            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            codeExit();
+            return true;
+        }
         if (recordKey(watched, key))
             return true;
         if (key->key() == Qt::Key_F1 && plainKey(key)) {
@@ -898,6 +904,14 @@ bool TEMPLF::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     return false;
+}
+
+void TEMPLF::keyPressEvent(QKeyEvent *event)
+{
+    // Keys no field took (in the browse state the record page's fields are disabled).
+    if (PageControl1->currentWidget() == TabSheet1 && recordKey(this, event))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 void TEMPLF::wheelEvent(QWheelEvent *event)
