@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <QToolButton>
 
 namespace {
@@ -221,6 +222,26 @@ private slots:
         s.key(s.w, Qt::Key_D, Qt::AltModifier);
         QVERIFY(s.f.boxes.boxes().isEmpty());
         QCOMPARE(queryRows(s.db(), "select busno from empl order by busno"), QStringList({"A1", "B2"}));
+        QVERIFY(!s.db().inTransaction());
+    }
+
+    void wheelSavesTheChangeThenMoves()
+    {
+        Window s;
+        s.db().execute("update empl set adrs1 = 'Main St 1' where busno = 'A1'");
+        s.qy().reopen();
+        s.w->SBtnEdit->click();
+        // An empty registered address takes the mailing address when entered.
+        s.w->DBE_Adrs2->setFocus();
+        QCOMPARE(s.w->DBE_Adrs2->text(), QString("Main St 1"));
+        s.type(s.w->DBE_Busnm, "Moved");
+        QWheelEvent down(QPointF(5, 5), s.w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(s.w, &down);
+        QCOMPARE(s.qy().state(), Dataset::State::Browse);
+        QCOMPARE(s.code(), QString("B2"));
+        QCOMPARE(queryRows(s.db(), "select busnm, adrs2 from empl where busno = 'A1'"),
+                 QStringList({"Moved|Main St 1"}));
         QVERIFY(!s.db().inTransaction());
     }
 
