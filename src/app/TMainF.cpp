@@ -8,6 +8,7 @@
 #include "core/forms/TUserF.h"
 #include "journal/forms/TInPayF.h"
 #include "journal/forms/TSubjIdF.h"
+#include "journal/forms/TEMPLF.h"
 #include "journal/forms/TEMPL_SF.h"
 
 #include "core/forms/CashGB.h"
@@ -327,7 +328,11 @@ void TMainF::NhelpClick()
 
 // The windows below arrive with their own parts of the program.
 
-void TMainF::EmplClick() { setStatusText(Empl->text()); }
+void TMainF::EmplClick()
+{
+    setStatusText(Empl->text());
+    ShowEmplForm();
+}
 void TMainF::SubjIdClick()
 {
     setStatusText(SubjId->text());
