@@ -5,6 +5,7 @@
 #include "journal/forms/TInPayF.h"
 #include "journal/forms/TSubjIdF.h"
 #include "journal/forms/TEMPL_SF.h"
+#include "journal/forms/TPRODTAG_SF.h"
 
 #include "core/forms/CashGB.h"
 #include "core/TDaM1.h"
@@ -96,6 +97,7 @@ void installFormRoutines()
 {
     formRoutines().showStatusText = &TMainF::setStatusText;
     formRoutines().showEmplPicker = &ShowEmplPicker;
+    formRoutines().pickReportTags = &PickReportTags;
 }
 
 namespace {
