@@ -198,6 +198,7 @@ void TprodtagF::busy(F &&work)
         {
             f->m_busy = false;
             f->DBGprodtag->setEnabled(true);
+            f->DBGprodtag->setFocus(); // disabling it took the focus away
             f->ProgressBar1->setValue(0);
             f->UpdateButtons();
         }
