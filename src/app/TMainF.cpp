@@ -10,6 +10,7 @@
 #include "journal/forms/TSubjIdF.h"
 #include "journal/forms/TEMPLF.h"
 #include "journal/forms/TEMPL_SF.h"
+#include "journal/forms/TPRODTAG_SF.h"
 
 #include "core/forms/CashGB.h"
 #include "core/TDaM1.h"
@@ -105,6 +106,7 @@ void installFormRoutines()
     formRoutines().showStatusText = &TMainF::setStatusText;
     formRoutines().showEmplPicker = &ShowEmplPicker;
     columnWidthDialog() = &ShowColumnWidthDialog;
+    formRoutines().pickReportTags = &PickReportTags;
 }
 
 namespace {
