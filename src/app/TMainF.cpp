@@ -10,6 +10,7 @@
 #include "core/TDaM1.h"
 #include "core/ProgramSettings.h"
 #include "app/ReportMenu.h"
+#include "reports/forms/TEMPL_SearchPF.h"
 #include "core/forms/TMyHintWindow.h"
 #include "core/UiTexts.h"
 #include "platform/DesktopOpen.h"
@@ -96,6 +97,7 @@ void installFormRoutines()
 {
     formRoutines().showStatusText = &TMainF::setStatusText;
     formRoutines().showEmplPicker = &ShowEmplPicker;
+    formRoutines().printEmplList = &PrintEmplList;
 }
 
 namespace {
