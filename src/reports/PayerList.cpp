@@ -132,24 +132,30 @@ QString PayerList::payerText(int payer) const
     return printedText(packListLines(payers[payer]));
 }
 
-PayerList readPayerList(Dataset &payers, const Database &db)
+PayerList payerListColumns(const Dataset &payers, const Database &db)
 {
     if (!payers.isActive() || payers.isEmpty())
         throw AppError::refusal(uiText(Txt::NothingFound), AppError::Button::Yes);
     PayerList list;
-    QList<const Field *> fields;
     for (const ColumnChoice &choice : chosenColumns(db, PayerListKey)) {
         const Field *f = payers.findField(choice.fieldName);
         if (!f)
             continue;
         const int width = f->tag() > 0 ? f->tag() : f->size();
         list.columns.append({f->name(), f->displayLabel(), width});
-        fields.append(f);
     }
     if (list.columns.isEmpty())
         throw AppError::refusal(uiText(Txt::PleaseChooseFields), AppError::Button::Yes);
+    return list;
+}
 
+void readPayerListRows(PayerList &list, Dataset &payers)
+{
+    QList<const Field *> fields;
+    for (const PayerListColumn &c : std::as_const(list.columns))
+        fields.append(&payers.fieldByName(c.fieldName));
     const int rows = payers.recordCount();
+    list.payers.clear();
     list.payers.reserve(rows);
     for (int row = 0; row < rows; ++row) {
         QList<ListCell> cells;
@@ -158,7 +164,14 @@ PayerList readPayerList(Dataset &payers, const Database &db)
             cells.append({oneLineBreak(fields[c]->displayTextAt(row)), list.columns[c].width});
         list.payers.append(std::move(cells));
     }
-    payers.last();
+    if (rows > 0)
+        payers.last();
+}
+
+PayerList readPayerList(Dataset &payers, const Database &db)
+{
+    PayerList list = payerListColumns(payers, db);
+    readPayerListRows(list, payers);
     return list;
 }
 

@@ -47,9 +47,14 @@ struct PayerList {
     QString headingText() const;
 };
 
-// Reads the list from the payers as they stand (their result and order), from the first payer to the
-// last, which is the current one afterwards. Refuses an empty or closed dataset ("查無符合條件的資料")
-// and a list with no chosen column (" 請選擇所要之欄位"), both warnings with a Yes button.
+// The list's columns for the payers: refuses an empty or closed dataset ("查無符合條件的資料") and a list
+// with no chosen column (" 請選擇所要之欄位"), both warnings with a Yes button. Columns whose field the
+// dataset lacks are left out.
+PayerList payerListColumns(const Dataset &payers, const Database &db);
+// Reads every payer's cells from the payers as they stand (their result and order), from the first
+// payer to the last, which is the current one afterwards.
+void readPayerListRows(PayerList &list, Dataset &payers);
+// Both of them.
 PayerList readPayerList(Dataset &payers, const Database &db);
 
 // The band report of the list on the report family's page; the shading and rules follow the settings

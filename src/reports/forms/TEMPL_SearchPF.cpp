@@ -70,10 +70,11 @@ void TEMPL_SearchPF::print()
 
 void PrintEmplList()
 {
-    const PayerList list = readPayerList(DaM1->QyEmpl, DaM1->DB1);
+    PayerList list = payerListColumns(DaM1->QyEmpl, DaM1->DB1);
     ShowPrintOptions();
     if (PrintDlgResult != 1)
         return;
+    readPayerListRows(list, DaM1->QyEmpl);
     struct Discard {
         ~Discard() { FormLifetime::discard(EMPL_SearchPF); }
     } discard;

@@ -145,9 +145,11 @@ private slots:
     void nothingHappens()
     {
         Run r;
-        // Cancelled: no output.
+        // Cancelled: no output, and the payers stay where they stood.
+        r.f.dm().QyEmpl.first();
         QCOMPARE(r.print(&TPrintF::RBtExcel, false), QString());
         QVERIFY(r.opened.isEmpty());
+        QCOMPARE(r.f.dm().QyEmpl.currentRow(), 0);
         // No column chosen, or no payer: refused before the output dialog.
         r.f.dm().DB1.execute("update commonset set setd = 'N00' where setm = 'empls'");
         try {
