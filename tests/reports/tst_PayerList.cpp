@@ -56,7 +56,9 @@ struct Payers {
                                {{"no", QStringLiteral("A%1").arg(i, 3, 10, QChar(u'0'))},
                                 {"nm", QStringLiteral("王%1").arg(i)},
                                 {"adrs", QStringLiteral("台北市中山路%1號").arg(i)},
-                                {"memo", i == 2 ? QStringLiteral("第一行\r\n第二行\r\n第三行") : QString()}});
+                                {"memo", i == 2   ? QStringLiteral("第一行\r\n第二行\r\n第三行")
+                                         : i == 3 ? QStringLiteral("很長的備註").repeated(25)
+                                                  : QString()}});
         f.dm().QyEmpl.reopen();
         ColumnChooser(f.dm().DB1, f.dm().QyEmpl, PayerListKey).load();
     }
@@ -231,6 +233,9 @@ private slots:
         // The remark's three lines make its payer's band taller than the others.
         QVERIFY(Rendered::text(payers[1]).contains("第一行\n第二行\n第三行"));
         QVERIFY(payers[1].rect.height() > payers[0].rect.height() + 20);
+        // A remark wider than the cell wraps there, and its band makes room for the wrapped lines.
+        QVERIFY(!Rendered::text(payers[2]).contains("備註\n很"));
+        QVERIFY(payers[2].rect.height() > payers[0].rect.height() + 10);
 
         // The end marker once, right after the last payer.
         const QList<RenderBand> ends = r.bands(BandKind::Summary);
