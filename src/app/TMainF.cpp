@@ -19,6 +19,7 @@
 #include "reports/forms/TInPayScrR1F.h"
 #include "reports/forms/TPrintSetF.h"
 #include "reports/forms/Tsetrepcol.h"
+#include "reports/forms/TEMPL_SearchPF.h"
 #include "core/forms/TMyHintWindow.h"
 #include "core/UiTexts.h"
 #include "platform/DesktopOpen.h"
@@ -107,6 +108,7 @@ void installFormRoutines()
     formRoutines().showEmplPicker = &ShowEmplPicker;
     columnWidthDialog() = &ShowColumnWidthDialog;
     formRoutines().pickReportTags = &PickReportTags;
+    formRoutines().printEmplList = &PrintEmplList;
 }
 
 namespace {
