@@ -1,20 +1,30 @@
 #include "TMainF.h"
 
+#include "core/forms/TAccessOdbc.h"
+#include "core/forms/TBackupF.h"
 #include "core/forms/TLoginF.h"
+#include "core/forms/TSysDataSetF.h"
+#include "core/forms/TsyssetF.h"
 #include "core/forms/TUserF.h"
 #include "journal/forms/TInPayF.h"
 #include "journal/forms/TSubjIdF.h"
+#include "journal/forms/TEMPLF.h"
 #include "journal/forms/TEMPL_SF.h"
+#include "journal/forms/TPRODTAG_SF.h"
 #include "reports/CodeTotalsReport.h"
 #include "reports/TInPayRep1F.h"
 #include "reports/TInPayRep6F.h"
 #include "reports/forms/ReportOutput.h"
-#include "reports/forms/TInPayScrR1F.h"
+#include "reports/forms/TInPayScrR1TAGF.h"
 
 #include "core/forms/CashGB.h"
 #include "core/TDaM1.h"
 #include "core/ProgramSettings.h"
 #include "app/ReportMenu.h"
+#include "reports/forms/TInPayScrR1F.h"
+#include "reports/forms/TPrintSetF.h"
+#include "reports/forms/Tsetrepcol.h"
+#include "reports/forms/TEMPL_SearchPF.h"
 #include "core/forms/TMyHintWindow.h"
 #include "core/UiTexts.h"
 #include "platform/DesktopOpen.h"
@@ -101,6 +111,9 @@ void installFormRoutines()
 {
     formRoutines().showStatusText = &TMainF::setStatusText;
     formRoutines().showEmplPicker = &ShowEmplPicker;
+    columnWidthDialog() = &ShowColumnWidthDialog;
+    formRoutines().pickReportTags = &PickReportTags;
+    formRoutines().printEmplList = &PrintEmplList;
 }
 
 namespace {
@@ -324,7 +337,11 @@ void TMainF::NhelpClick()
 
 // The windows below arrive with their own parts of the program.
 
-void TMainF::EmplClick() { setStatusText(Empl->text()); }
+void TMainF::EmplClick()
+{
+    setStatusText(Empl->text());
+    ShowEmplForm();
+}
 void TMainF::SubjIdClick()
 {
     setStatusText(SubjId->text());
@@ -335,17 +352,41 @@ void TMainF::InPayClick()
     setStatusText(InPay->text());
     ShowInPayForm();
 }
-void TMainF::SysDataSetClick() { setStatusText(SysDataSet->text()); }
+void TMainF::SysDataSetClick()
+{
+    setStatusText(SysDataSet->text());
+    ShowSysDataSetForm();
+}
 void TMainF::UserSetClick()
 {
     setStatusText(UserSet->text());
     ShowUserForm();
 }
-void TMainF::BasicsetClick() { setStatusText(Basicset->text()); }
-void TMainF::PrintSetClick() { setStatusText(PrintSet->text()); }
-void TMainF::Backup1Click() { setStatusText(Backup1->text()); }
-void TMainF::ReBackupClick() { setStatusText(ReBackup->text()); }
-void TMainF::AccessOdbcClick() { setStatusText(AccessOdbc->text()); }
+void TMainF::BasicsetClick()
+{
+    setStatusText(Basicset->text());
+    PrepareSysSetForm()->exec();
+}
+void TMainF::PrintSetClick()
+{
+    setStatusText(PrintSet->text());
+    ShowPrintSetForm();
+}
+void TMainF::Backup1Click()
+{
+    setStatusText(Backup1->text());
+    ShowBackupForm();
+}
+void TMainF::ReBackupClick()
+{
+    setStatusText(ReBackup->text());
+    ShowReBackupForm();
+}
+void TMainF::AccessOdbcClick()
+{
+    setStatusText(AccessOdbc->text());
+    ShowAccessOdbcForm();
+}
 void TMainF::N1Click() {}
 void TMainF::NaboutClick() {}
 
@@ -377,12 +418,20 @@ void TMainF::InPayRep4Click()
 {
     RunReportItem(InPayRep4->text(), {4, {}, false}, {&ShowReportDateDialog, [] { RunReport(*PrepareInPayRep4()); }});
 }
-void TMainF::InPayRep4TAGClick() { RunReportItem(InPayRep4TAG->text(), {4, {}, false}, {}); }
+void TMainF::InPayRep4TAGClick()
+{
+    RunReportItem(InPayRep4TAG->text(), {4, {}, false},
+                  {&ShowTagReportDateDialog, [] { RunReport(*PrepareInPayRep4TAG()); }});
+}
 void TMainF::InPayRep5Click()
 {
     RunReportItem(InPayRep5->text(), {5, {}, false}, {&ShowReportDateDialog, [] { RunReport(*PrepareInPayRep5()); }});
 }
-void TMainF::InPayRep5TAGClick() { RunReportItem(InPayRep5TAG->text(), {5, {}, false}, {}); }
+void TMainF::InPayRep5TAGClick()
+{
+    RunReportItem(InPayRep5TAG->text(), {5, {}, false},
+                  {&ShowTagReportDateDialog, [] { RunReport(*PrepareInPayRep5TAG()); }});
+}
 void TMainF::InPayRep6Click()
 {
     RunReportItem(InPayRep6->text(), {5, {}, false}, {&ShowReportDateDialog, [] { RunReport(*PrepareInPayRep6()); }});

@@ -8,12 +8,14 @@
 #include "platform/ui/ReportPreview.h"
 #include "reports/ReportRunState.h"
 #include "reports/forms/TInPayScrR1F.h"
+#include "reports/forms/TInPayScrR1TAGF.h"
 #include "reports/forms/TPrintF.h"
 #include "support/DataModuleFixture.h"
 #include "support/ModalDriver.h"
 #include "support/TotalsJournal.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
@@ -48,6 +50,38 @@ private slots:
         fx.reset();
     }
 
+    // Answers the output choice with the preview and keeps the texts of its first page: the tag line
+    // (when there is one) and then the detail and total lines.
+    static void previewInto(QStringList &shown)
+    {
+        onNextModal("PrintF", [&shown](QWidget *w) {
+            auto &f = *qobject_cast<TPrintF *>(w);
+            onNextModal("ReportPreview", [&shown](QWidget *p) {
+                auto &preview = *qobject_cast<ReportPreview *>(p);
+                for (const RenderBand &b : preview.shownPage().bands) {
+                    QStringList texts;
+                    for (const RenderItem &i : b.items)
+                        if (i.kind == ReportItem::Kind::Text)
+                            texts << i.text;
+                    if (b.kind == BandKind::PageHeader)
+                        shown << texts.filter(QStringLiteral("TAG:"));
+                    else if (b.kind == BandKind::Detail || b.kind == BandKind::Summary)
+                        shown << texts.join(u'|');
+                }
+                preview.close();
+            });
+            f.RBtScreen->setChecked(true);
+            f.SBtnEnter->click();
+        });
+    }
+
+    void trigger(const QString &item)
+    {
+        auto *action = main->findChild<QAction *>(item);
+        QVERIFY(action);
+        action->trigger();
+    }
+
     // March only; the column-width button is off for these reports.
     void itemToThePreview_data()
     {
@@ -70,30 +104,45 @@ private slots:
             f.SBtnEnter->click();
         });
         QStringList shown;
-        onNextModal("PrintF", [&shown](QWidget *w) {
-            auto &f = *qobject_cast<TPrintF *>(w);
-            onNextModal("ReportPreview", [&shown](QWidget *p) {
-                auto &preview = *qobject_cast<ReportPreview *>(p);
-                for (const RenderBand &b : preview.shownPage().bands) {
-                    if (b.kind != BandKind::Detail && b.kind != BandKind::Summary)
-                        continue;
-                    QStringList texts;
-                    for (const RenderItem &i : b.items)
-                        if (i.kind == ReportItem::Kind::Text)
-                            texts << i.text;
-                    shown << texts.join(u'|');
-                }
-                preview.close();
-            });
-            f.RBtScreen->setChecked(true);
-            f.SBtnEnter->click();
-        });
-        auto *action = main->findChild<QAction *>(item);
-        QVERIFY(action);
-        action->trigger();
+        previewInto(shown);
+        trigger(item);
         QVERIFY(!widthsEnabled);
         QCOMPARE(shown, lines);
         QVERIFY(fx->boxes.boxes().isEmpty());
+    }
+
+    // The twins ask for the tags with the period and total only the entries carrying them.
+    void tagItemToThePreview_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("tags");
+        QTest::addColumn<QStringList>("lines");
+        const QString d = QString(QChar(0xFF));
+        QTest::newRow("by subject, tag B") << "InPayRep4TAG" << d + "B" + d
+                                           << QStringList{"     TAG:" + d + "B" + d, "B2|文具費|0|20", "ZZ||40|0", "總合計:|40|20"};
+        QTest::newRow("by payer, every tag") << "InPayRep5TAG" << QString()
+                                             << QStringList{"     TAG:全部", "||200|0", "P1|王小明|0|20", "P2|李大華|40|0",
+                                                            "總合計:|240|20"};
+    }
+    void tagItemToThePreview()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, tags);
+        QFETCH(QStringList, lines);
+        bool widthsEnabled = true;
+        onNextModal("InPayScrR1TAGF", [&](QWidget *w) {
+            auto &f = *qobject_cast<TInPayScrR1TAGF *>(w);
+            widthsEnabled = f.SBtnRepCol->isEnabled();
+            f.MEdDate1->setValueText("20240301");
+            f.MEdDate2->setValueText("20240331");
+            f.Ed_tag->setText(tags);
+            f.SBtnEnter->click();
+        });
+        QStringList shown;
+        previewInto(shown);
+        trigger(item);
+        QVERIFY(!widthsEnabled);
+        QCOMPARE(shown, lines);
     }
 };
 
