@@ -2,9 +2,11 @@
 // The frame every journal report is built on. A report is a ReportFrame subclass that lives for one run
 // and supplies three things:
 //
-//   selectRows(db)     its rows, read into rows() (a ReportRows table) with the period bound as dates:
-//                      use periodParams() and never put a date text into the SQL. Names of subjects and
-//                      payers come from NameLookup (the whole tables), never from a window's list.
+//   selectRows(db)     its rows into m_rows (a ReportRows table) with the period bound as dates: use
+//                      periodParams() and never put a date text into the SQL. A long report counts its
+//                      rows and streams them (ReportRows::stream), working out its own columns as each
+//                      row is read. Names of subjects and payers come from NameLookup (the whole
+//                      tables), never from a window's list.
 //   buildBands(def)    its column header, groups, detail band, children and summary, items named as the
 //                      layout file names them. The frame has already set the page (A4 portrait, 10 mm
 //                      margins, the report printer's paper), the font, def.data over rows(), the page
@@ -18,7 +20,9 @@
 // and says which columns its Word document takes (wordLastColumn) and how many heading rows repeat.
 // The window side (reports/forms/ReportOutput.h, RunReport) then does the rest of a run: select, the
 // "nothing found" warning, the output choice, and the preview, the print-out, the workbook or the
-// document. Engine tests can call selectRows, definition() and the outputs directly.
+// document. Engine tests can call selectRows, definition() and the outputs directly. A menu item runs a
+// report with RunReportItem(caption, {reportNo, layout file}, {&ShowReportDateDialog,
+// [] { RunReport(*PrepareXxx()); }}).
 #include "platform/report/ReportDefinition.h"
 
 #include <QDate>
