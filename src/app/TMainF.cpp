@@ -11,12 +11,14 @@
 #include "journal/forms/TEMPLF.h"
 #include "journal/forms/TEMPL_SF.h"
 #include "journal/forms/TPRODTAG_SF.h"
+#include "reports/TInPayRep1F.h"
+#include "reports/forms/ReportOutput.h"
+#include "reports/forms/TInPayScrR1F.h"
 
 #include "core/forms/CashGB.h"
 #include "core/TDaM1.h"
 #include "core/ProgramSettings.h"
 #include "app/ReportMenu.h"
-#include "reports/forms/TInPayScrR1F.h"
 #include "reports/forms/TPrintSetF.h"
 #include "reports/forms/Tsetrepcol.h"
 #include "reports/forms/TEMPL_SearchPF.h"
@@ -385,11 +387,16 @@ void TMainF::AccessOdbcClick()
 void TMainF::N1Click() {}
 void TMainF::NaboutClick() {}
 
-void TMainF::FileDelClick() { RunReportItem(FileDel->text(), {6, {}, false}, {}); }
+// The purge's dialog purges on its OK: nothing runs after it.
+void TMainF::FileDelClick() { RunReportItem(FileDel->text(), {6, {}, false}, {&ShowReportDateDialog, {}}); }
 
 // Reports 4 to 6 have no layout file and no column widths; report 6 opens the dialog of report 5, since 6
 // would make it purge the period.
-void TMainF::InPayRep1Click() { RunReportItem(InPayRep1->text(), {1, QStringLiteral("rep/InPayRep1.ini")}, {}); }
+void TMainF::InPayRep1Click()
+{
+    RunReportItem(InPayRep1->text(), {1, QStringLiteral("rep/InPayRep1.ini")},
+                  {&ShowReportDateDialog, [] { RunReport(*PrepareInPayRep1()); }});
+}
 void TMainF::InPayRep1TagClick()
 {
     RunReportItem(InPayRep1Tag->text(), {1, QStringLiteral("rep/InPayRep1TAG.ini")}, {});

@@ -7,6 +7,8 @@
 #include "support/TestProgramFolder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <memory>
@@ -297,7 +300,15 @@ private slots:
         ReportIniName = QStringLiteral("earlier.ini");
         auto *action = f->findChild<QAction *>(item);
         QVERIFY(action);
+        // An item that asks for its period is cancelled there.
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                d->reject();
+        });
+        cancel.start(20);
         action->trigger();
+        cancel.stop();
         QCOMPARE(ReportNo, reportNo);
         QCOMPARE(ReportIniName, iniName);
         QCOMPARE(TMainF::statusText(), action->text());

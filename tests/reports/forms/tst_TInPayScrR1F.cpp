@@ -232,6 +232,36 @@ private slots:
         QCOMPARE(doneBox.buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
     }
 
+    // A carried-forward row the database refuses: the error is shown, the deletion is taken back and
+    // the dialog stays open.
+    void failedInsertChangesNothing()
+    {
+        DataModuleFixture fx;
+        TDaM1 &dm = fx.create();
+        Settings.DateValue = 1;
+        dm.QyInPay.open();
+        addJournalRows(dm.DB1, {{QDate(2024, 3, 1), "202403010001", 800.0, 0.0, 0, 1},
+                                {QDate(2024, 3, 9), "202403090001", 0.0, 300.0, 0, 2}});
+        dm.QyInPay.reopen();
+        const auto rows = [&] {
+            return queryRows(dm.DB1, QStringLiteral("select sdate, mno, remark, imoney, omoney, indexs from inpay order by mno"));
+        };
+        const QStringList before = rows();
+        dm.DB1.execute(QStringLiteral("create trigger refuse before insert on inpay "
+                                      "begin select raise(abort, 'refused by the test'); end"));
+        fx.boxes.clear();
+        fx.boxes.answer(QMessageBox::Yes);
+        QVERIFY(!askPeriod(6, [&](TInPayScrR1F &f) {
+            setPeriod(f, "20240301", "20240331");
+            f.SBtnEnter->click();
+            QVERIFY(f.isVisible());
+            f.SBtnClose->click();
+        }));
+        QCOMPARE(fx.boxes.boxes().size(), 2);
+        QCOMPARE(fx.boxes.boxes().last().kind, MessageBox::Kind::Error);
+        QCOMPARE(rows(), before);
+    }
+
     // A period the purge refuses (first date after the last) is shown as an error; nothing changes
     // and the dialog stays open.
     void refusedPurgeKeepsTheDialog()
