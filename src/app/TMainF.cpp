@@ -1,6 +1,8 @@
 #include "TMainF.h"
 
 #include "core/forms/TLoginF.h"
+#include "core/forms/TLiveConfirmF.h"
+#include "core/forms/TaboutF.h"
 #include "core/forms/TUserF.h"
 #include "journal/forms/TInPayF.h"
 #include "journal/forms/TSubjIdF.h"
@@ -341,8 +343,15 @@ void TMainF::PrintSetClick() { setStatusText(PrintSet->text()); }
 void TMainF::Backup1Click() { setStatusText(Backup1->text()); }
 void TMainF::ReBackupClick() { setStatusText(ReBackup->text()); }
 void TMainF::AccessOdbcClick() { setStatusText(AccessOdbc->text()); }
-void TMainF::N1Click() {}
-void TMainF::NaboutClick() {}
+void TMainF::N1Click()
+{
+    if (!m_area->subWindowList().isEmpty())
+        return;
+    // The updater replaces the program's files: end at once, without the exit question.
+    if (RunUpdateMenuItem())
+        QCoreApplication::exit(0);
+}
+void TMainF::NaboutClick() { ShowAboutForm(); }
 
 void TMainF::FileDelClick() { RunReportItem(FileDel->text(), {6, {}, false}, {}); }
 
