@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -60,6 +61,34 @@ std::string odbcinstPath()
     return path + (file && *file ? file : "odbcinst.ini");
 }
 
+// unixODBC finds a driver given by bare file name in its own driver folder as well: "odbc" beside its
+// installer library.
+std::vector<std::string> libraryCandidates(const std::string &library)
+{
+    std::vector<std::string> out = {library};
+    if (library.find('/') != std::string::npos)
+        return out;
+    if (void *odbcinst = dlopen("libodbcinst.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+        char origin[PATH_MAX] = {};
+        if (dlinfo(odbcinst, RTLD_DI_ORIGIN, origin) == 0)
+            out.push_back(std::string(origin) + "/odbc/" + library);
+        dlclose(odbcinst);
+    }
+    out.push_back("/usr/lib/odbc/" + library);
+    return out;
+}
+
+bool loads(const std::string &library)
+{
+    for (const std::string &candidate : libraryCandidates(library)) {
+        if (void *handle = dlopen(candidate.c_str(), RTLD_LAZY | RTLD_LOCAL)) {
+            dlclose(handle);
+            return true;
+        }
+    }
+    return false;
+}
+
 struct Finding {
     bool ok = false;
     std::string problem; // why not, for the message
@@ -91,10 +120,8 @@ Finding findDriver(const std::string &iniPath)
         return {false, std::string("the driver ") + DriverName + " is not listed in " + iniPath};
     if (!library || library->empty())
         return {false, std::string("the driver ") + DriverName + " in " + iniPath + " names no library"};
-    void *handle = dlopen(library->c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (!handle)
+    if (!loads(*library))
         return {false, std::string("the library of the driver ") + DriverName + ", " + *library + ", cannot be loaded"};
-    dlclose(handle);
     return {true, {}};
 }
 
