@@ -34,10 +34,10 @@ struct Reply {
     Outcome outcome = Outcome::Network;
     int status = 0; // the server's status when it answered
     QByteArray body;
+    QString charset; // of the content type; empty when none is named
     QString errorText;
-    // The body as text, in the character set of its content type (UTF-8 when none is named).
+    // The body as text, in its character set (UTF-8 when none is named).
     QString text() const;
-    QString charset;
 };
 
 Reply send(const Request &request);
