@@ -2,6 +2,7 @@
 
 #include "core/ProgramSettings.h"
 #include "core/forms/TFwelcome.h"
+#include "core/forms/TLiveConfirmF.h"
 #include "platform/Errors.h"
 #include "platform/FileLock.h"
 #include "platform/IniFile.h"
@@ -12,6 +13,12 @@
 
 const char *const AlreadyRunningText = "對不起，本程式正在執行中\n無法再執行!";
 const char *const ForeignDatabaseText = "不同資料庫版本\r程式即將關閉";
+
+void useVersionCheck(StartupSteps &steps)
+{
+    steps.checkNewVersion = &CheckNewVersionAndReport;
+    steps.askForUpdate = &AskForUpdateWhenFound;
+}
 
 int ProgramStartup(QApplication &app, const StartupSteps &steps)
 {

@@ -18,6 +18,9 @@ struct StartupSteps {
     std::function<int()> runMessageLoop;
 };
 
+// Fills the version check and the update question with the program's own.
+void useVersionCheck(StartupSteps &steps);
+
 // The program's entry once the application object exists. Returns the process exit code.
 int ProgramStartup(QApplication &app, const StartupSteps &steps);
 

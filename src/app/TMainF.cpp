@@ -5,6 +5,8 @@
 #include "core/forms/TLoginF.h"
 #include "core/forms/TSysDataSetF.h"
 #include "core/forms/TsyssetF.h"
+#include "core/forms/TLiveConfirmF.h"
+#include "core/forms/TaboutF.h"
 #include "core/forms/TUserF.h"
 #include "journal/forms/TInPayF.h"
 #include "journal/forms/TSubjIdF.h"
@@ -15,13 +17,13 @@
 #include "reports/TInPayRep1F.h"
 #include "reports/TInPayRep6F.h"
 #include "reports/forms/ReportOutput.h"
+#include "reports/forms/TInPayScrR1F.h"
 #include "reports/forms/TInPayScrR1TAGF.h"
 
 #include "core/forms/CashGB.h"
 #include "core/TDaM1.h"
 #include "core/ProgramSettings.h"
 #include "app/ReportMenu.h"
-#include "reports/forms/TInPayScrR1F.h"
 #include "reports/forms/TPrintSetF.h"
 #include "reports/forms/Tsetrepcol.h"
 #include "reports/forms/TEMPL_SearchPF.h"
@@ -387,8 +389,15 @@ void TMainF::AccessOdbcClick()
     setStatusText(AccessOdbc->text());
     ShowAccessOdbcForm();
 }
-void TMainF::N1Click() {}
-void TMainF::NaboutClick() {}
+void TMainF::N1Click()
+{
+    if (!m_area->subWindowList().isEmpty())
+        return;
+    // The updater replaces the program's files: end at once, without the exit question.
+    if (RunUpdateMenuItem())
+        QCoreApplication::exit(0);
+}
+void TMainF::NaboutClick() { ShowAboutForm(); }
 
 // The purge's dialog purges on its OK: nothing runs after it.
 void TMainF::FileDelClick() { RunReportItem(FileDel->text(), {6, {}, false}, {&ShowReportDateDialog, {}}); }

@@ -29,6 +29,7 @@ int main(int argc, char *argv[])
         dataModule->DataModuleCreate();
     };
     steps.dbVersionMismatch = [] { return DbVersionMismatch; };
+    useVersionCheck(steps);
     steps.createMainWindow = [&mainWindow] {
         mainWindow = std::make_unique<TMainF>();
         mainWindow->FormCreate();

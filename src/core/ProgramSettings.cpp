@@ -59,6 +59,10 @@ void readVersionCheckSettings(IniFile &ini, ProgramSettings &s)
 {
     ini.readBool(QStringLiteral("SYSTEM"), QStringLiteral("NextChkVer"), false); // read, no effect
     s.ChkNewVer = ini.readBool(QStringLiteral("SYSTEM"), QStringLiteral("ChkNewVer"), false);
+    s.UpdateServer = ini.readString(QStringLiteral("SYSTEM"), QStringLiteral("UpdateServer")).trimmed();
+    if (s.UpdateServer.isEmpty())
+        s.UpdateServer = ProgramSettings{}.UpdateServer;
+    s.UpdateTimeoutMs = 1000 * qBound(1, ini.readInteger(QStringLiteral("SYSTEM"), QStringLiteral("UpdateTimeout"), 10), 60);
 }
 
 void readGeneralSettings(IniFile &ini, ProgramSettings &s)

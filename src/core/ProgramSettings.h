@@ -17,6 +17,9 @@ struct ProgramSettings {
     QString AdrsDsn = QStringLiteral("vosk3cashcomdb");
     int Decimals = 0, DateValue = 0, FontSizeSet = 0, DataU = 0, DataP = 0, Print4PrinterIndex = 0;
     bool ChkNewVer = false;
+    // The update server (scheme and host) and the time-out of a version check, however it ends.
+    QString UpdateServer = QStringLiteral("https://www.vosk.com.tw");
+    int UpdateTimeoutMs = 10000;
     QString DateSep, MoneyFormat, AppTitle, DefaultFontName;
 };
 

@@ -40,6 +40,8 @@ void ReportRows::load(QSqlQuery &query)
     for (int c = 0; c < record.count(); ++c)
         m_names << record.fieldName(c).toLower();
     m_cells.clear();
+    m_query.reset();
+    m_fill = {};
     m_rows = 0;
     const int columns = int(m_names.size());
     while (query.next()) {
@@ -47,6 +49,53 @@ void ReportRows::load(QSqlQuery &query)
             m_cells.push_back(query.value(c));
         ++m_rows;
     }
+    m_read = m_rows;
+    m_queryColumns = columns;
+}
+
+void ReportRows::stream(QSqlQuery query, int count, const QStringList &ownColumns, RowFill fill)
+{
+    const QSqlRecord record = query.record();
+    m_names.clear();
+    for (int c = 0; c < record.count(); ++c)
+        m_names << record.fieldName(c).toLower();
+    m_queryColumns = int(m_names.size());
+    for (const QString &n : ownColumns)
+        m_names << n.toLower();
+    m_rows = std::max(0, count);
+    m_read = 0;
+    m_cells.assign(std::size_t(m_rows) * m_names.size(), QVariant());
+    m_query = std::make_shared<QSqlQuery>(std::move(query));
+    m_fill = std::move(fill);
+}
+
+void ReportRows::readTo(int row) const
+{
+    auto *self = const_cast<ReportRows *>(this);
+    const std::size_t columns = m_names.size();
+    while (m_read <= row) {
+        const int r = m_read++;
+        if (m_query && m_query->next()) {
+            for (int c = 0; c < m_queryColumns; ++c)
+                m_cells[r * columns + c] = m_query->value(c);
+            if (m_fill)
+                m_fill(*self, r);
+        }
+        if (m_read == m_rows && m_query) {
+            // Every row is in: the statement and what the fill holds on to can go.
+            self->m_query.reset();
+            self->m_fill = {};
+        }
+    }
+}
+
+QVariant ReportRows::value(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= columnCount())
+        return {};
+    if (row >= m_read)
+        readTo(row);
+    return m_cells[std::size_t(row) * m_names.size() + column];
 }
 
 int ReportRows::addColumn(const QString &name)
@@ -79,11 +128,7 @@ void ReportRows::setValue(int row, int column, const QVariant &value)
 
 ReportData ReportRows::data() const
 {
-    return {m_rows, [this](int row, int column) {
-                if (row < 0 || row >= m_rows || column < 0 || column >= columnCount())
-                    return QVariant();
-                return value(row, column);
-            }};
+    return {m_rows, [this](int row, int column) { return value(row, column); }};
 }
 
 namespace {

@@ -2,9 +2,11 @@
 // The frame every journal report is built on. A report is a ReportFrame subclass that lives for one run
 // and supplies three things:
 //
-//   selectRows(db)     its rows, read into rows() (a ReportRows table) with the period bound as dates:
-//                      use periodParams() and never put a date text into the SQL. Names of subjects and
-//                      payers come from NameLookup (the whole tables), never from a window's list.
+//   selectRows(db)     its rows into m_rows (a ReportRows table) with the period bound as dates: use
+//                      periodParams() and never put a date text into the SQL. A long report counts its
+//                      rows and streams them (ReportRows::stream), working out its own columns as each
+//                      row is read. Names of subjects and payers come from NameLookup (the whole
+//                      tables), never from a window's list.
 //   buildBands(def)    its column header, groups, detail band, children and summary, items named as the
 //                      layout file names them. The frame has already set the page (A4 portrait, 10 mm
 //                      margins, the report printer's paper), the font, def.data over rows(), the page
@@ -18,7 +20,9 @@
 // and says which columns its Word document takes (wordLastColumn) and how many heading rows repeat.
 // The window side (reports/forms/ReportOutput.h, RunReport) then does the rest of a run: select, the
 // "nothing found" warning, the output choice, and the preview, the print-out, the workbook or the
-// document. Engine tests can call selectRows, definition() and the outputs directly.
+// document. Engine tests can call selectRows, definition() and the outputs directly. A menu item runs a
+// report with RunReportItem(caption, {reportNo, layout file}, {&ShowReportDateDialog,
+// [] { RunReport(*PrepareXxx()); }}).
 #include "platform/report/ReportDefinition.h"
 
 #include <QDate>
@@ -27,33 +31,50 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class Database;
 class QSqlQuery;
 
-// The rows of a report, copied out of a query once: a table of values addressed by row and column, with
-// room for columns the report works out itself (a looked-up name, a balance).
+// The rows of a report, copied out of a query: a table of values addressed by row and column, with
+// room for columns the report works out itself (a looked-up name, a balance). Read all at once (load)
+// or as they are first asked for (stream), so that the first page of a long report does not wait for
+// the last row.
 class ReportRows {
 public:
+    // Called once for each row as it is read, to fill the row's own columns with setValue.
+    using RowFill = std::function<void(ReportRows &rows, int row)>;
+
     // Reads every row of the query; the columns take the query's names (lower case).
     void load(QSqlQuery &query);
-    // A new column, empty in every row; returns its index.
+    // Takes the query over and reads its rows only as far as value() asks; `count` is the number of rows
+    // (counted beforehand), `ownColumns` are added after the query's columns and filled by `fill`. Rows
+    // the query no longer delivers are empty.
+    void stream(QSqlQuery query, int count, const QStringList &ownColumns, RowFill fill);
+    // A new column, empty in every row; returns its index. Only on rows read with load().
     int addColumn(const QString &name);
 
     int count() const { return m_rows; }
     int columnCount() const { return int(m_names.size()); }
     // The column of that name (any case); -1 when there is none.
     int column(const QString &name) const;
-    const QVariant &value(int row, int column) const { return m_cells[std::size_t(row) * m_names.size() + column]; }
+    QVariant value(int row, int column) const;
     void setValue(int row, int column, const QVariant &value);
     // The rows as a report reads them; the table must outlive the definition's passes.
     report::ReportData data() const;
 
 private:
+    void readTo(int row) const;
+
     QStringList m_names;
-    std::vector<QVariant> m_cells; // row after row
+    mutable std::vector<QVariant> m_cells; // row after row
     int m_rows = 0;
+    mutable int m_read = 0; // rows read so far
+    int m_queryColumns = 0;
+    std::shared_ptr<QSqlQuery> m_query;
+    RowFill m_fill;
 };
 
 // Names by number out of a whole master table (subjects or payers): the first row of a number in the

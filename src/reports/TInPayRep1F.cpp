@@ -9,6 +9,8 @@
 
 #include <QSqlQuery>
 
+#include <memory>
+
 using namespace report;
 
 namespace {
@@ -59,46 +61,54 @@ QStringList TInPayRep1F::columnTitles() const
             uiText(Txt::Balance),       uiText(Txt::Payer),         uiText(Txt::Note)};
 }
 
-void journalBalances(Database &db, ReportRows &rows, int rowIdColumn, int balanceColumn)
+JournalBalance::JournalBalance(Database &db, const QDate &from, const QDate &to) : m_from(from), m_to(to)
 {
-    QHash<qint64, int> wanted;
-    wanted.reserve(rows.count());
-    for (int r = 0; r < rows.count(); ++r)
-        wanted.insert(rows.value(r, rowIdColumn).toLongLong(), r);
     const QString rid = db.dialect().rowIdExpression(QStringLiteral("inpay"));
-    QSqlQuery q = db.query(QStringLiteral("select %1, imoney, omoney from inpay order by mno, %1").arg(rid));
-    double balance = 0;
-    qsizetype left = wanted.size();
-    // Rows after the last one of the report cannot change its balances.
-    while (left > 0 && q.next()) {
-        balance = (balance + q.value(1).toDouble()) - q.value(2).toDouble();
-        const auto it = wanted.constFind(q.value(0).toLongLong());
-        if (it != wanted.cend()) {
-            rows.setValue(*it, balanceColumn, balance);
-            --left;
-        }
+    m_query = std::make_unique<QSqlQuery>(
+        db.query(QStringLiteral("select %1, sdate, imoney, omoney from inpay order by mno, %1").arg(rid)));
+}
+
+JournalBalance::~JournalBalance() = default;
+
+QVariant JournalBalance::of(qint64 rowId)
+{
+    if (const auto it = m_ahead.constFind(rowId); it != m_ahead.cend()) {
+        const double b = *it;
+        m_ahead.erase(it);
+        return b;
     }
+    while (m_query && m_query->next()) {
+        m_balance = (m_balance + m_query->value(2).toDouble()) - m_query->value(3).toDouble();
+        const qint64 id = m_query->value(0).toLongLong();
+        if (id == rowId)
+            return m_balance;
+        const QDate day = m_query->value(1).toDate();
+        if (day >= m_from && day <= m_to)
+            m_ahead.insert(id, m_balance);
+    }
+    m_query.reset();
+    return {};
 }
 
 void TInPayRep1F::selectRows(Database &db)
 {
+    const QVariantMap period = periodParams();
     const QString rid = db.dialect().rowIdExpression(QStringLiteral("inpay"));
+    const int count = db.scalar(QStringLiteral("select count(*) from inpay where sdate between :from and :to"), period).toInt();
     QSqlQuery q = db.query(QStringLiteral("select %1 as rid, sdate, mno, subjno, remark, imoney, omoney, busno, note1 "
                                           "from inpay where sdate between :from and :to order by sdate, mno, %1")
                                .arg(rid),
-                           periodParams());
-    m_rows.load(q);
-    const int subjnm = m_rows.addColumn(QStringLiteral("subjnm"));
-    const int busnm = m_rows.addColumn(QStringLiteral("busnm"));
-    const int amoney = m_rows.addColumn(QStringLiteral("amoney"));
-    Q_ASSERT(subjnm == Subjnm && busnm == Busnm && amoney == Amoney);
-    const NameLookup subjects = NameLookup::subjects(db);
-    const NameLookup payers = NameLookup::payers(db);
-    for (int r = 0; r < m_rows.count(); ++r) {
-        m_rows.setValue(r, Subjnm, subjects.name(m_rows.value(r, Subjno)));
-        m_rows.setValue(r, Busnm, payers.name(m_rows.value(r, Busno)));
-    }
-    journalBalances(db, m_rows, RowId, Amoney);
+                           period);
+    auto subjects = std::make_shared<NameLookup>(NameLookup::subjects(db));
+    auto payers = std::make_shared<NameLookup>(NameLookup::payers(db));
+    auto balance = std::make_shared<JournalBalance>(db, period.value(QStringLiteral("from")).toDate(),
+                                                    period.value(QStringLiteral("to")).toDate());
+    m_rows.stream(std::move(q), count, {QStringLiteral("subjnm"), QStringLiteral("busnm"), QStringLiteral("amoney")},
+                  [subjects, payers, balance](ReportRows &rows, int r) {
+                      rows.setValue(r, Subjnm, subjects->name(rows.value(r, Subjno)));
+                      rows.setValue(r, Busnm, payers->name(rows.value(r, Busno)));
+                      rows.setValue(r, Amoney, balance->of(rows.value(r, RowId).toLongLong()));
+                  });
 }
 
 void TInPayRep1F::buildBands(ReportDefinition &def)

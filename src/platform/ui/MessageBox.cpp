@@ -51,6 +51,7 @@ QMessageBox::StandardButton show(const Box &given, QWidget *parent)
     case Kind::Question: icon = QMessageBox::Question; break;
     }
     QMessageBox mb(icon, box.title, box.text, box.buttons, parent ? parent : QApplication::activeWindow());
+    mb.setTextFormat(Qt::PlainText); // a text from outside must never be read as markup
     if (box.defaultButton != QMessageBox::NoButton)
         mb.setDefaultButton(box.defaultButton);
     return static_cast<QMessageBox::StandardButton>(mb.exec());

@@ -137,8 +137,9 @@ private slots:
         dm.DB1.execute(QStringLiteral("insert into subjid (subjno, subjnm, indexs) values ('A1', '現金收入', 1), "
                                       "('B2', '辦公用品費用及影印紙採購', 2)"));
         dm.DB1.execute(QStringLiteral("insert into empl (busno, busnm) values ('P1', '王小明')"));
-        // Voucher order differs from date order, and a row dated after the period has a voucher number
-        // among the period's: the balance runs in voucher order over the whole journal. Stored balances
+        // Voucher order differs from date order (the last day's entry has the period's first voucher
+        // number), and a row dated after the period has a voucher number among the period's: the balance
+        // runs in voucher order over the whole journal. Stored balances
         // are wrong on purpose: the report neither shows nor rewrites them.
         const struct {
             const char *sdate, *mno, *subjno;
@@ -149,7 +150,7 @@ private slots:
             {"2024-03-05", "202403050001", "B2", 0.0, 30.5, "P1", "文具", "月結"},
             {"2024-03-01", "202403010001", "A1", 1000.0, 0.0, "", "收款", ""},
             {"2024-04-02", "202403020001", "A1", 0.0, 50.0, "", "後補", ""},
-            {"2024-03-31", "202403310001", "ZZ", QVariant(), 20.0, "P9", "", ""},
+            {"2024-03-31", "202403000001", "ZZ", QVariant(), 20.0, "P9", "", ""},
         };
         for (const auto &r : rows)
             dm.DB1.execute(QStringLiteral("insert into inpay (sdate, mno, subjno, remark, imoney, omoney, amoney, busno, "
@@ -184,8 +185,8 @@ private slots:
                                rows.value(i, TInPayRep1F::Busnm).toString(),
                                QString::number(rows.value(i, TInPayRep1F::Amoney).toDouble())}
                        .join(u'|');
-        QCOMPARE(got, QStringList({"202403010001|現金收入||1100", "202403050001|辦公用品費用及影印紙採購|王小明|1019.5",
-                                   "202403310001|||999.5"}));
+        QCOMPARE(got, QStringList({"202403010001|現金收入||1080", "202403050001|辦公用品費用及影印紙採購|王小明|999.5",
+                                   "202403000001|||80"}));
         QCOMPARE(storedBalances(), before);
     }
 
@@ -250,9 +251,9 @@ private slots:
             QVERIFY2(texts.contains(QString::fromUtf8(t)), t);
         QVERIFY(std::any_of(texts.cbegin(), texts.cend(), [](const QString &t) { return t.startsWith(QString::fromUtf8("列印日期")); }));
         QCOMPARE(bandLines(page, BandKind::Detail),
-                 QStringList({"2024/03/01|A1|現金收入|收款|1,000.00|0.00|1,100.00||",
-                              "2024/03/05|B2|辦公用品費用及影印紙採購|文具|0.00|30.50|1,019.50|王小明|月結",
-                              "2024/03/31|ZZ||||20.00|999.50||"}));
+                 QStringList({"2024/03/01|A1|現金收入|收款|1,000.00|0.00|1,080.00||",
+                              "2024/03/05|B2|辦公用品費用及影印紙採購|文具|0.00|30.50|999.50|王小明|月結",
+                              "2024/03/31|ZZ||||20.00|80.00||"}));
         QCOMPARE(bandLines(page, BandKind::Summary), QStringList({"總合計:|1,000.00|50.50"}));
         const QList<BandKind> order = [&] {
             QList<BandKind> k;
@@ -346,8 +347,9 @@ private slots:
         QStringList row7;
         for (char c = 'A'; c <= 'I'; ++c)
             row7 << x.cells.value(QString(QChar(c)) + "7").text;
-        QCOMPARE(row7, QStringList({"2024/03/05", "B2", "辦公用品費用及影印紙採購", "文具", "0", "30.5", "1019.5", "王小明", "月結"}));
+        QCOMPARE(row7, QStringList({"2024/03/05", "B2", "辦公用品費用及影印紙採購", "文具", "0", "30.5", "999.5", "王小明", "月結"}));
         QCOMPARE(x.cells.value("G8").type, QStringLiteral("n"));
+        QCOMPARE(x.cells.value("G8").text, QStringLiteral("80"));
         QCOMPARE(x.cells.value("E8").text, QString()); // a missing amount stays empty
         QCOMPARE(text("A9"), QString::fromUtf8("總合計:"));
         QCOMPARE(text("E9"), QStringLiteral("1000"));
