@@ -6,6 +6,8 @@
 #include "journal/forms/TSubjIdF.h"
 #include "journal/forms/TEMPL_SF.h"
 #include "reports/TInPayRep1F.h"
+#include "reports/TInPayRep2F.h"
+#include "reports/TInPayRep3F.h"
 #include "reports/forms/ReportOutput.h"
 #include "reports/forms/TInPayScrR1F.h"
 
@@ -361,12 +363,20 @@ void TMainF::InPayRep1TagClick()
 {
     RunReportItem(InPayRep1Tag->text(), {1, QStringLiteral("rep/InPayRep1TAG.ini")}, {});
 }
-void TMainF::InPayRep2Click() { RunReportItem(InPayRep2->text(), {2, QStringLiteral("rep/InPayRep2.ini")}, {}); }
+void TMainF::InPayRep2Click()
+{
+    RunReportItem(InPayRep2->text(), {2, QStringLiteral("rep/InPayRep2.ini")},
+                  {&ShowReportDateDialog, [] { RunReport(*PrepareInPayRep2()); }});
+}
 void TMainF::InPayRep2TAGClick()
 {
     RunReportItem(InPayRep2TAG->text(), {2, QStringLiteral("rep/InPayRep2.ini")}, {});
 }
-void TMainF::InPayRep3Click() { RunReportItem(InPayRep3->text(), {3, QStringLiteral("rep/InPayRep3.ini")}, {}); }
+void TMainF::InPayRep3Click()
+{
+    RunReportItem(InPayRep3->text(), {3, QStringLiteral("rep/InPayRep3.ini")},
+                  {&ShowReportDateDialog, [] { RunReport(*PrepareInPayRep3()); }});
+}
 void TMainF::InPayRep3TAGClick()
 {
     RunReportItem(InPayRep3TAG->text(), {3, QStringLiteral("rep/InPayRep3.ini")}, {});
