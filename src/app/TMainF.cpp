@@ -1,20 +1,31 @@
 #include "TMainF.h"
 
+#include "core/forms/TAccessOdbc.h"
+#include "core/forms/TBackupF.h"
 #include "core/forms/TLoginF.h"
+#include "core/forms/TSysDataSetF.h"
+#include "core/forms/TsyssetF.h"
 #include "core/forms/TUserF.h"
 #include "journal/forms/TInPayF.h"
 #include "journal/forms/TSubjIdF.h"
+#include "journal/forms/TEMPLF.h"
 #include "journal/forms/TEMPL_SF.h"
+#include "journal/forms/TPRODTAG_SF.h"
 #include "reports/TInPayRep1F.h"
 #include "reports/TInPayRep2F.h"
 #include "reports/TInPayRep3F.h"
+#include "reports/TInPayRep1TAGF.h"
 #include "reports/forms/ReportOutput.h"
-#include "reports/forms/TInPayScrR1F.h"
+#include "reports/forms/TInPayScrR1TAGF.h"
 
 #include "core/forms/CashGB.h"
 #include "core/TDaM1.h"
 #include "core/ProgramSettings.h"
 #include "app/ReportMenu.h"
+#include "reports/forms/TInPayScrR1F.h"
+#include "reports/forms/TPrintSetF.h"
+#include "reports/forms/Tsetrepcol.h"
+#include "reports/forms/TEMPL_SearchPF.h"
 #include "core/forms/TMyHintWindow.h"
 #include "core/UiTexts.h"
 #include "platform/DesktopOpen.h"
@@ -101,6 +112,9 @@ void installFormRoutines()
 {
     formRoutines().showStatusText = &TMainF::setStatusText;
     formRoutines().showEmplPicker = &ShowEmplPicker;
+    columnWidthDialog() = &ShowColumnWidthDialog;
+    formRoutines().pickReportTags = &PickReportTags;
+    formRoutines().printEmplList = &PrintEmplList;
 }
 
 namespace {
@@ -324,7 +338,11 @@ void TMainF::NhelpClick()
 
 // The windows below arrive with their own parts of the program.
 
-void TMainF::EmplClick() { setStatusText(Empl->text()); }
+void TMainF::EmplClick()
+{
+    setStatusText(Empl->text());
+    ShowEmplForm();
+}
 void TMainF::SubjIdClick()
 {
     setStatusText(SubjId->text());
@@ -335,17 +353,41 @@ void TMainF::InPayClick()
     setStatusText(InPay->text());
     ShowInPayForm();
 }
-void TMainF::SysDataSetClick() { setStatusText(SysDataSet->text()); }
+void TMainF::SysDataSetClick()
+{
+    setStatusText(SysDataSet->text());
+    ShowSysDataSetForm();
+}
 void TMainF::UserSetClick()
 {
     setStatusText(UserSet->text());
     ShowUserForm();
 }
-void TMainF::BasicsetClick() { setStatusText(Basicset->text()); }
-void TMainF::PrintSetClick() { setStatusText(PrintSet->text()); }
-void TMainF::Backup1Click() { setStatusText(Backup1->text()); }
-void TMainF::ReBackupClick() { setStatusText(ReBackup->text()); }
-void TMainF::AccessOdbcClick() { setStatusText(AccessOdbc->text()); }
+void TMainF::BasicsetClick()
+{
+    setStatusText(Basicset->text());
+    PrepareSysSetForm()->exec();
+}
+void TMainF::PrintSetClick()
+{
+    setStatusText(PrintSet->text());
+    ShowPrintSetForm();
+}
+void TMainF::Backup1Click()
+{
+    setStatusText(Backup1->text());
+    ShowBackupForm();
+}
+void TMainF::ReBackupClick()
+{
+    setStatusText(ReBackup->text());
+    ShowReBackupForm();
+}
+void TMainF::AccessOdbcClick()
+{
+    setStatusText(AccessOdbc->text());
+    ShowAccessOdbcForm();
+}
 void TMainF::N1Click() {}
 void TMainF::NaboutClick() {}
 
@@ -361,7 +403,8 @@ void TMainF::InPayRep1Click()
 }
 void TMainF::InPayRep1TagClick()
 {
-    RunReportItem(InPayRep1Tag->text(), {1, QStringLiteral("rep/InPayRep1TAG.ini")}, {});
+    RunReportItem(InPayRep1Tag->text(), {1, QStringLiteral("rep/InPayRep1TAG.ini")},
+                  {&ShowTagReportDateDialog, [] { RunReport(*PrepareInPayRep1TAG()); }});
 }
 void TMainF::InPayRep2Click()
 {
@@ -370,7 +413,8 @@ void TMainF::InPayRep2Click()
 }
 void TMainF::InPayRep2TAGClick()
 {
-    RunReportItem(InPayRep2TAG->text(), {2, QStringLiteral("rep/InPayRep2.ini")}, {});
+    RunReportItem(InPayRep2TAG->text(), {2, QStringLiteral("rep/InPayRep2.ini")},
+                  {&ShowTagReportDateDialog, [] { RunReport(*PrepareInPayRep2TAG()); }});
 }
 void TMainF::InPayRep3Click()
 {
@@ -379,7 +423,8 @@ void TMainF::InPayRep3Click()
 }
 void TMainF::InPayRep3TAGClick()
 {
-    RunReportItem(InPayRep3TAG->text(), {3, QStringLiteral("rep/InPayRep3.ini")}, {});
+    RunReportItem(InPayRep3TAG->text(), {3, QStringLiteral("rep/InPayRep3.ini")},
+                  {&ShowTagReportDateDialog, [] { RunReport(*PrepareInPayRep3TAG()); }});
 }
 void TMainF::InPayRep4Click() { RunReportItem(InPayRep4->text(), {4, {}, false}, {}); }
 void TMainF::InPayRep4TAGClick() { RunReportItem(InPayRep4TAG->text(), {4, {}, false}, {}); }

@@ -63,8 +63,13 @@ public:
     RowSave SaveCodedRow(Dataset &dataset, const QString &codeField, bool checkCode);
     // The current row's delete and its commit in one transaction; a failure rolls back and is rethrown.
     void DeleteCurrentRow(Dataset &dataset);
-    // Carries the rename of the current tag (OldTagName -> its tagnm) into the journal's tag lists.
+    // Carries the rename of the current tag (OldTagName -> its tagnm) into the journal's tag lists,
+    // through tagRenameInJournal; the tag row's post runs it inside its own transaction, so that a
+    // failure takes the row's change back with it.
     void RenameTagInJournal();
+    // Set by the journal engine (TagService) while a tag master works: the journal lives above this
+    // module. Unset, a rename reaches no journal row.
+    std::function<void(const QString &from, const QString &to)> tagRenameInJournal;
 
     // Dataset events (bound in bindHandlers()).
     void QySingleBeforeInsert(Dataset &dataset);

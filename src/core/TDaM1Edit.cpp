@@ -259,9 +259,15 @@ void TDaM1::QySingleAfterPost(Dataset &dataset)
 
 void TDaM1::QyinpaytagAfterPost(Dataset &dataset)
 {
-    QySingleAfterPost(dataset);
-    if (!edit.OldTagName.isEmpty() && edit.OldTagName != dataset.fieldByName(QStringLiteral("tagnm")).asString())
-        RenameTagInJournal();
+    const QString from = edit.OldTagName.trimmed();
+    const bool renamed = !from.isEmpty() && from != dataset.fieldByName(QStringLiteral("tagnm")).asString().trimmed();
+    if (!edit.ownedBy(dataset) || !dataset.isActive()) {
+        if (renamed)
+            RenameTagInJournal();
+        return;
+    }
+    // The journal's lists change in the tag row's transaction: both stand, or neither.
+    closePendingEdit(dataset, renamed ? std::function<void()>([this] { RenameTagInJournal(); }) : std::function<void()>());
 }
 
 void TDaM1::QySinglePostError(Dataset &)
@@ -341,5 +347,8 @@ void TDaM1::DeleteCurrentRow(Dataset &dataset)
     edit.InsertingFlag = false;
 }
 
-// The tag master fills this in.
-void TDaM1::RenameTagInJournal() {}
+void TDaM1::RenameTagInJournal()
+{
+    if (tagRenameInJournal)
+        tagRenameInJournal(edit.OldTagName, Qyinpaytag.fieldByName(QStringLiteral("tagnm")).asString());
+}

@@ -36,6 +36,8 @@ struct FormRoutines {
     std::function<void()> showEmplPicker;
     // The printed payer list of DaM1->QyEmpl as the payer window holds it (output chosen by the user).
     std::function<void()> printEmplList;
+    // The tag picker for report criteria, modal: the confirmed tag list, or nothing when cancelled.
+    std::function<std::optional<QString>()> pickReportTags;
 };
 FormRoutines &formRoutines();
 // The main window's status line (nothing happens while there is none).

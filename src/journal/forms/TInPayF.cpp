@@ -1,4 +1,5 @@
 #include "TInPayF.h"
+#include "TprodtagF.h"
 
 #include "platform/ui/TDBGrid.h"
 #include "journal/forms/TInpayAF.h"
@@ -355,8 +356,7 @@ void TInPayF::SBtnDeleteClick()
     ShowBalance();
 }
 
-// The tag master comes with its own window; the button waits for it.
-void TInPayF::SBtnSTagClick() {}
+void TInPayF::SBtnSTagClick() { ShowTagForm(); }
 
 void TInPayF::SBtnRecountClick()
 {

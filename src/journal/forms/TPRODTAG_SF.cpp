@@ -3,7 +3,6 @@
 #include "platform/ui/TDBGrid.h"
 #include "journal/TagList.h"
 #include "core/forms/CashGB.h"
-#include "core/ReportState.h"
 #include "core/TDaM1.h"
 #include "core/UiTexts.h"
 #include "platform/ui/Guarded.h"
@@ -186,7 +185,7 @@ void TPRODTAG_SF::SBtnENterClick()
             pay.edit();
         pay.fieldByName(QStringLiteral("stab")).setValue(list);
     } else if (TagPickerMode == QLatin1String("RepPrint")) {
-        RepTagFilter = list;
+        m_reportTags = list;
     }
     accept();
 }
@@ -225,11 +224,24 @@ bool TPRODTAG_SF::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void ShowTagPicker()
+namespace {
+void preparePicker(TPRODTAG_SF &f)
 {
-    FormLifetime::execFreed(PRODTAG_SF, factoryFrame(), [](TPRODTAG_SF &f) {
-        f.setWindowTitle(QStringLiteral("TAG選擇"));
-        setButtonCaption(f.SBtnENter, uiText(Txt::ButtonOk), true);
-        setButtonCaption(f.SBtnNO, uiText(Txt::ButtonCancel), true);
+    f.setWindowTitle(QStringLiteral("TAG選擇"));
+    setButtonCaption(f.SBtnENter, uiText(Txt::ButtonOk), true);
+    setButtonCaption(f.SBtnNO, uiText(Txt::ButtonCancel), true);
+}
+} // namespace
+
+void ShowTagPicker() { FormLifetime::execFreed(PRODTAG_SF, factoryFrame(), preparePicker); }
+
+std::optional<QString> PickReportTags()
+{
+    TagPickerMode = QStringLiteral("RepPrint");
+    std::optional<QString> chosen;
+    FormLifetime::execFreed(PRODTAG_SF, factoryFrame(), preparePicker, {}, [&chosen](TPRODTAG_SF &f) {
+        if (f.result() == QDialog::Accepted)
+            chosen = f.reportTags();
     });
+    return chosen;
 }

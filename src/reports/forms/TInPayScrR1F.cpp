@@ -103,16 +103,24 @@ void TInPayScrR1F::showEvent(QShowEvent *event)
     RepDateTo.clear();
 }
 
-void TInPayScrR1F::SBtnEnterClick()
+bool TInPayScrR1F::readPeriod(QString &from, QString &to)
 {
     if (MEdDate1->valueText().isEmpty() || MEdDate2->valueText().isEmpty()) {
         MessageBox::warning(uiText(Txt::DateRequired));
-        return;
+        return false;
     }
     // Era years are converted as typed; Gregorian texts are taken as shown.
     const bool era = Settings.DateValue == 0;
-    const QString from = era ? RocToAdText(MEdDate1->displayText()) : MEdDate1->displayText();
-    const QString to = era ? RocToAdText(MEdDate2->displayText()) : MEdDate2->displayText();
+    from = era ? RocToAdText(MEdDate1->displayText()) : MEdDate1->displayText();
+    to = era ? RocToAdText(MEdDate2->displayText()) : MEdDate2->displayText();
+    return true;
+}
+
+void TInPayScrR1F::SBtnEnterClick()
+{
+    QString from, to;
+    if (!readPeriod(from, to))
+        return;
     if (ReportNo == PurgeReportNo) {
         if (!MessageBox::confirm(uiText(Txt::AskDelete), uiText(Txt::PurgeRecords), true))
             return;

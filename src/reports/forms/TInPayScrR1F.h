@@ -19,11 +19,13 @@ public:
     DateEdit *MEdDate1, *MEdDate2;
     QToolButton *SBtnEnter, *SBtnClose, *SBtnRepCol;
 
-    void SBtnEnterClick();
-    void SBtnCloseClick();
+    virtual void SBtnEnterClick();
+    virtual void SBtnCloseClick();
     void SBtnRepColClick();
 
 protected:
+    // The two dates as period texts; false (after its warning) when either is empty.
+    bool readPeriod(QString &from, QString &to);
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -77,18 +77,24 @@ private slots:
         QVERIFY(t.f.boxes.boxes().isEmpty());
     }
 
-    void reportFilterStartsUncheckedAndFollowsCreationOrder()
+    void reportTagsStartUncheckedAndFollowCreationOrder()
     {
         Tags t({"A", "B", "C"});
         RepTagFilter = list({"B"});
-        runPicker("RepPrint", [](TPRODTAG_SF *p) {
+        onNextModal("PRODTAG_SF", [](QWidget *w) {
+            auto *p = qobject_cast<TPRODTAG_SF *>(w);
             QVERIFY(p->CheckedTags().isEmpty());
             clickCheck(p, 2);
             clickCheck(p, 0);
             QTest::keyClick(p->DBGPRODTAG, Qt::Key_Y, Qt::AltModifier);
         });
-        QCOMPARE(RepTagFilter, list({"A", "C"}));
+        QCOMPARE(PickReportTags(), std::optional<QString>(list({"A", "C"})));
+        QCOMPARE(TagPickerMode, QString("RepPrint"));
+        // The criteria dialog takes the list into its filter only on its own OK.
+        QCOMPARE(RepTagFilter, list({"B"}));
         QCOMPARE(t.entryTags(), QString()); // the journal row is not the report's business
+        onNextModal("PRODTAG_SF", [](QWidget *w) { qobject_cast<TPRODTAG_SF *>(w)->SBtnNO->click(); });
+        QCOMPARE(PickReportTags(), std::nullopt);
         RepTagFilter.clear();
     }
 

@@ -1,0 +1,43 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class TDaM1;
+
+// Backups of the journal database and their restore. A backup is a checked snapshot of what was
+// committed, never a copy of the file's bytes while the program writes to it; a restore replaces the
+// database file in one step and only with a file that passed the same check.
+namespace DatabaseBackup {
+
+// The database file of the program folder.
+QString databaseFile(const QString &programDir);
+
+// "yyyyMMdd_NN.mdb" with the first running number from 1 whose file is not in the folder yet.
+QString nextBackupName(const QString &folder, const QDate &today);
+
+// Creates the folder (one level) when missing; throws the "cannot create" error when it still is not.
+void ensureFolder(const QString &folder);
+
+// Writes a snapshot of the database under the next free name of the folder and checks it; returns its
+// path. A user password still held in the clear is hashed in the copy. On failure no file is left and
+// AppError says why.
+QString takeBackup(const QString &databaseFile, const QString &folder, const QDate &today);
+
+// The names (without folder) of the folder's *.mdb files, by name.
+QStringList backupFiles(const QString &folder);
+
+// Throws AppError when the file is not an intact database of this program.
+void checkBackup(const QString &file);
+
+// Replaces the database file by a checked copy of the backup: the copy is made and checked beside the
+// database first, the old file keeps a name of its own beside it, and the new one takes its place in one
+// rename. Returns the old file's new path. Anything refused or failing leaves the database file as it was.
+QString replaceDatabase(const QString &backupFile, const QString &databaseFile, const QDateTime &now);
+
+// The restore as the program runs it: refused while an edit holds a transaction open; after the
+// replacement the data module reconnects, so that nothing more is written to the old file.
+QString restore(TDaM1 &dm, const QString &backupFile, const QString &databaseFile, const QDateTime &now);
+
+} // namespace DatabaseBackup

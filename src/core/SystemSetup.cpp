@@ -1,0 +1,159 @@
+#include "SystemSetup.h"
+
+#include "core/DatabaseBackup.h"
+#include "core/ProgramSettings.h"
+#include "core/UiTexts.h"
+#include "platform/Errors.h"
+#include "platform/IniFile.h"
+#include "platform/OdbcConfig.h"
+#include "platform/db/Database.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace SystemSetup {
+namespace {
+const QString Sys = QStringLiteral("SYSTEM");
+const QString Corp = QStringLiteral("CORP");
+
+bool isLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar(0x0b) || c == QChar(0x0c) || c == QChar(0x85)
+        || c == QChar(0x2028) || c == QChar(0x2029);
+}
+
+bool isControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f || isLineBreak(c); }
+} // namespace
+
+int decimalsFromText(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw AppError(QStringLiteral("'%1' 不是有效的整數").arg(text));
+    if (value < 0)
+        throw AppError::refusal(uiText(Txt::InvalidInput));
+    return value;
+}
+
+void setDateValue(IniFile &ini, ProgramSettings &s, int dateValue)
+{
+    ini.writeInteger(Sys, QStringLiteral("DATEVALUE"), dateValue);
+    s.DateValue = dateValue;
+}
+
+void setChkNewVer(IniFile &ini, ProgramSettings &s, bool check)
+{
+    ini.writeBool(Sys, QStringLiteral("ChkNewVer"), check);
+    s.ChkNewVer = check;
+}
+
+void setImeName(IniFile &ini, ProgramSettings &s, const QString &name)
+{
+    s.ImeName = name;
+    ini.writeString(QStringLiteral("USER"), QStringLiteral("IME"), name);
+}
+
+void saveDecimals(Database &db, IniFile &ini, ProgramSettings &s, int decimals)
+{
+    if (decimals < 0 || decimals > MaxDecimals)
+        throw AppError::refusal(uiText(Txt::InvalidInput));
+    s.Decimals = decimals;
+    ini.writeInteger(Sys, QStringLiteral("decimals"), decimals);
+    // One statement pair: a failure of the insert must not leave the table empty.
+    const bool own = !db.inTransaction();
+    if (own)
+        db.beginTransaction();
+    try {
+        db.execute(QStringLiteral("delete from setsys"));
+        db.execute(QStringLiteral("insert into setsys values(:decimals,:datevalue)"),
+                   {{QStringLiteral("decimals"), s.Decimals}, {QStringLiteral("datevalue"), s.DateValue}});
+        if (own)
+            db.commit();
+    } catch (...) {
+        if (own)
+            db.rollback();
+        throw;
+    }
+}
+
+QString companyText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            continue; // CR LF is one break
+        if (isLineBreak(c))
+            out += u' ';
+        else if (!isControl(c))
+            out += c;
+    }
+    return out;
+}
+
+void setCompanyField(IniFile &ini, ProgramSettings &s, CompanyField field, const QString &text)
+{
+    const QString value = companyText(text);
+    switch (field) {
+    case CompanyField::Name:
+        s.CorpName = value;
+        ini.writeString(Corp, QStringLiteral("CORPNMC"), value);
+        break;
+    case CompanyField::Address:
+        s.CorpAdrs = value;
+        ini.writeString(Corp, QStringLiteral("CORPADRS"), value);
+        break;
+    case CompanyField::Phone:
+        s.CorpTel = value;
+        ini.writeString(Corp, QStringLiteral("CORPTEL"), value);
+        break;
+    case CompanyField::Fax:
+        s.CorpFax = value;
+        ini.writeString(Corp, QStringLiteral("CORPFAX"), value);
+        break;
+    }
+}
+
+void savePhotoPath(IniFile &ini, const ProgramSettings &s)
+{
+    ini.writeString(Sys, QStringLiteral("PhotoPath"), companyText(s.PhotoPath));
+}
+
+bool fitsOneLine(const QString &text)
+{
+    for (QChar c : text)
+        if (isControl(c))
+            return false;
+    return true;
+}
+
+void setDataFolder(IniFile &ini, ProgramSettings &s, const QString &folder)
+{
+    // A folder name may hold any character but '/': one with a line break would write lines of its own.
+    if (folder.isEmpty() || !fitsOneLine(folder) || folder != folder.trimmed() || folder.contains(u'[')
+        || folder.contains(u']'))
+        throw AppError(QStringLiteral("路徑名稱無效：%1").arg(companyText(folder)));
+    const QString database = DatabaseBackup::databaseFile(folder);
+    if (!QFileInfo(database).isFile())
+        throw AppError(uiText(Txt::DatabaseNotFound));
+    if (!OdbcConfig::isSafeName(s.DriveType))
+        throw AppError(QStringLiteral("資料來源名稱無效：%1").arg(companyText(s.DriveType)));
+    QString driver = OdbcConfig::dataSourceAttribute(s.DriveType, QStringLiteral("Driver"));
+    if (driver.isEmpty())
+        driver = QStringLiteral("SQLite3");
+    QString timeout = OdbcConfig::dataSourceAttribute(s.DriveType, QStringLiteral("Timeout"));
+    if (timeout.isEmpty())
+        timeout = QStringLiteral("2000");
+    QString error;
+    if (!OdbcConfig::writeDataSource(s.DriveType, driver,
+                                     {{QStringLiteral("Database"), QDir::toNativeSeparators(database)},
+                                      {QStringLiteral("Timeout"), timeout}},
+                                     &error))
+        throw AppError(QStringLiteral("資料來源設定失敗：%1").arg(error));
+    ini.writeString(Sys, QStringLiteral("odbc_name"), folder);
+    s.OdbcName = folder;
+}
+
+} // namespace SystemSetup

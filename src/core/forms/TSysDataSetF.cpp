@@ -1,0 +1,143 @@
+#include "TSysDataSetF.h"
+
+#include "core/ProgramSettings.h"
+#include "core/SystemSetup.h"
+#include "core/UiTexts.h"
+#include "core/forms/CashGB.h"
+#include "core/forms/SettingsWidgets.h"
+#include "platform/IniFile.h"
+#include "platform/ui/ButtonCaption.h"
+#include "platform/ui/FieldConventions.h"
+#include "platform/ui/FormLifetime.h"
+#include "platform/ui/Guarded.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+QPointer<TSysDataSetF> SysDataSetF;
+
+namespace {
+using SystemSetup::CompanyField;
+
+struct Row {
+    QLabel *label;
+    QLineEdit *edit;
+};
+
+Row makeRow(QWidget *parent, const char *label, const char *edit, int top, int width)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(label));
+    l->setGeometry(16, top + 3, 80, 20);
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(edit));
+    e->setGeometry(100, top, width, 24);
+    return {l, e};
+}
+} // namespace
+
+TSysDataSetF::TSysDataSetF(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SysDataSetF"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(498, 233);
+    QFont f(QStringLiteral("細明體"));
+    f.setPixelSize(14);
+    setFont(f);
+
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(8, 6, 482, 160);
+    Row corp = makeRow(GroupBox1, "LaCorp", "EdCorp", 24, 212);
+    Row adrs = makeRow(GroupBox1, "LaAdrs", "EdAdrs", 56, 347);
+    Row tel = makeRow(GroupBox1, "LaTel", "EdTel", 88, 163);
+    Row fax = makeRow(GroupBox1, "LaFax", "EdFax", 120, 163);
+    LaCorp = corp.label, EdCorp = corp.edit;
+    LaAdrs = adrs.label, EdAdrs = adrs.edit;
+    LaTel = tel.label, EdTel = tel.edit;
+    LaFax = fax.label, EdFax = fax.edit;
+    SBtnCLOSE = makeSpeedButton(this, "SBtnCLOSE", QStyle::SP_DialogCloseButton, QRect(410, 174, 80, 52),
+                                QStringLiteral("[Alt]+[E]"));
+
+    for (QLineEdit *e : {EdCorp, EdAdrs, EdTel, EdFax}) {
+        connect(e, &QLineEdit::editingFinished, this, guard([this, e] { fieldExit(e); }));
+        FieldConventions::installField(e);
+    }
+    connect(SBtnCLOSE, &QToolButton::clicked, this, guard([this] { SBtnCLOSEClick(); }));
+    FieldConventions::installRightClickClose(this);
+    installKeyPreview(this, [this](QKeyEvent *key) { return FormKeyDown(key); });
+}
+
+void TSysDataSetF::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TSysDataSetF::FormShow()
+{
+    EdCorp->setText(Settings.CorpName);
+    EdAdrs->setText(Settings.CorpAdrs);
+    EdTel->setText(Settings.CorpTel);
+    EdFax->setText(Settings.CorpFax);
+    EdCorp->setFocus(Qt::OtherFocusReason);
+}
+
+void TSysDataSetF::fieldExit(QLineEdit *edit)
+{
+    const CompanyField field = edit == EdCorp ? CompanyField::Name
+        : edit == EdAdrs                      ? CompanyField::Address
+        : edit == EdTel                       ? CompanyField::Phone
+                                              : CompanyField::Fax;
+    SystemSetup::setCompanyField(programIni(), Settings, field, edit->text());
+}
+
+void TSysDataSetF::FormClose()
+{
+    for (QLineEdit *e : {EdCorp, EdAdrs, EdTel, EdFax})
+        fieldExit(e);
+    SystemSetup::savePhotoPath(programIni(), Settings);
+}
+
+void TSysDataSetF::closeEvent(QCloseEvent *event)
+{
+    // A settings file that cannot be written is reported; the window closes all the same.
+    guarded([this] { FormClose(); });
+    event->accept();
+}
+
+void TSysDataSetF::SBtnCLOSEClick() { FieldConventions::closeForm(this); }
+
+bool TSysDataSetF::FormKeyDown(QKeyEvent *key)
+{
+    if (onlyAlt(key) && key->key() == Qt::Key_E) {
+        guarded([this] { SBtnCLOSEClick(); });
+        return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (auto *w = focusWidget())
+            FieldConventions::focusNextField(w);
+        return true;
+    }
+    return false;
+}
+
+TSysDataSetF *ShowSysDataSetForm()
+{
+    return FormLifetime::showMdiChild(SysDataSetF, factoryArea(), [](TSysDataSetF &f) {
+        f.setWindowTitle(uiText(Txt::CompanySetup));
+        f.GroupBox1->setTitle(uiText(Txt::CompanySetup));
+        f.LaCorp->setText(uiText(Txt::CompanyName));
+        f.LaAdrs->setText(uiText(Txt::CompanyAddress));
+        f.LaTel->setText(uiText(Txt::CompanyPhone));
+        f.LaFax->setText(uiText(Txt::CompanyFax));
+        setButtonCaption(f.SBtnCLOSE, uiText(Txt::ButtonExit));
+    });
+}

@@ -1,0 +1,502 @@
+#include "TprodtagF.h"
+
+#include "core/ProgramSettings.h"
+#include "core/TDaM1.h"
+#include "core/UiTexts.h"
+#include "core/forms/CashGB.h"
+#include "journal/TagService.h"
+#include "platform/TextWidth.h"
+#include "platform/ui/ButtonCaption.h"
+#include "platform/ui/DatasetModel.h"
+#include "platform/ui/Guarded.h"
+#include "platform/ui/InputMethod.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/TDBGrid.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QPointer<TprodtagF> prodtagF;
+
+namespace {
+const QString NameField = QStringLiteral("tagnm");
+constexpr int NameWidth = 20;
+
+EditState &editState() { return DaM1->edit; }
+} // namespace
+
+// The name editor of the grid. Every key goes to the window first; the editor never commits or closes
+// on its own.
+class TagCellDelegate : public QStyledItemDelegate {
+public:
+    explicit TagCellDelegate(TprodtagF *form) : QStyledItemDelegate(form), m_form(form) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *e = new QLineEdit(parent);
+        e->setFrame(false);
+        // A typed name never grows past the column: the rest of a paste is dropped.
+        connect(e, &QLineEdit::textEdited, e, [e](const QString &text) {
+            const QString fitted = big5Left(text, NameWidth);
+            if (fitted != text)
+                e->setText(fitted);
+        });
+        return e;
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        model->setData(index, big5Left(static_cast<QLineEdit *>(editor)->text(), NameWidth));
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (m_form->DBGprodtagKeyDown(key) || m_form->DBGprodtagKeyPress(key))
+                return true;
+            return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape
+                || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        }
+        return false;
+    }
+
+private:
+    TprodtagF *m_form;
+};
+
+TprodtagF::TprodtagF(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("prodtagF"));
+    QFont f(QStringLiteral("新細明體"));
+    f.setPixelSize(14);
+    setFont(f);
+    m_service = std::make_unique<TagService>(*DaM1, [this](qint64 done, qint64 total) { showProgress(done, total); });
+
+    DBGprodtag = new TDBGrid(this);
+    DBGprodtag->setObjectName(QStringLiteral("DBGprodtag"));
+    DSprodtag = new DatasetModel(ds(), this);
+    DSprodtag->setColumns({NameField});
+    DSprodtag->attachView(DBGprodtag);
+    m_delegate = new TagCellDelegate(this);
+    DBGprodtag->setItemDelegate(m_delegate);
+    DBGprodtag->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGprodtag->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGprodtag->setTabKeyNavigation(false);
+    DBGprodtag->setBrowseState([this] { return ds().state() == Dataset::State::Browse; });
+    DBGprodtag->horizontalHeader()->setStretchLastSection(false);
+    DBGprodtag->setColumnWidth(0, 226);
+    DBGprodtag->installEventFilter(this);
+    DBGprodtag->viewport()->installEventFilter(this);
+
+    QFont buttonFont(QStringLiteral("細明體"));
+    buttonFont.setPixelSize(16);
+    auto *panel = new QVBoxLayout;
+    auto button = [&](QToolButton *&b, const char *name, const char *hint) {
+        b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFocusPolicy(Qt::NoFocus); // the grid keeps the focus, as with speed buttons
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setFont(buttonFont);
+        b->setFixedSize(54, 48);
+        b->setToolTip(QString::fromLatin1(hint));
+        panel->addWidget(b);
+    };
+    button(SBtnInsert, "SBtnInsert", "[Alt]+[A]");
+    button(SBtnDelete, "SBtnDelete", "[Alt]+[D]");
+    button(SBtnEdit, "SBtnEdit", "[Alt]+[U]");
+    button(SBtnCancel, "SBtnCancel", "[Alt]+[N]");
+    button(SBtnpost, "SBtnpost", "[Alt]+[S]");
+    panel->addStretch();
+    button(SBtnCLOSE, "SBtnCLOSE", "[Alt]+[E]");
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setFixedHeight(16);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setValue(0);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(DBGprodtag, 1);
+    top->addLayout(panel);
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+    main->addLayout(top, 1);
+    main->addWidget(ProgressBar1);
+    setFixedSize(297, 356);
+
+    connect(SBtnInsert, &QToolButton::clicked, this, guard([this] { SBtnInsertClick(); }));
+    connect(SBtnDelete, &QToolButton::clicked, this, guard([this] { SBtnDeleteClick(); }));
+    connect(SBtnEdit, &QToolButton::clicked, this, guard([this] { SBtnEditClick(); }));
+    connect(SBtnpost, &QToolButton::clicked, this, guard([this] { SBtnpostClick(); }));
+    connect(SBtnCancel, &QToolButton::clicked, this, guard([this] { SBtnCancelClick(); }));
+    connect(SBtnCLOSE, &QToolButton::clicked, this, [this] { close(); });
+
+    connect(&ds(), &Dataset::resetDone, this, [this] { UpdateButtons(); });
+    connect(&ds(), &Dataset::rowRemoved, this, [this] { UpdateButtons(); });
+    connect(&ds(), &Dataset::rowInserted, this, [this] { UpdateButtons(); });
+    connect(&ds(), &Dataset::stateChanged, this, [this] { UpdateButtons(); });
+    connect(&ds(), &Dataset::currentRowChanged, this, [this] { UpdateButtons(); });
+    UpdateButtons();
+}
+
+TprodtagF::~TprodtagF() = default;
+
+Dataset &TprodtagF::ds() const { return DaM1->Qyinpaytag; }
+
+QString TprodtagF::typedName() const
+{
+    if (QWidget *e = cellEditor())
+        return static_cast<QLineEdit *>(e)->text();
+    return ds().currentRow() >= 0 ? ds().fieldByName(NameField).asString() : QString();
+}
+
+QWidget *TprodtagF::cellEditor() const
+{
+    const QModelIndex i = DBGprodtag->currentIndex();
+    return i.isValid() ? DBGprodtag->indexWidget(i) : nullptr;
+}
+
+void TprodtagF::UpdateButtons()
+{
+    const bool browsing = ds().state() == Dataset::State::Browse;
+    SBtnInsert->setEnabled(!Editing && !m_busy);
+    const bool rowTools = browsing && !Editing && !m_busy && !ds().isEmpty();
+    SBtnDelete->setEnabled(rowTools);
+    SBtnEdit->setEnabled(rowTools);
+    SBtnpost->setEnabled(Editing && !m_busy);
+    SBtnCancel->setEnabled(Editing && !m_busy);
+    DBGprodtag->setSelectionBehavior(Editing ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+}
+
+void TprodtagF::showProgress(qint64 done, qint64 total)
+{
+    ProgressBar1->setMaximum(int(std::min<qint64>(std::max<qint64>(total, 1), INT_MAX)));
+    ProgressBar1->setValue(int(std::min<qint64>(done, ProgressBar1->maximum())));
+    // The window is painted while the walk runs; what the user does meanwhile is not taken.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+template <typename F>
+void TprodtagF::busy(F &&work)
+{
+    m_busy = true;
+    UpdateButtons();
+    DBGprodtag->setEnabled(false);
+    struct Restore {
+        TprodtagF *f;
+        ~Restore()
+        {
+            f->m_busy = false;
+            f->DBGprodtag->setEnabled(true);
+            f->DBGprodtag->setFocus(); // disabling it took the focus away
+            f->ProgressBar1->setValue(0);
+            f->UpdateButtons();
+        }
+    } restore{this};
+    work();
+}
+
+// --- cell editor ------------------------------------------------------------------------------
+
+void TprodtagF::openEditor()
+{
+    if (!Editing || DSprodtag->rowCount() == 0)
+        return;
+    const QModelIndex i = DSprodtag->index(std::max(ds().currentRow(), 0), 0);
+    DBGprodtag->setCurrentIndex(i);
+    if (!DBGprodtag->isPersistentEditorOpen(i))
+        DBGprodtag->openPersistentEditor(i);
+    if (auto *e = qobject_cast<QLineEdit *>(DBGprodtag->indexWidget(i))) {
+        if (ds().isEditing())
+            e->setText(ds().fieldByName(NameField).editText());
+        e->setFocus();
+        e->selectAll();
+    }
+    ActivateImeByName(Settings.ImeName);
+}
+
+void TprodtagF::commitEditor()
+{
+    const QModelIndex i = DBGprodtag->currentIndex();
+    if (QWidget *e = i.isValid() ? DBGprodtag->indexWidget(i) : nullptr)
+        if (ds().isEditing())
+            m_delegate->setModelData(e, DSprodtag, i);
+}
+
+void TprodtagF::closeEditor()
+{
+    const bool hadFocus = cellEditor() && cellEditor()->hasFocus();
+    for (int r = 0; r < DSprodtag->rowCount(); ++r)
+        if (DBGprodtag->isPersistentEditorOpen(DSprodtag->index(r, 0)))
+            DBGprodtag->closePersistentEditor(DSprodtag->index(r, 0));
+    if (hadFocus)
+        DBGprodtag->setFocus();
+}
+
+// --- buttons ----------------------------------------------------------------------------------
+
+void TprodtagF::SBtnInsertClick()
+{
+    closeEditor();
+    DaM1->ResetEditState();
+    editState().InsertingFlag = false;
+    editState().OldTagName.clear();
+    // The placeholder: blank rows are removed and the new one stored at once with an empty name.
+    ds().append();
+    ds().post();
+    Editing = true;
+    editState().InsertingFlag = true;
+    UpdateButtons();
+    ds().edit();
+    DBGprodtag->setFocus();
+    openEditor();
+}
+
+void TprodtagF::SBtnEditClick()
+{
+    editState().InsertingFlag = false;
+    if (ds().isEmpty())
+        return;
+    ds().edit();
+    DBGprodtag->setFocus();
+    Editing = true;
+    UpdateButtons();
+    openEditor();
+}
+
+void TprodtagF::SBtnpostClick()
+{
+    const QString name = typedName();
+    TagService::Save saved = TagService::Save::Saved;
+    try {
+        busy([&] { saved = m_service->saveTag(name); });
+    } catch (const AppError &e) {
+        MessageBox::show(e);
+        if (ds().isEditing()) {
+            // Refused: the row stays open with what was typed, to be put right or cancelled.
+            openEditor();
+            throw SilentAbort();
+        }
+        // Failed and rolled back: the grid shows what is stored, and the edit is over.
+    }
+    if (saved == TagService::Save::NameTaken) {
+        MessageBox::warning(uiText(Txt::DuplicateNumber), QString(), QMessageBox::Ok);
+        openEditor();
+        throw SilentAbort();
+    }
+    closeEditor();
+    if (saved == TagService::Save::Dropped)
+        deleteRow(false);
+    editState().InsertingFlag = false;
+    Editing = false;
+    UpdateButtons();
+    DaM1->ResetEditState();
+    ProgressBar1->setValue(0);
+    ActivateImeByName(QString());
+}
+
+void TprodtagF::SBtnCancelClick()
+{
+    commitEditor();
+    if (editState().InsertingFlag) {
+        deleteRow(false);
+    } else {
+        const bool inserting = ds().state() == Dataset::State::Insert;
+        if (!MessageBox::confirm(uiText(inserting ? Txt::AskDiscardInsert : Txt::AskDiscardEdit))) {
+            UpdateButtons();
+            openEditor();
+            return;
+        }
+        if (ds().isEditing())
+            ds().cancel();
+    }
+    closeEditor();
+    editState().InsertingFlag = false;
+    Editing = false;
+    UpdateButtons();
+    ActivateImeByName(QString());
+}
+
+void TprodtagF::SBtnDeleteClick() { deleteRow(true); }
+
+void TprodtagF::deleteRow(bool ask)
+{
+    if (ds().isEmpty())
+        return;
+    if (ask && !typedName().trimmed().isEmpty()) {
+        MessageBox::Box box;
+        box.kind = MessageBox::Kind::Information;
+        box.title = uiText(Txt::ConfirmDeleteTitle);
+        box.text = editState().InsertingFlag
+            ? uiTextShown(Txt::AskDiscardInsert)
+            : uiTextShown(Txt::DeleteTakesAWhile) + QStringLiteral("..") + uiTextShown(Txt::AskDelete);
+        box.buttons = QMessageBox::Yes | QMessageBox::No;
+        box.defaultButton = QMessageBox::No;
+        if (MessageBox::show(box, this) != QMessageBox::Yes) {
+            openEditor();
+            throw SilentAbort();
+        }
+    }
+    closeEditor();
+    // What was typed goes with the row.
+    if (ds().isEditing())
+        ds().cancel();
+    busy([this] { m_service->deleteTag(); });
+    DaM1->ResetEditState();
+}
+
+// --- keys and mouse ---------------------------------------------------------------------------
+
+bool TprodtagF::DBGprodtagKeyDown(QKeyEvent *key)
+{
+    if (m_busy)
+        return true;
+    const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::AltModifier) {
+        QToolButton *b = nullptr;
+        switch (key->key()) {
+        case Qt::Key_A: b = SBtnInsert; break;
+        case Qt::Key_D: b = SBtnDelete; break;
+        case Qt::Key_E: b = SBtnCLOSE; break;
+        case Qt::Key_N: b = SBtnCancel; break;
+        case Qt::Key_S: b = SBtnpost; break;
+        case Qt::Key_U: b = SBtnEdit; break;
+        default: return false;
+        }
+        if (b->isEnabled())
+            b->click();
+        return true;
+    }
+    if (mods != Qt::NoModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Insert:
+        if (SBtnInsert->isEnabled())
+            SBtnInsert->click();
+        return true;
+    case Qt::Key_Delete:
+        if (cellEditor())
+            return false; // the editor's own key
+        if (SBtnDelete->isEnabled())
+            SBtnDelete->click();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        guarded([this] {
+            if (SBtnEdit->isEnabled()) {
+                SBtnEditClick();
+                return;
+            }
+            if (!SBtnpost->isEnabled())
+                return;
+            const bool inserting = editState().InsertingFlag;
+            SBtnpostClick();
+            DBGprodtag->setFocus();
+            if (inserting)
+                SBtnInsertClick(); // tags are typed one after another
+        });
+        return true;
+    case Qt::Key_Escape:
+        if (SBtnCancel->isEnabled())
+            guarded([this] { SBtnCancelClick(); });
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return Editing;
+    default:
+        return false;
+    }
+}
+
+bool TprodtagF::DBGprodtagKeyPress(QKeyEvent *key)
+{
+    const QString text = key->text();
+    if (text.size() != 1)
+        return false;
+    const QChar c = text.at(0);
+    // A name holds no blank (lists trim names) and no comma (report filters split at commas).
+    if (c == u' ' || c == u',' || c == QChar(0x3000) || c == QChar(0xFF0C))
+        return true;
+    if (c >= u'a' && c <= u'z') {
+        QKeyEvent upper(QEvent::KeyPress, key->key(), key->modifiers(), QString(c.toUpper()));
+        if (QWidget *e = cellEditor())
+            QCoreApplication::sendEvent(e, &upper);
+        return true;
+    }
+    return false;
+}
+
+bool TprodtagF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBGprodtag && event->type() == QEvent::KeyPress)
+        return DBGprodtagKeyDown(static_cast<QKeyEvent *>(event));
+    if (watched == DBGprodtag->viewport()) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::RightButton && !m_busy) {
+            close();
+            return true;
+        }
+        // A click while editing brings the row back into edit when something took it out.
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && Editing && !m_busy
+            && ds().state() == Dataset::State::Browse)
+            guarded([this] { ds().edit(); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TprodtagF::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton && !m_busy) {
+        close();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void TprodtagF::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        editState().InsertingFlag = false;
+}
+
+void TprodtagF::reject() { close(); }
+
+void TprodtagF::closeEvent(QCloseEvent *event)
+{
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
+    if (SBtnCancel->isEnabled()) {
+        guarded([this] { SBtnCancelClick(); });
+        if (SBtnCancel->isEnabled()) {
+            event->ignore();
+            return;
+        }
+    }
+    DaM1->ResetEditState();
+    event->accept();
+    QDialog::done(QDialog::Rejected);
+}
+
+void ShowTagForm()
+{
+    Dataset &qy = DaM1->Qyinpaytag;
+    FormLifetime::execFreed(prodtagF, factoryFrame(), [](TprodtagF &f) {
+        f.setWindowTitle(QStringLiteral("TAG建檔"));
+        SetEditButtonCaptions({f.SBtnInsert, f.SBtnDelete, f.SBtnEdit, f.SBtnpost, f.SBtnCancel, f.SBtnCLOSE});
+    }, {[&qy] { qy.close(); }, [&qy] { qy.open(); }});
+}

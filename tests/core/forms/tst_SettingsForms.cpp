@@ -1,0 +1,283 @@
+#include "app/TMainF.h"
+#include "core/DatabaseBackup.h"
+#include "core/ProgramSettings.h"
+#include "core/TDaM1.h"
+#include "core/UiTexts.h"
+#include "core/forms/CashGB.h"
+#include "core/forms/SettingsWidgets.h"
+#include "core/forms/TAccessOdbc.h"
+#include "core/forms/TBackupF.h"
+#include "core/forms/TSysDataSetF.h"
+#include "core/forms/TsyssetF.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+#include "platform/OdbcConfig.h"
+#include "platform/db/SqliteFile.h"
+#include "support/DataModuleFixture.h"
+#include "support/DatabaseFixture.h"
+#include "support/ModalDriver.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+QByteArray readAll(const QString &file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// The data module on a fresh database and the windows' frame.
+struct Windows {
+    explicit Windows(const QString &ini = {}) : fx(ini)
+    {
+        fx.create();
+        setFactoryFrame(&area, &area);
+        area.resize(900, 700);
+        area.show();
+    }
+    ~Windows() { setFactoryFrame(nullptr, nullptr); }
+    QString ini(const QString &section, const QString &key)
+    {
+        return IniFile(programIniPath(fx.folder.path())).readString(section, key);
+    }
+    void selectFile(QListWidget *list, const QString &name)
+    {
+        const auto found = list->findItems(name, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        list->setCurrentItem(found.first());
+    }
+
+    DataModuleFixture fx;
+    QMdiArea area;
+};
+} // namespace
+
+class TestSettingsForms : public QObject {
+    Q_OBJECT
+private slots:
+    void basicSettingsDialog()
+    {
+        Windows w(QStringLiteral("[SYSTEM]\nDecimals=2\nDateValue=1\nChkNewVer=1\n"));
+        bool ran = false;
+        onNextModal("syssetF", [&](QWidget *modal) {
+            auto *d = qobject_cast<TsyssetF *>(modal);
+            QVERIFY(d);
+            QCOMPARE(d->EdDecimals->text(), QString("2"));
+            QVERIFY(d->RB_1->isChecked());
+            QVERIFY(d->CB2->isChecked());
+            d->EdDecimals->selectAll();
+            QTest::keyClicks(d->EdDecimals, "5");
+            QCOMPARE(w.fx.boxes.texts(), QStringList{uiText(Txt::NumberTooLarge)});
+            QCOMPARE(d->EdDecimals->text(), QString("3"));
+            d->UpDownUp->click();
+            QCOMPARE(d->EdDecimals->text(), QString("3"));
+            for (int i = 0; i < 4; ++i)
+                d->UpDownDown->click();
+            QCOMPARE(d->EdDecimals->text(), QString("0"));
+            // Year style and version check reach the file at once, before the dialog closes.
+            d->RB_0->click();
+            d->CB2->click();
+            QCOMPARE(w.ini("SYSTEM", "DateValue"), QString("0"));
+            QCOMPARE(w.ini("SYSTEM", "ChkNewVer"), QString("0"));
+            QCOMPARE(w.ini("SYSTEM", "Decimals"), QString("2"));
+            // No whole number: the dialog stays open.
+            d->EdDecimals->setText("x");
+            w.fx.boxes.clear();
+            d->SBtnCLOSE->click();
+            QVERIFY(d->isVisible());
+            QCOMPARE(w.fx.boxes.boxes().size(), 1);
+            d->EdDecimals->setText("1");
+            QTest::keyClick(d->EdDecimals, Qt::Key_E, Qt::AltModifier);
+            ran = true;
+        });
+        PrepareSysSetForm()->exec();
+        QVERIFY(ran);
+        QCOMPARE(w.ini("SYSTEM", "Decimals"), QString("1"));
+        QCOMPARE(Settings.Decimals, 1);
+        QCOMPARE(Settings.DateValue, 0);
+        QVERIFY(!Settings.ChkNewVer);
+        QCOMPARE(queryRows(w.fx.dm().DB1, "select decimals, datevalue from setsys"), QStringList{"1|0"});
+        QTRY_VERIFY(!syssetF);
+    }
+
+    void companyWindow()
+    {
+        Windows w(QStringLiteral("[CORP]\nCORPNMC=舊公司\nCORPTEL=02-1234\n"));
+        Settings.PhotoPath = "/photos";
+        TSysDataSetF *f = ShowSysDataSetForm();
+        QCOMPARE(f->EdCorp->text(), QString("舊公司"));
+        QCOMPARE(f->EdTel->text(), QString("02-1234"));
+        QCOMPARE(ShowSysDataSetForm(), f);
+        f->EdCorp->setFocus();
+        f->EdCorp->setText("新公司\n[Main]");
+        emit f->EdCorp->editingFinished();
+        QCOMPARE(Settings.CorpName, QString("新公司 [Main]"));
+        QCOMPARE(w.ini("CORP", "CORPNMC"), QString("新公司 [Main]"));
+        f->EdTel->setText("");
+        f->EdFax->setText("02-9999");
+        f->SBtnCLOSE->click();
+        QTRY_VERIFY(!SysDataSetF);
+        QCOMPARE(w.ini("CORP", "CORPTEL"), QString());
+        QCOMPARE(w.ini("CORP", "CORPFAX"), QString("02-9999"));
+        QCOMPARE(w.ini("SYSTEM", "PhotoPath"), QString("/photos"));
+        QVERIFY(!w.fx.folder.readIni().contains("\n[Main]\n["));
+    }
+
+    void backupWindow()
+    {
+        Windows w;
+        TBackupF *f = ShowBackupForm();
+        QCOMPARE(f->DirectoryList1->directory(), w.fx.folder.file("Backup"));
+        QCOMPARE(f->Label2->text(), w.fx.folder.file("Backup"));
+        // Browsing moves the backup folder for this run; the file learns it with a good backup only.
+        const QString other = w.fx.folder.file("elsewhere");
+        QDir().mkpath(other);
+        f->DirectoryList1->setDirectory(other);
+        QCOMPARE(Settings.BackupDir, other);
+        QCOMPARE(w.ini("SYSTEM", "BackupDir"), QString());
+        setTodayForTest(QDate(2024, 1, 15));
+        QTest::keyClick(f->DirectoryList1, Qt::Key_Y, Qt::AltModifier);
+        QCOMPARE(w.fx.boxes.texts(), QStringList{uiText(Txt::ProcessingDone)});
+        QCOMPARE(w.fx.boxes.boxes().first().buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
+        QCOMPARE(QDir(other).entryList(QDir::Files), QStringList{"20240115_01.mdb"});
+        QCOMPARE(w.ini("SYSTEM", "BackupDir"), other);
+        QCOMPARE(f->PBar1->value(), 0);
+
+        // Removed after it was chosen: made again.
+        w.fx.boxes.clear();
+        QVERIFY(QDir(other).removeRecursively());
+        f->SBtnEnter->click();
+        QCOMPARE(w.fx.boxes.texts(), QStringList{uiText(Txt::ProcessingDone)});
+        QCOMPARE(QDir(other).entryList(QDir::Files), QStringList{"20240115_01.mdb"});
+
+        // Its parent gone too: one level is all that is made.
+        w.fx.boxes.clear();
+        const QString deep = other + "/deeper";
+        QDir().mkpath(deep);
+        f->DirectoryList1->setDirectory(deep);
+        QVERIFY(QDir(other).removeRecursively());
+        f->SBtnEnter->click();
+        QCOMPARE(w.fx.boxes.texts(), QStringList{uiText(Txt::CannotCreateBackupFolder)});
+        QCOMPARE(w.ini("SYSTEM", "BackupDir"), other);
+        setTodayForTest(QDate());
+        QTest::keyClick(f->DirectoryList1, Qt::Key_N, Qt::AltModifier);
+        QTRY_VERIFY(!BackupF);
+    }
+
+    void restoreWindow()
+    {
+        Windows w;
+        Settings.BackupDir = w.fx.folder.file("Backup");
+        const QString good = DatabaseBackup::takeBackup(w.fx.folder.file("db1.mdb"), Settings.BackupDir, QDate(2024, 1, 15));
+        w.fx.dm().DB1.execute("insert into subjid(subjno, subjnm, indexs) values('S9', 'later', 9)");
+        QFile broken(QDir(Settings.BackupDir).filePath("broken.mdb"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(readAll(good).left(3000));
+        broken.close();
+        const QByteArray before = readAll(w.fx.folder.file("db1.mdb"));
+
+        TReBackupF *f = ShowReBackupForm();
+        QCOMPARE(f->ListBox1->count(), 2);
+        QTest::keyClick(f->ListBox1, Qt::Key_Y, Qt::AltModifier); // nothing chosen: nothing happens
+        QCOMPARE(w.fx.boxes.texts(), QStringList());
+
+        w.selectFile(f->ListBox1, "broken.mdb");
+        QTest::keyClick(f->ListBox1, Qt::Key_Y, Qt::AltModifier);
+        QCOMPARE(w.fx.boxes.boxes().size(), 1);
+        QVERIFY(w.fx.boxes.texts().first().startsWith(QStringLiteral("警告訊息: 備份檔回復錯誤\n")));
+        QCOMPARE(readAll(w.fx.folder.file("db1.mdb")), before);
+
+        w.fx.boxes.clear();
+        w.selectFile(f->ListBox1, QFileInfo(good).fileName());
+        f->SBtnEnter->click();
+        QCOMPARE(w.fx.boxes.texts(), QStringList{QStringLiteral("已處理完畢\n\n注意:回復後,請先退出系統再進入")});
+        QCOMPARE(w.fx.dm().DB1.scalar("select count(*) from subjid where subjno = 'S9'").toInt(), 0);
+        f->SBtnExit->click();
+        QTRY_VERIFY(!ReBackupF);
+    }
+
+    void dataFolderWindow_data()
+    {
+        QTest::addColumn<QString>("folderName");
+        QTest::addColumn<bool>("withDatabase");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("good folder") << "server" << true << true;
+        QTest::newRow("no database") << "empty" << false << false;
+        QTest::newRow("newline in the name") << "a\n[evil]" << true << false;
+    }
+    void dataFolderWindow()
+    {
+        QFETCH(QString, folderName);
+        QFETCH(bool, withDatabase);
+        QFETCH(bool, accepted);
+        Windows w;
+        const QString folder = w.fx.folder.file(folderName);
+        QDir().mkpath(folder);
+        if (withDatabase)
+            QFile(QDir(folder).filePath("db1.mdb")).open(QIODevice::WriteOnly);
+        const QByteArray odbcBefore = readAll(w.fx.odbc.odbcIni());
+
+        TAccessOdbc *f = ShowAccessOdbcForm();
+        QCOMPARE(f->DirectoryListBox1->directory(), w.fx.folder.path());
+        QCOMPARE(f->Label3->text(), w.fx.folder.path());
+        f->DirectoryListBox1->setDirectory(folder);
+        QCOMPARE(Settings.OdbcName, folder);
+        QTest::keyClick(f->DirectoryListBox1, Qt::Key_Y, Qt::AltModifier);
+
+        QCOMPARE(w.fx.boxes.boxes().size(), 1);
+        if (accepted) {
+            QCOMPARE(w.fx.boxes.texts(), QStringList{uiText(Txt::DatabasePathSet).replace('\r', '\n')});
+            QCOMPARE(w.ini("SYSTEM", "odbc_name"), folder);
+            QCOMPARE(OdbcConfig::dataSourceAttribute(w.fx.dsn, "Database"), QDir(folder).filePath("db1.mdb"));
+        } else {
+            QCOMPARE(w.fx.boxes.boxes().first().kind, MessageBox::Kind::Error);
+            QCOMPARE(w.ini("SYSTEM", "odbc_name"), w.fx.folder.path());
+            QCOMPARE(readAll(w.fx.odbc.odbcIni()), odbcBefore);
+        }
+        QVERIFY(f->isVisible()); // stays open either way
+        QTest::keyClick(f->DirectoryListBox1, Qt::Key_N, Qt::AltModifier);
+        QTRY_VERIFY(!AccessOdbc);
+    }
+
+    void menuItemsOpenTheWindows()
+    {
+        DataModuleFixture fx;
+        fx.create();
+        setLoginRunnerForTest([] { return false; });
+        TMainF main;
+        main.FormCreate();
+        main.show();
+        QCoreApplication::processEvents();
+        main.SysDataSet->trigger();
+        QVERIFY(SysDataSetF);
+        main.Backup1->trigger();
+        QVERIFY(BackupF);
+        main.ReBackup->trigger();
+        QVERIFY(ReBackupF);
+        main.AccessOdbc->trigger();
+        QVERIFY(AccessOdbc);
+        AccessOdbc->close();
+        onNextModal("syssetF", [](QWidget *modal) { modal->close(); });
+        main.Basicset->trigger();
+        QCOMPARE(TMainF::statusText(), main.Basicset->text());
+        for (QMdiSubWindow *sub : main.mdiArea()->subWindowList())
+            sub->close();
+        setLoginRunnerForTest({});
+    }
+};
+
+QTEST_MAIN(TestSettingsForms)
+#include "tst_SettingsForms.moc"

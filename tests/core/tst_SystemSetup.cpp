@@ -1,0 +1,194 @@
+#include "core/SystemSetup.h"
+
+#include "core/ProgramSettings.h"
+#include "core/TDaM1.h"
+#include "core/UiTexts.h"
+#include "platform/Errors.h"
+#include "platform/IniFile.h"
+#include "platform/OdbcConfig.h"
+#include "support/DataModuleFixture.h"
+#include "support/DatabaseFixture.h"
+#include "support/JournalRows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+QByteArray readAll(const QString &file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+QString appErrorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const AppError &e) {
+        return e.message();
+    }
+    return {};
+}
+} // namespace
+
+class TestSystemSetup : public QObject {
+    Q_OBJECT
+private slots:
+    // The dialog's two stores: the file and setsys. setsys wins at the next start, and the journal
+    // shows its amounts and dates by the new values at once.
+    void decimalsAndDateStyleReachFileTableAndJournal()
+    {
+        DataModuleFixture fx(QStringLiteral("[SYSTEM]\nDecimals=2\nDateValue=1\n"));
+        TDaM1 &dm = fx.create();
+        addJournalRows(dm.DB1, {{QDate(2024, 3, 5), "202403050001", 1234.5, 0.0, 1234.5, 1}});
+        dm.QyInPay.open();
+        QCOMPARE(dm.QyInPay.fieldByName("imoney").displayText().trimmed(), QString("1,234.50"));
+        QCOMPARE(dm.QyInPay.fieldByName("sdate").displayText(), QString("2024/03/05"));
+
+        SystemSetup::setDateValue(programIni(), Settings, 0);
+        SystemSetup::saveDecimals(dm.DB1, programIni(), Settings, 0);
+
+        const QString ini = fx.folder.readIni();
+        // The keys the start reads, updated in place rather than added a second time.
+        QCOMPARE(ini.count(QStringLiteral("ecimals="), Qt::CaseInsensitive), 1);
+        QCOMPARE(programIni().readInteger("SYSTEM", "Decimals", -1), 0);
+        QCOMPARE(programIni().readInteger("SYSTEM", "DateValue", -1), 0);
+        QCOMPARE(queryRows(dm.DB1, "select decimals, datevalue from setsys"), QStringList{"0|0"});
+        QCOMPARE(dm.QyInPay.fieldByName("imoney").displayText().trimmed(), QString("1,235"));
+        QCOMPARE(dm.QyInPay.fieldByName("sdate").displayText(), QString("113/03/05"));
+
+        // The file says otherwise by the next start; the table's row wins.
+        programIni().writeInteger("SYSTEM", "Decimals", 3);
+        fx.destroy();
+        Settings.Decimals = 3;
+        fx.create();
+        QCOMPARE(Settings.Decimals, 0);
+        QCOMPARE(Settings.DateValue, 0);
+    }
+
+    void decimalsAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value"); // -1: refused
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("above three is the caller's") << "5" << 5;
+        QTest::newRow("negative") << "-1" << -1;
+        QTest::newRow("letters") << "2a" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void decimalsAsTyped()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        int got = -1;
+        const QString error = appErrorOf([&] { got = SystemSetup::decimalsFromText(text); });
+        QCOMPARE(got, value);
+        QCOMPARE(error.isEmpty(), value >= 0);
+    }
+
+    void outOfRangeDecimalsLeaveSetsysAlone()
+    {
+        DataModuleFixture fx;
+        TDaM1 &dm = fx.create();
+        const QStringList before = queryRows(dm.DB1, "select decimals, datevalue from setsys");
+        QVERIFY(!appErrorOf([&] { SystemSetup::saveDecimals(dm.DB1, programIni(), Settings, 4); }).isEmpty());
+        QCOMPARE(queryRows(dm.DB1, "select decimals, datevalue from setsys"), before);
+    }
+
+    void companyFieldsStayOneLine_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("plain, untrimmed") << " 柯氏商行 " << " 柯氏商行 ";
+        QTest::newRow("LF with a section after") << "A\n[Main]\nDriveType=evil" << "A [Main] DriveType=evil";
+        QTest::newRow("CR LF") << "A\r\nB" << "A B";
+        QTest::newRow("lone CR") << "A\rB" << "A B";
+        QTest::newRow("line separator") << QString("A") + QChar(0x2028) + "B" << "A B";
+        QTest::newRow("other control") << "A\tB\x01" << "AB";
+    }
+    void companyFieldsStayOneLine()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        TestProgramFolder folder;
+        folder.writeIni("[Main]\nDriveType=cash\n[CORP]\nCORPNMC=old\n");
+        SystemSetup::setCompanyField(programIni(), Settings, SystemSetup::CompanyField::Name, typed);
+        QCOMPARE(Settings.CorpName, kept);
+        IniFile again(programIniPath(folder.path()));
+        QCOMPARE(again.readString("Main", "DriveType"), QString("cash"));
+        QCOMPARE(again.readString("CORP", "CORPNMC"), kept.trimmed());
+        QCOMPARE(folder.readIni().count(u'\n'), 4);
+    }
+
+    void dataFolder_data()
+    {
+        QTest::addColumn<QString>("folderName"); // under the test's own folder
+        QTest::addColumn<bool>("withDatabase");
+        QTest::addColumn<QString>("dsn");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("good folder") << "shared data" << true << "cashdata" << true;
+        QTest::newRow("no db1.mdb") << "empty" << false << "cashdata" << false;
+        QTest::newRow("newline in the folder name") << "x\n[evil]\nDriver=y" << true << "cashdata" << false;
+        QTest::newRow("bracket in the source name") << "fine" << true << "cash]\n[evil" << false;
+    }
+    void dataFolder()
+    {
+        QFETCH(QString, folderName);
+        QFETCH(bool, withDatabase);
+        QFETCH(QString, dsn);
+        QFETCH(bool, accepted);
+        TestProgramFolder program;
+        OdbcFixture odbc;
+        odbc.addDataSource("cashdata", program.file("db1.mdb"));
+        program.writeIni(QStringLiteral("[SYSTEM]\nodbc_name=%1\n").arg(program.path()));
+        Settings.DriveType = dsn;
+        Settings.OdbcName = program.path();
+        const QString folder = program.file(folderName);
+        QVERIFY(QDir().mkpath(folder));
+        if (withDatabase) {
+            QFile db(QDir(folder).filePath("db1.mdb"));
+            QVERIFY(db.open(QIODevice::WriteOnly));
+        }
+        const QByteArray odbcBefore = readAll(odbc.odbcIni());
+        const QString iniBefore = program.readIni();
+
+        const QString error = appErrorOf([&] { SystemSetup::setDataFolder(programIni(), Settings, folder); });
+
+        QCOMPARE(error.isEmpty(), accepted);
+        if (accepted) {
+            QCOMPARE(OdbcConfig::dataSourceAttribute("cashdata", "Database"), QDir(folder).filePath("db1.mdb"));
+            QCOMPARE(OdbcConfig::dataSourceAttribute("cashdata", "Driver"), QString("SQLite3"));
+            QCOMPARE(programIni().readString("SYSTEM", "odbc_name"), folder);
+            QCOMPARE(Settings.OdbcName, folder);
+        } else {
+            if (!withDatabase)
+                QCOMPARE(error, uiText(Txt::DatabaseNotFound));
+            QCOMPARE(readAll(odbc.odbcIni()), odbcBefore);
+            QCOMPARE(program.readIni(), iniBefore);
+            QVERIFY(!readAll(odbc.odbcIni()).contains("evil"));
+        }
+    }
+
+    // The data source is written first: when the installer refuses it, the folder is not stored.
+    void refusedDataSourceKeepsTheFolder()
+    {
+        TestProgramFolder program;
+        OdbcFixture odbc;
+        program.writeIni(QStringLiteral("[SYSTEM]\nodbc_name=%1\n").arg(program.path()));
+        const QString folder = program.file("other");
+        QVERIFY(QDir().mkpath(folder));
+        QFile(QDir(folder).filePath("db1.mdb")).open(QIODevice::WriteOnly);
+        Settings.DriveType = "cashdata";
+        const QByteArray oldIni = qgetenv("ODBCINI");
+        qputenv("ODBCINI", QFile::encodeName(program.file("no such folder/odbc.ini")));
+        const QString error = appErrorOf([&] { SystemSetup::setDataFolder(programIni(), Settings, folder); });
+        qputenv("ODBCINI", oldIni);
+        QVERIFY2(error.startsWith(QStringLiteral("資料來源設定失敗")), qPrintable(error));
+        QCOMPARE(programIni().readString("SYSTEM", "odbc_name"), program.path());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSystemSetup)
+#include "tst_SystemSetup.moc"

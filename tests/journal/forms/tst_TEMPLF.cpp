@@ -1,0 +1,336 @@
+#include "app/TMainF.h"
+#include "core/TDaM1.h"
+#include "core/forms/CashGB.h"
+#include "core/forms/DateEdit.h"
+#include "journal/JournalService.h"
+#include "journal/forms/TEMPLF.h"
+#include "platform/ui/TDBGrid.h"
+#include "support/DataModuleFixture.h"
+#include "support/DatabaseFixture.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QWheelEvent>
+#include <QToolButton>
+
+namespace {
+
+// The main window with three payers (one named in the journal and by the first user) and the payer
+// window opened from its menu item.
+struct Window {
+    Window() : f(QStringLiteral("[SYSTEM]\nDateValue=1\n"))
+    {
+        dm = &f.create();
+        db().execute(QString::fromUtf8("insert into empl (busno, busnm, sex, lin_k, tel1, birthday) values "
+                                       "('A1', '王大明', '男', '業務', '02-1', '1980-02-03'), "
+                                       "('B2', '陳小美', '女', '業務', '03-2', NULL), "
+                                       "('C3', '林一', '男', '會計', '02-3', '1975-12-31')"));
+        db().execute("insert into inpay (indexs, sdate, busno, imoney, omoney, amoney) values (1, '2024-01-01', 'C3', 5, 0, 5)");
+        db().execute("update user1 set busno = 'C3'");
+        dm->QyUser.reopen();
+        main = std::make_unique<TMainF>();
+        main->show();
+        main->EmplClick();
+        QCoreApplication::processEvents();
+        w = EMPLF;
+        printed.clear();
+        formRoutines().printEmplList = [this] {
+            QStringList codes;
+            for (int r = 0; r < qy().recordCount(); ++r)
+                codes << qy().fieldByName("busno").valueAt(r).toString().trimmed();
+            printed << codes.join(u',');
+        };
+    }
+    ~Window()
+    {
+        formRoutines().printEmplList = {};
+        if (EMPLF) {
+            if (EMPLF->SBtnCancel->isEnabled())
+                f.boxes.answer(QMessageBox::Yes);
+            EMPLF->SBtnCLOSEClick();
+        }
+        QCoreApplication::processEvents();
+    }
+    Database &db() { return dm->DB1; }
+    Dataset &qy() { return dm->QyEmpl; }
+    QString code() { return qy().fieldByName("busno").asString(); }
+    QStringList listed()
+    {
+        QStringList out;
+        const QAbstractItemModel *m = w->DBGrid1->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 0).data().toString().trimmed();
+        return out;
+    }
+    void key(QWidget *target, Qt::Key k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(target, k, mods); }
+    void type(QWidget *target, const QString &text)
+    {
+        target->setFocus();
+        for (QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, target,
+                                c.unicode() < 128 && c.isLetterOrNumber() ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown,
+                                QString(c), Qt::NoModifier);
+    }
+
+    DataModuleFixture f;
+    TDaM1 *dm = nullptr;
+    std::unique_ptr<TMainF> main;
+    TEMPLF *w = nullptr;
+    QStringList printed;
+};
+
+} // namespace
+
+class TestTEMPLF : public QObject {
+    Q_OBJECT
+private slots:
+    void opensOnTheRecordPageWithEveryPayer()
+    {
+        Window s;
+        QVERIFY(s.w);
+        QCOMPARE(s.w->windowTitle(), QString::fromUtf8("收付款人資料管理"));
+        QCOMPARE(s.w->PageControl1->currentWidget(), s.w->TabSheet1);
+        QCOMPARE(s.listed(), QStringList({"A1", "B2", "C3"}));
+        QCOMPARE(s.w->DBE_Busnm->text(), QString::fromUtf8("王大明"));
+        QCOMPARE(s.w->MEditBirthday->text(), QString("1980/02/03"));
+        QVERIFY(s.w->RB1->isChecked() && !s.w->GroupBox1->isEnabled());
+        QVERIFY(!s.w->DBE_Busnm->isEnabled() && !s.w->SBtnpost->isEnabled() && s.w->SBtnInsert->isEnabled());
+        QVERIFY(!s.w->SBtnFirst->isEnabled() && s.w->SBtnNext->isEnabled());
+    }
+
+    void newPayerCodeThenDetailsThenSave()
+    {
+        Window s;
+        s.key(s.w, Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(s.qy().state(), Dataset::State::Insert);
+        QVERIFY(s.w->DBE_BUSNO->hasFocus() || s.w->DBE_BUSNO->isEnabled());
+        QVERIFY(s.w->DBE_Busnm->isReadOnly());
+        QCOMPARE(s.w->DBCBlood->currentText(), QString("O"));
+        QCOMPARE(TMainF::statusText(), QString::fromUtf8("資料建檔  --- [新增]"));
+        s.type(s.w->DBE_BUSNO, "d4");
+        QCOMPARE(s.w->DBE_BUSNO->text(), QString("D4"));
+        s.key(s.w->DBE_BUSNO, Qt::Key_Return); // leaving the code stores it and opens the details
+        QCOMPARE(s.qy().state(), Dataset::State::Edit);
+        QVERIFY(s.w->newPayerMark() && s.dm->edit.InsertingFlag);
+        QVERIFY(!s.w->DBE_BUSNO->isEnabled() && !s.w->DBE_Busnm->isReadOnly());
+        QCOMPARE(queryRows(s.db(), "select busno, blood from empl where busno = 'D4'"), QStringList({"D4|O"}));
+        s.type(s.w->DBE_Busnm, "Lee");
+        s.w->MEditInDate->setValueText("20230405");
+        s.w->DBCBlood->setCurrentText("AB");
+        s.key(s.w, Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(s.qy().state(), Dataset::State::Browse);
+        QVERIFY(!s.w->newPayerMark() && !s.dm->edit.InsertingFlag);
+        QCOMPARE(queryRows(s.db(), "select busnm, blood, indate, birthday from empl where busno = 'D4'"),
+                 QStringList({"Lee|AB|2023-04-05|NULL"}));
+        QCOMPARE(s.code(), QString("D4"));
+        QVERIFY(!s.db().inTransaction());
+        QVERIFY(s.f.boxes.boxes().isEmpty());
+    }
+
+    void takenCodeKeepsTheCodeStep()
+    {
+        Window s;
+        s.w->SBtnInsert->click();
+        s.type(s.w->DBE_BUSNO, "B2");
+        s.key(s.w->DBE_BUSNO, Qt::Key_Return);
+        QCOMPARE(s.f.boxes.texts(), QStringList({QString::fromUtf8("編號不可重複")}));
+        QCOMPARE(s.qy().state(), Dataset::State::Insert);
+        s.f.boxes.answer(QMessageBox::Yes);
+        s.w->SBtnCancel->click();
+        QCOMPARE(s.f.boxes.texts().last(), QString::fromUtf8("確定要 放棄【新增】嗎?"));
+        QCOMPARE(queryRows(s.db(), "select count(*) from empl"), QStringList({"3"}));
+        QVERIFY(!s.db().inTransaction());
+    }
+
+    void changeCancelledWithNoThenSaved()
+    {
+        Window s;
+        s.key(s.w, Qt::Key_PageDown);
+        QCOMPARE(s.code(), QString("B2"));
+        s.key(s.w, Qt::Key_U, Qt::AltModifier);
+        QCOMPARE(s.qy().state(), Dataset::State::Edit);
+        s.type(s.w->DBE_Busnm, "Wu");
+        s.f.boxes.answer(QMessageBox::No);
+        s.w->SBtnCancel->click();
+        QCOMPARE(s.f.boxes.texts(), QStringList({QString::fromUtf8("確定要 放棄【修改】嗎?")}));
+        QCOMPARE(s.f.boxes.boxes()[0].defaultButton, QMessageBox::Yes);
+        QCOMPARE(s.qy().state(), Dataset::State::Edit);
+        s.w->SBtnpost->click();
+        QCOMPARE(queryRows(s.db(), "select busnm from empl where busno = 'B2'"), QStringList({"Wu"}));
+        // A confirmed cancel drops the change and leaves nothing open.
+        s.w->SBtnEdit->click();
+        s.type(s.w->DBE_Busnm, "Zhao");
+        s.f.boxes.answer(QMessageBox::Yes);
+        s.w->SBtnCancel->click();
+        QCOMPARE(s.qy().state(), Dataset::State::Browse);
+        QCOMPARE(s.w->DBE_Busnm->text(), QString("Wu"));
+        QCOMPARE(queryRows(s.db(), "select busnm from empl where busno = 'B2'"), QStringList({"Wu"}));
+        QVERIFY(!s.db().inTransaction());
+        QVERIFY(!s.dm->edit.EditOwner);
+    }
+
+    void wrongDateRefusesTheSave()
+    {
+        Window s;
+        s.w->SBtnEdit->click();
+        s.w->MEditOutDate->setValueText("20240231");
+        s.w->SBtnpost->click();
+        QCOMPARE(s.f.boxes.texts(), QStringList({QString::fromUtf8("輸入錯誤日期")}));
+        QCOMPARE(s.qy().state(), Dataset::State::Edit);
+        QVERIFY(s.w->MEditOutDate->hasFocus() || !s.w->isActiveWindow());
+        QCOMPARE(queryRows(s.db(), "select outdate from empl where busno = 'A1'"), QStringList({"NULL"}));
+        s.w->MEditOutDate->setValueText("20240229");
+        s.w->SBtnpost->click();
+        QCOMPARE(s.qy().state(), Dataset::State::Browse);
+        QCOMPARE(queryRows(s.db(), "select outdate, birthday from empl where busno = 'A1'"),
+                 QStringList({"2024-02-29|1980-02-03"}));
+    }
+
+    void cancelOfANewPayersDetailsDeletesIt()
+    {
+        Window s;
+        s.w->SBtnInsert->click();
+        s.type(s.w->DBE_BUSNO, "E5");
+        s.key(s.w->DBE_BUSNO, Qt::Key_Return);
+        s.type(s.w->DBE_Busnm, "gone");
+        s.w->SBtnCancel->click();
+        QVERIFY(s.f.boxes.boxes().isEmpty());
+        QCOMPARE(queryRows(s.db(), "select count(*) from empl where busno = 'E5'"), QStringList({"0"}));
+        QCOMPARE(s.qy().state(), Dataset::State::Browse);
+        QVERIFY(!s.w->newPayerMark() && !s.db().inTransaction());
+    }
+
+    void moveAndDelete()
+    {
+        Window s;
+        s.key(s.w, Qt::Key_End);
+        QCOMPARE(s.code(), QString("C3"));
+        QCOMPARE(s.w->MEditBirthday->text(), QString("1975/12/31"));
+        s.key(s.w, Qt::Key_PageUp);
+        QCOMPARE(s.code(), QString("B2"));
+        QCOMPARE(s.w->MEditBirthday->valueText(), QString()); // never another payer's date
+        s.key(s.w, Qt::Key_Home);
+        QCOMPARE(s.code(), QString("A1"));
+        s.w->SBtnLast->click();
+        // No question, though the journal and a user refer to the payer.
+        s.key(s.w, Qt::Key_D, Qt::AltModifier);
+        QVERIFY(s.f.boxes.boxes().isEmpty());
+        QCOMPARE(queryRows(s.db(), "select busno from empl order by busno"), QStringList({"A1", "B2"}));
+        QVERIFY(!s.db().inTransaction());
+    }
+
+    void wheelSavesTheChangeThenMoves()
+    {
+        Window s;
+        s.db().execute("update empl set adrs1 = 'Main St 1' where busno = 'A1'");
+        s.qy().reopen();
+        s.w->SBtnEdit->click();
+        // An empty registered address takes the mailing address when entered.
+        s.w->DBE_Adrs2->setFocus();
+        QCOMPARE(s.w->DBE_Adrs2->text(), QString("Main St 1"));
+        s.type(s.w->DBE_Busnm, "Moved");
+        QWheelEvent down(QPointF(5, 5), s.w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(s.w, &down);
+        QCOMPARE(s.qy().state(), Dataset::State::Browse);
+        QCOMPARE(s.code(), QString("B2"));
+        QCOMPARE(queryRows(s.db(), "select busnm, adrs2 from empl where busno = 'A1'"),
+                 QStringList({"Moved|Main St 1"}));
+        QVERIFY(!s.db().inTransaction());
+    }
+
+    void titleClickSortsTheCurrentResult()
+    {
+        Window s;
+        s.w->PageControl1->setCurrentWidget(s.w->TabSheet2);
+        QCOMPARE(TMainF::statusText(), QString::fromUtf8("快速查表"));
+        const int phone = 8, name = 1;
+        emit s.w->DBGrid1->horizontalHeader()->sectionClicked(name);
+        QCOMPARE(s.listed(), QStringList({"C3", "A1", "B2"})); // 林 王 陳 in code-point order
+        QCOMPARE(PayerService(*s.dm).orderField(), QString("busnm"));
+        emit s.w->DBGrid1->horizontalHeader()->sectionClicked(phone);
+        QCOMPARE(s.listed(), QStringList({"A1", "C3", "B2"}));
+        // A double click shows that payer's own dates on the record page.
+        s.w->DBGrid1->setCurrentIndex(s.w->DBGrid1->model()->index(1, 0));
+        s.w->DBGrid1DblClick();
+        QCOMPARE(s.w->PageControl1->currentWidget(), s.w->TabSheet1);
+        QCOMPARE(s.code(), QString("C3"));
+        QCOMPARE(s.w->MEditBirthday->text(), QString("1975/12/31"));
+    }
+
+    void queryWithSeveralConditionsLeavesOtherWindowsEveryPayer()
+    {
+        Window s;
+        s.w->PageControl1->setCurrentWidget(s.w->TabSheet3);
+        s.w->RB2->click();
+        QVERIFY(s.w->GroupBox1->isEnabled() && s.w->SBtnSelect->isEnabled());
+        s.w->EdLin_k->setText(QString::fromUtf8("業務"));
+        s.w->EdTEL->setText("02");
+        s.w->CBSex->setCurrentText(QString::fromUtf8("男"));
+        s.w->SBtnSelect->click();
+        QCOMPARE(s.w->PageControl1->currentWidget(), s.w->TabSheet2);
+        QCOMPARE(s.listed(), QStringList({"A1"}));
+        // The journal, the users and the payer lists still find the payer outside the result.
+        if (!s.dm->QyInPay.isActive())
+            s.dm->QyInPay.open();
+        QCOMPARE(s.dm->QyInPay.fieldByName("busnm").asString(), QString::fromUtf8("林一"));
+        QVERIFY(s.dm->QyInPay.fieldByName("busno").displayText().endsWith(QString::fromUtf8("林一")));
+        QCOMPARE(s.dm->QyUser.fieldByName("busnm").asString(), QString::fromUtf8("林一"));
+        QCOMPARE(JournalService(*s.dm).payers().size(), 3);
+        // Print the list: the narrowed result; print the one on display: that payer alone.
+        s.key(s.w->DBGrid1, Qt::Key_P, Qt::AltModifier);
+        s.w->PageControl1->setCurrentWidget(s.w->TabSheet1);
+        s.w->SBtnPrint2->click();
+        QCOMPARE(s.printed, QStringList({"A1", "A1"}));
+        QCOMPARE(s.listed(), QStringList({"A1"}));
+
+        // Nothing found: the result is empty until the next search or reload.
+        s.w->PageControl1->setCurrentWidget(s.w->TabSheet3);
+        s.w->EdtBusnM->setText("%");
+        s.w->SBtnSelect->click();
+        QCOMPARE(s.f.boxes.texts(), QStringList({QString::fromUtf8("查無符合條件的資料")}));
+        QCOMPARE(s.w->PageControl1->currentWidget(), s.w->TabSheet3);
+        QVERIFY(s.qy().isEmpty() && !s.w->SBtnEdit->isEnabled());
+        s.key(s.w->EdtBusnM, Qt::Key_C, Qt::AltModifier);
+        QVERIFY(s.w->EdtBusnM->text().isEmpty() && s.w->EdLin_k->text().isEmpty());
+        s.w->RB1->click();
+        QCOMPARE(s.listed(), QStringList({"A1", "B2", "C3"}));
+        QCOMPARE(s.w->PageControl1->currentWidget(), s.w->TabSheet2);
+    }
+
+    void closingWithAPendingChange()
+    {
+        Window s;
+        s.w->SBtnEdit->click();
+        s.type(s.w->DBE_Busnm, "kept");
+        s.f.boxes.answer(QMessageBox::No);
+        s.f.boxes.answer(QMessageBox::No);
+        s.w->SBtnCLOSE->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(s.f.boxes.texts().size(), 2);
+        QVERIFY(EMPLF);
+        QCOMPARE(s.qy().state(), Dataset::State::Edit);
+        s.w->SBtnpost->click();
+        // A narrowed result is left as all payers in code order when the window closes.
+        s.w->PageControl1->setCurrentWidget(s.w->TabSheet3);
+        s.w->RB2->click();
+        s.w->edtBusno2->setText("B");
+        s.w->SBtnSelect->click();
+        QCOMPARE(s.listed(), QStringList({"B2", "C3"}));
+        s.w->SBtnCLOSE->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!EMPLF);
+        QCOMPARE(s.qy().recordCount(), 3);
+        QCOMPARE(s.qy().sql(), QString("select * from empl order by busno"));
+        QCOMPARE(queryRows(s.db(), "select busnm from empl where busno = 'A1'"), QStringList({"kept"}));
+    }
+};
+
+QTEST_MAIN(TestTEMPLF)
+#include "tst_TEMPLF.moc"

@@ -1,0 +1,218 @@
+#include "core/TDaM1.h"
+#include "core/forms/CashGB.h"
+#include "journal/TagList.h"
+#include "journal/forms/TprodtagF.h"
+#include "platform/ui/TDBGrid.h"
+#include "support/DataModuleFixture.h"
+#include "support/DatabaseFixture.h"
+#include "support/ModalDriver.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QString shown(QString list) { return list.replace(TagList::Delimiter, u'/'); }
+QString stored(const QString &shown) { return QString(shown).replace(u'/', TagList::Delimiter); }
+
+const QString AskDelete = QString::fromUtf8("刪除會有一段時間..確定要刪除嗎?");
+
+// Tags A, B, AB, C; journal rows whose lists mix them; the journal open as its window holds it.
+struct Master {
+    Master()
+    {
+        f.create();
+        db().execute("insert into inpaytag (tagnm, indexs) values ('A', 1), ('B', 2), ('AB', 3), ('C', 4)");
+        const QStringList lists = {"/A/", "/A/B/", "/AB/", "/B/AB/C/"};
+        for (int i = 0; i < lists.size(); ++i)
+            db().execute("insert into inpay (sdate, mno, subjno, stab, indexs) values ('2024-03-01', :mno, 'A1', :stab, :ix)",
+                         {{"mno", QStringLiteral("m%1").arg(i + 1)}, {"stab", stored(lists[i])}, {"ix", i + 1}});
+        f.dm().QyInPay.open();
+        setFactoryFrame(&frame, nullptr);
+    }
+    ~Master() { setFactoryFrame(nullptr, nullptr); }
+    Database &db() { return f.dm().DB1; }
+    QStringList names() { return queryRows(db(), "select tagnm from inpaytag order by indexs"); }
+    QStringList lists()
+    {
+        QStringList out;
+        QSqlQuery q = db().query("select stab from inpay order by mno");
+        while (q.next())
+            out << shown(q.value(0).toString());
+        return out;
+    }
+    // Opens the tag master and lets `act` work in it; the window must be closed by `act`.
+    void run(const std::function<void(TprodtagF *)> &act)
+    {
+        onNextModal("prodtagF", [act](QWidget *w) {
+            auto *form = qobject_cast<TprodtagF *>(w);
+            act(form);
+            if (form->isVisible())
+                QTest::keyClick(form->DBGprodtag, Qt::Key_E, Qt::AltModifier);
+        });
+        ShowTagForm();
+        QVERIFY(!prodtagF);
+    }
+    bool transactionOpen() { return f.dm().edit.InTransaction || db().inTransaction(); }
+
+    DataModuleFixture f;
+    QWidget frame;
+};
+
+QWidget *target(TprodtagF *w) { return w->cellEditor() ? w->cellEditor() : static_cast<QWidget *>(w->DBGprodtag); }
+void key(TprodtagF *w, Qt::Key k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(target(w), k, mods); }
+void type(TprodtagF *w, const QString &text)
+{
+    for (QChar c : text) {
+        const bool ascii = c.unicode() < 128 && c.isLetterOrNumber();
+        QTest::sendKeyEvent(QTest::Click, target(w), ascii ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+    }
+}
+void selectRow(TprodtagF *w, int row) { w->DBGprodtag->setCurrentIndex(w->DBGprodtag->model()->index(row, 0)); }
+
+} // namespace
+
+class TestTprodtagF : public QObject {
+    Q_OBJECT
+private slots:
+    void typedSeriesIsStoredAndEscDropsTheLastPlaceholder()
+    {
+        Master m;
+        m.run([](TprodtagF *w) {
+            QCOMPARE(w->windowTitle(), QString::fromUtf8("TAG建檔"));
+            QVERIFY(!w->SBtnpost->isEnabled() && !w->SBtnCancel->isEnabled());
+            key(w, Qt::Key_A, Qt::AltModifier);
+            QVERIFY(w->isEditing() && DaM1->edit.InsertingFlag);
+            type(w, "x y,z"); // no blank, no comma; small letters become capitals
+            key(w, Qt::Key_Return);
+            QVERIFY(w->isEditing()); // the next placeholder waits
+            type(w, "食物");
+            key(w, Qt::Key_Return);
+            key(w, Qt::Key_Escape); // the empty one goes without a question
+            QVERIFY(!w->isEditing());
+        });
+        QCOMPARE(m.names(), QStringList({"A", "B", "AB", "C", "XYZ", QString::fromUtf8("食物")}));
+        QVERIFY(m.f.boxes.boxes().isEmpty());
+        QVERIFY(!m.transactionOpen());
+    }
+
+    void renameThroughTheGridReachesTheJournal()
+    {
+        Master m;
+        m.f.dm().QyInPay.moveTo(2);
+        bool busySeen = false, inputTaken = false;
+        m.run([&](TprodtagF *w) {
+            selectRow(w, 2); // AB
+            key(w, Qt::Key_Return);
+            QVERIFY(w->isEditing() && w->cellEditor());
+            type(w, "q");
+            // While the journal is walked the window is busy and takes no input.
+            QTimer::singleShot(0, w, [&, w] {
+                busySeen = w->isBusy() && !w->DBGprodtag->isEnabled() && !w->SBtnInsert->isEnabled();
+                QTest::keyClick(w->DBGprodtag, Qt::Key_A, Qt::AltModifier);
+                inputTaken = DaM1->edit.InsertingFlag;
+            });
+            key(w, Qt::Key_Return);
+            QVERIFY(!w->isEditing());
+            QCOMPARE(w->ProgressBar1->value(), 0);
+        });
+        QVERIFY(busySeen);
+        QVERIFY(!inputTaken);
+        QCOMPARE(m.names(), QStringList({"A", "B", "Q", "C"}));
+        QCOMPARE(m.lists(), QStringList({"/A/", "/A/B/", "/Q/", "/B/Q/C/"}));
+        QCOMPARE(m.f.dm().QyInPay.fieldByName("mno").asString(), QString("m3"));
+        QCOMPARE(shown(m.f.dm().QyInPay.fieldByName("stab").asString()), QString("/Q/"));
+        QVERIFY(!m.transactionOpen());
+    }
+
+    void refusedNamesKeepTheRowOpen_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("taken") << "AB" << QString::fromUtf8("編號不可重複");
+        QTest::newRow("cleared") << "" << QString::fromUtf8("TAG名稱不能空白；要刪除這個TAG請按【刪除】");
+    }
+    void refusedNamesKeepTheRowOpen()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        Master m;
+        m.f.boxes.answer(QMessageBox::Yes); // the cancel question
+        m.run([&](TprodtagF *w) {
+            selectRow(w, 0);
+            w->SBtnEdit->click();
+            static_cast<QLineEdit *>(w->cellEditor())->setText(typed);
+            w->SBtnpost->click();
+            QVERIFY(w->isEditing() && w->cellEditor());
+            key(w, Qt::Key_Escape);
+            QVERIFY(!w->isEditing());
+        });
+        QCOMPARE(m.f.boxes.texts(), QStringList({message, QString::fromUtf8("確定要 放棄【修改】嗎?")}));
+        QCOMPARE(m.names(), QStringList({"A", "B", "AB", "C"}));
+        QCOMPARE(m.lists(), QStringList({"/A/", "/A/B/", "/AB/", "/B/AB/C/"}));
+        QVERIFY(!m.transactionOpen());
+    }
+
+    void deleteAsksThenReachesTheJournal()
+    {
+        Master m;
+        m.f.boxes.answer(QMessageBox::No);
+        m.f.boxes.answer(QMessageBox::Yes);
+        m.run([](TprodtagF *w) {
+            selectRow(w, 0); // A
+            key(w, Qt::Key_D, Qt::AltModifier);
+            QCOMPARE(w->DBGprodtag->model()->rowCount(), 4);
+            key(w, Qt::Key_Delete);
+        });
+        QCOMPARE(m.f.boxes.texts(), QStringList({AskDelete, AskDelete}));
+        QCOMPARE(m.f.boxes.boxes()[0].defaultButton, QMessageBox::No);
+        QCOMPARE(m.names(), QStringList({"B", "AB", "C"}));
+        QCOMPARE(m.lists(), QStringList({"", "/B/", "/AB/", "/B/AB/C/"}));
+        QVERIFY(!m.transactionOpen());
+    }
+
+    void failedRenameIsReportedAndChangesNothing()
+    {
+        Master m;
+        m.db().execute("create trigger refuse before update of stab on inpay when old.mno = 'm4' "
+                       "begin select raise(abort, 'row is locked'); end");
+        m.run([](TprodtagF *w) {
+            selectRow(w, 1); // B
+            w->SBtnEdit->click();
+            type(w, "Y");
+            w->SBtnpost->click();
+            QVERIFY(!w->isEditing());
+            QVERIFY(w->SBtnInsert->isEnabled());
+        });
+        QCOMPARE(m.f.boxes.boxes().size(), 1);
+        QVERIFY(m.f.boxes.texts()[0].contains("row is locked"));
+        QCOMPARE(m.names(), QStringList({"A", "B", "AB", "C"}));
+        QCOMPARE(m.lists(), QStringList({"/A/", "/A/B/", "/AB/", "/B/AB/C/"}));
+        QVERIFY(!m.transactionOpen());
+    }
+
+    void closingWhileEditingAsksFirst()
+    {
+        Master m;
+        m.f.boxes.answer(QMessageBox::No);
+        m.f.boxes.answer(QMessageBox::Yes);
+        m.run([](TprodtagF *w) {
+            selectRow(w, 3);
+            w->SBtnEdit->click();
+            type(w, "Z");
+            w->close();
+            QVERIFY(w->isVisible() && w->isEditing()); // No: the window stays
+            w->SBtnCLOSE->click();
+            QVERIFY(!w->isVisible());
+        });
+        QCOMPARE(m.f.boxes.boxes().size(), 2);
+        QCOMPARE(m.names(), QStringList({"A", "B", "AB", "C"}));
+    }
+};
+
+QTEST_MAIN(TestTprodtagF)
+#include "tst_TprodtagF.moc"

@@ -1,0 +1,227 @@
+#include "journal/TagService.h"
+#include "core/TDaM1.h"
+#include "journal/TagList.h"
+#include "platform/Errors.h"
+#include "support/DataModuleFixture.h"
+#include "support/DatabaseFixture.h"
+
+#include <QTest>
+
+namespace {
+
+// Lists are written with "/" for the delimiter.
+QString stored(const QString &shown) { return QString(shown).replace(u'/', TagList::Delimiter); }
+QString shown(QString list) { return list.replace(TagList::Delimiter, u'/'); }
+
+// Tags A, B, AB and C, and journal rows whose lists mix them; one name is part of another's, and the
+// last row holds a small-letter "a" that no tag owns.
+const QStringList Lists = {"/A/", "/A/B/", "/AB/", "/B/AB/C/", "/A/AB/C/", "", "/a/"};
+
+// A list of exactly the widest width, ending in A.
+QString fullList()
+{
+    QStringList members(125, "Z");
+    members[0] = "ZZ";
+    members << "A";
+    const QString list = TagList::build(members);
+    if (list.size() != TagList::MaxWidth)
+        qFatal("fullList");
+    return list;
+}
+
+struct Tags {
+    Tags()
+    {
+        f.create();
+        db().execute("insert into inpaytag (tagnm, indexs) values ('A', 1), ('B', 2), ('AB', 3), ('C', 4)");
+        for (int i = 0; i < Lists.size(); ++i)
+            db().execute("insert into inpay (sdate, mno, subjno, stab, indexs) values ('2024-03-01', :mno, 'A1', :stab, :ix)",
+                         {{"mno", QStringLiteral("m%1").arg(i + 1)}, {"stab", stored(Lists[i])}, {"ix", i + 1}});
+        dm().Qyinpaytag.open();
+        dm().QyInPay.open();
+    }
+    TDaM1 &dm() { return f.dm(); }
+    Database &db() { return dm().DB1; }
+    Dataset &tags() { return dm().Qyinpaytag; }
+    QStringList lists()
+    {
+        QStringList out;
+        QSqlQuery q = db().query("select stab from inpay order by mno");
+        while (q.next())
+            out << shown(q.value(0).toString());
+        return out;
+    }
+    QStringList names() { return queryRows(db(), "select tagnm from inpaytag order by indexs"); }
+    void editTag(const QString &name)
+    {
+        QVERIFY(tags().locate("tagnm", name));
+        dm().ResetEditState();
+        tags().edit();
+    }
+    bool transactionOpen() { return dm().edit.InTransaction || db().inTransaction(); }
+
+    DataModuleFixture f;
+};
+
+} // namespace
+
+class TestTagService : public QObject {
+    Q_OBJECT
+private slots:
+    void renameAndDeleteChangeWholeMembersOnly_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("newName"); // empty: the tag is deleted
+        QTest::addColumn<QStringList>("lists");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("rename A") << "A" << "X"
+                                  << QStringList{"/X/", "/X/B/", "/AB/", "/B/AB/C/", "/X/AB/C/", "", "/a/"}
+                                  << QStringList{"X", "B", "AB", "C"};
+        QTest::newRow("rename AB to a wider name")
+            << "AB" << "台北" << QStringList{"/A/", "/A/B/", "/台北/", "/B/台北/C/", "/A/台北/C/", "", "/a/"}
+            << QStringList{"A", "B", "台北", "C"};
+        QTest::newRow("rename B, blanks around the new name")
+            << "B" << "  Y " << QStringList{"/A/", "/A/Y/", "/AB/", "/Y/AB/C/", "/A/AB/C/", "", "/a/"}
+            << QStringList{"A", "Y", "AB", "C"};
+        QTest::newRow("delete A") << "A" << "" << QStringList{"", "/B/", "/AB/", "/B/AB/C/", "/AB/C/", "", "/a/"}
+                                  << QStringList{"B", "AB", "C"};
+        QTest::newRow("delete AB") << "AB" << "" << QStringList{"/A/", "/A/B/", "", "/B/C/", "/A/C/", "", "/a/"}
+                                   << QStringList{"A", "B", "C"};
+        QTest::newRow("delete C") << "C" << "" << QStringList{"/A/", "/A/B/", "/AB/", "/B/AB/", "/A/AB/", "", "/a/"}
+                                  << QStringList{"A", "B", "AB"};
+    }
+    void renameAndDeleteChangeWholeMembersOnly()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, newName);
+        QFETCH(QStringList, lists);
+        QFETCH(QStringList, names);
+        Tags t;
+        t.dm().QyInPay.moveTo(3);
+        QList<std::pair<qint64, qint64>> steps;
+        {
+            // One row per statement, so that progress is reported row by row.
+            TagService service(t.dm(), [&](qint64 done, qint64 total) { steps.append({done, total}); }, 1);
+            if (newName.isEmpty()) {
+                QVERIFY(t.tags().locate("tagnm", tag));
+                service.deleteTag();
+            } else {
+                t.editTag(tag);
+                QCOMPARE(service.saveTag(newName), TagService::Save::Saved);
+            }
+        }
+        QCOMPARE(t.lists(), lists);
+        QCOMPARE(t.names(), names);
+        QVERIFY(!t.transactionOpen());
+        qint64 changed = 0;
+        for (int i = 0; i < lists.size(); ++i)
+            changed += lists[i] != Lists[i];
+        QCOMPARE(steps.size(), changed + 1);
+        QCOMPARE(steps.first(), std::make_pair(qint64(0), changed));
+        QCOMPARE(steps.last(), std::make_pair(changed, changed));
+        // The journal shows the stored lists again.
+        Dataset &pay = t.dm().QyInPay;
+        if (!newName.isEmpty())
+            QCOMPARE(pay.fieldByName("mno").asString(), QString("m4"));
+        QCOMPARE(shown(pay.fieldByName("stab").asString()), lists[pay.currentRow()]);
+    }
+
+    void refusedSaveChangesNothingAndKeepsTheEdit_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("outcome"); // -1: refused with a warning
+        QTest::newRow("name of another tag") << "AB" << int(TagService::Save::NameTaken);
+        QTest::newRow("name cleared") << "  " << -1;
+        QTest::newRow("a list would outgrow its column") << "A12" << -1;
+    }
+    void refusedSaveChangesNothingAndKeepsTheEdit()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, outcome);
+        Tags t;
+        const QString full = fullList();
+        t.db().execute("update inpay set stab = :stab where mno = 'm6'", {{"stab", full}});
+        const QStringList before = t.lists();
+        TagService service(t.dm());
+        t.editTag("A");
+        if (outcome < 0) {
+            try {
+                service.saveTag(typed);
+                QFAIL("saved");
+            } catch (const AppError &e) {
+                QCOMPARE(e.kind(), AppError::Kind::Warning);
+            }
+        } else {
+            QCOMPARE(int(service.saveTag(typed)), outcome);
+        }
+        QVERIFY(t.tags().isEditing());
+        t.tags().cancel();
+        QCOMPARE(t.lists(), before);
+        QCOMPARE(t.names(), QStringList({"A", "B", "AB", "C"}));
+        QVERIFY(!t.transactionOpen());
+    }
+
+    void listAtTheLimitStillTakesASameWidthRename()
+    {
+        Tags t;
+        t.db().execute("update inpay set stab = :stab where mno = 'm6'", {{"stab", fullList()}});
+        TagService service(t.dm());
+        t.editTag("A");
+        QCOMPARE(service.saveTag("Q"), TagService::Save::Saved);
+        QVERIFY(t.lists()[5].endsWith("/Z/Q/"));
+    }
+
+    void failedRenameOrDeleteRollsEverythingBack_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::newRow("rename") << true;
+        QTest::newRow("delete") << false;
+    }
+    void failedRenameOrDeleteRollsEverythingBack()
+    {
+        QFETCH(bool, rename);
+        Tags t;
+        // The fifth row refuses every change, after earlier rows have been written.
+        t.db().execute("create trigger refuse before update of stab on inpay when old.mno = 'm5' "
+                       "begin select raise(abort, 'row is locked'); end");
+        const QStringList before = t.lists();
+        TagService service(t.dm(), {}, 1);
+        bool failed = false;
+        try {
+            if (rename) {
+                t.editTag("A");
+                service.saveTag("X");
+            } else {
+                QVERIFY(t.tags().locate("tagnm", "A"));
+                service.deleteTag();
+            }
+        } catch (const AppError &e) {
+            failed = e.message().contains("row is locked");
+        }
+        QVERIFY(failed);
+        QCOMPARE(t.lists(), before);
+        QCOMPARE(t.names(), QStringList({"A", "B", "AB", "C"}));
+        QVERIFY(!t.transactionOpen());
+        // The tag dataset shows what is stored.
+        QVERIFY(!t.tags().isEditing());
+        QVERIFY(t.tags().locate("tagnm", "A"));
+    }
+
+    void newTagWithoutNameIsDropped()
+    {
+        Tags t;
+        TagService service(t.dm());
+        t.dm().ResetEditState();
+        t.tags().append();
+        t.tags().post();
+        t.tags().edit();
+        QCOMPARE(service.saveTag(" "), TagService::Save::Dropped);
+        QVERIFY(!t.transactionOpen());
+        service.deleteTag(); // the placeholder: no list is touched
+        QCOMPARE(t.names(), QStringList({"A", "B", "AB", "C"}));
+        QCOMPARE(t.lists(), Lists);
+    }
+};
+
+QTEST_MAIN(TestTagService)
+#include "tst_TagService.moc"
