@@ -48,21 +48,19 @@ void GroupedDetailReport::selectRows(Database &db)
     const QString rid = db.dialect().rowIdExpression(QStringLiteral("inpay"));
     const QString group = m_design.groupColumn == Subjno ? QStringLiteral("subjno") : QStringLiteral("busno");
     QVariantMap params = periodParams();
-    const QString tags = m_tagged ? tagConditions(RepTagFilter, params) : QString();
-    QSqlQuery q = db.query(QStringLiteral("select %1 as rid, sdate, mno, subjno, remark, imoney, omoney, busno, note1 "
-                                          "from inpay where sdate between :from and :to%2 order by %3, mno, %1")
-                               .arg(rid, tags, db.dialect().orderTerm(group, false)),
+    const QString from = QStringLiteral("from inpay where sdate between :from and :to") +
+                         (m_tagged ? tagConditions(RepTagFilter, params) : QString());
+    const int count = db.scalar(QStringLiteral("select count(*) ") + from, params).toInt();
+    QSqlQuery q = db.query(QStringLiteral("select %1 as rid, sdate, mno, subjno, remark, imoney, omoney, busno, note1 %2 "
+                                          "order by %3, mno, %1")
+                               .arg(rid, from, db.dialect().orderTerm(group, false)),
                            params);
-    m_rows.load(q);
-    const int subjnm = m_rows.addColumn(QStringLiteral("subjnm"));
-    const int busnm = m_rows.addColumn(QStringLiteral("busnm"));
-    Q_ASSERT(subjnm == Subjnm && busnm == Busnm);
-    const NameLookup subjects = NameLookup::subjects(db);
-    const NameLookup payers = NameLookup::payers(db);
-    for (int r = 0; r < m_rows.count(); ++r) {
-        m_rows.setValue(r, Subjnm, subjects.name(m_rows.value(r, Subjno)));
-        m_rows.setValue(r, Busnm, payers.name(m_rows.value(r, Busno)));
-    }
+    // The names are filled in as the rows are read: the first page needs only the first rows.
+    m_rows.loadOnDemand(std::move(q), count, {QStringLiteral("subjnm"), QStringLiteral("busnm")},
+                        [this, subjects = NameLookup::subjects(db), payers = NameLookup::payers(db)](int r) {
+                            m_rows.setValue(r, Subjnm, subjects.name(m_rows.value(r, Subjno)));
+                            m_rows.setValue(r, Busnm, payers.name(m_rows.value(r, Busno)));
+                        });
 }
 
 void GroupedDetailReport::buildBands(ReportDefinition &def)

@@ -33,8 +33,13 @@ QString trimRight(QString text)
 
 } // namespace
 
+ReportRows::ReportRows() = default;
+ReportRows::~ReportRows() = default;
+
 void ReportRows::load(QSqlQuery &query)
 {
+    m_pending.reset();
+    m_complete = nullptr;
     const QSqlRecord record = query.record();
     m_names.clear();
     for (int c = 0; c < record.count(); ++c)
@@ -47,10 +52,44 @@ void ReportRows::load(QSqlQuery &query)
             m_cells.push_back(query.value(c));
         ++m_rows;
     }
+    m_read = m_rows;
+}
+
+void ReportRows::loadOnDemand(QSqlQuery query, int count, const QStringList &extra, std::function<void(int row)> complete)
+{
+    const QSqlRecord record = query.record();
+    m_names.clear();
+    for (int c = 0; c < record.count(); ++c)
+        m_names << record.fieldName(c).toLower();
+    m_queryColumns = int(m_names.size());
+    for (const QString &name : extra)
+        m_names << name.toLower();
+    m_cells.clear();
+    m_cells.reserve(std::size_t(count) * m_names.size());
+    m_rows = count;
+    m_read = 0;
+    m_pending = std::make_unique<QSqlQuery>(std::move(query));
+    m_complete = std::move(complete);
+}
+
+void ReportRows::readTo(int row) const
+{
+    const int columns = int(m_names.size());
+    while (m_read <= row && m_read < m_rows) {
+        const bool got = m_pending && m_pending->next();
+        for (int c = 0; c < columns; ++c)
+            m_cells.push_back(got && c < m_queryColumns ? m_pending->value(c) : QVariant());
+        ++m_read;
+        if (m_complete)
+            m_complete(m_read - 1);
+    }
+    if (m_read >= m_rows)
+        m_pending.reset();
 }
 
 int ReportRows::addColumn(const QString &name)
 {
+    readTo(m_rows - 1);
     const std::size_t old = m_names.size();
     std::vector<QVariant> cells;
     cells.reserve(std::size_t(m_rows) * (old + 1));
@@ -74,6 +113,8 @@ int ReportRows::column(const QString &name) const
 
 void ReportRows::setValue(int row, int column, const QVariant &value)
 {
+    if (row >= m_read)
+        readTo(row);
     m_cells[std::size_t(row) * m_names.size() + column] = value;
 }
 

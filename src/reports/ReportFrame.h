@@ -27,6 +27,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class Database;
@@ -36,8 +38,18 @@ class QSqlQuery;
 // room for columns the report works out itself (a looked-up name, a balance).
 class ReportRows {
 public:
+    ReportRows();
+    ~ReportRows();
+    ReportRows(const ReportRows &) = delete;
+    ReportRows &operator=(const ReportRows &) = delete;
+
     // Reads every row of the query; the columns take the query's names (lower case).
     void load(QSqlQuery &query);
+    // Reads the query's rows only as far as they are asked for, so that a long report's first page is
+    // ready long before its last row is read. `count` is the number of rows the query gives (rows it
+    // does not give stay empty); the `extra` columns follow the query's and `complete` fills them in
+    // each row as it is read. The query stays open until its last row is read or the table goes.
+    void loadOnDemand(QSqlQuery query, int count, const QStringList &extra, std::function<void(int row)> complete);
     // A new column, empty in every row; returns its index.
     int addColumn(const QString &name);
 
@@ -45,15 +57,28 @@ public:
     int columnCount() const { return int(m_names.size()); }
     // The column of that name (any case); -1 when there is none.
     int column(const QString &name) const;
-    const QVariant &value(int row, int column) const { return m_cells[std::size_t(row) * m_names.size() + column]; }
+    const QVariant &value(int row, int column) const
+    {
+        if (row >= m_read)
+            readTo(row);
+        return m_cells[std::size_t(row) * m_names.size() + column];
+    }
     void setValue(int row, int column, const QVariant &value);
     // The rows as a report reads them; the table must outlive the definition's passes.
     report::ReportData data() const;
 
 private:
+    void readTo(int row) const;
+
     QStringList m_names;
-    std::vector<QVariant> m_cells; // row after row
+    // Row after row; rows from m_read on are still in m_pending. Reserved in full when reading on
+    // demand, so that a value handed out stays where it is.
+    mutable std::vector<QVariant> m_cells;
     int m_rows = 0;
+    mutable int m_read = 0;
+    mutable std::unique_ptr<QSqlQuery> m_pending;
+    int m_queryColumns = 0;
+    std::function<void(int row)> m_complete;
 };
 
 // Names by number out of a whole master table (subjects or payers): the first row of a number in the
