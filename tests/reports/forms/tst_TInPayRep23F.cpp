@@ -404,6 +404,11 @@ private slots:
         QVERIFY(!border(QStringLiteral("A5")).top.isEmpty());
         QVERIFY(!border(lastCell).bottom.isEmpty());
         QCOMPARE(x.cells.value(QStringLiteral("D%1").arg(4 + rows.size())).type, QStringLiteral("n"));
+        // Report 3 right-aligns its note column with the amounts; report 2 does not.
+        const QString note = report == 2 ? QStringLiteral("G14") : QStringLiteral("F15");
+        QCOMPARE(x.cells.value(note).text, QStringLiteral("月結"));
+        QCOMPARE(x.xf(note).alignment.value("horizontal") == QStringLiteral("right"), report == 3);
+        QCOMPARE(x.xf(QStringLiteral("D7")).alignment.value("horizontal"), QStringLiteral("right"));
     }
 
     // The Word documents take columns A to F: report 2 leaves out its note column.
