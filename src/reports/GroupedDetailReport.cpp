@@ -102,6 +102,7 @@ void GroupedDetailReport::buildBands(ReportDefinition &def)
     addTotals(group.footer, m_design.subtotal, Txt::Subtotal);
     group.footer.beforePrint = [](BandPrint &p) { shadeBandPrint(p); };
     def.groups = {group};
+    fitHeaderLabels(def.columnHeader, def.font);
 
     def.summary = ReportBand(BandKind::Summary, reportPoints(RowHeight));
     def.summary.items << ReportItem::line(QLineF(0, 0, width, 0));
@@ -118,6 +119,7 @@ void GroupedDetailReport::afterLayout(ReportDefinition &def)
     }
     placeLeftOf(def, QLatin1String(sub.label), QLatin1String(sub.income), 50);
     placeLeftOf(def, QLatin1String(all.label), QLatin1String(all.income), 64);
+    fitHeaderLabels(def.columnHeader, def.font);
 }
 
 void GroupedDetailReport::fillSheet()

@@ -3,6 +3,9 @@
 #include "ReportFrame.h"
 #include "ReportLayoutAdapter.h"
 #include "core/UiTexts.h"
+#include "platform/report/ReportText.h"
+
+#include <QFontMetricsF>
 
 #include <algorithm>
 
@@ -61,6 +64,29 @@ ReportItem columnCell(const ReportColumnDesign &c, int rowHeight)
         break;
     }
     return cell.named(QLatin1String(c.cell));
+}
+
+void fitHeaderLabels(ReportBand &header, const QFont &font)
+{
+    for (ReportItem &label : header.items) {
+        if (label.kind != ReportItem::Kind::Text || label.text.isEmpty() || !label.enabled ||
+            (label.alignment & Qt::AlignRight))
+            continue;
+        qreal next = -1;
+        for (const ReportItem &other : header.items)
+            if (&other != &label && other.kind == ReportItem::Kind::Text && other.enabled &&
+                other.rect.left() > label.rect.left() && (next < 0 || other.rect.left() < next))
+                next = other.rect.left();
+        if (next < 0)
+            continue;
+        QFont face = label.fontSet ? label.font : font;
+        const qreal room = next - label.rect.left() - 2;
+        while (face.pointSizeF() > 7 && QFontMetricsF(face, layoutDevice()).horizontalAdvance(label.text) > room)
+            face.setPointSizeF(face.pointSizeF() - 0.5);
+        if (face != (label.fontSet ? label.font : font))
+            label.withFont(face);
+        label.rect.setWidth(std::min(label.rect.width(), std::max(room, reportPoints(8))));
+    }
 }
 
 void followColumn(ReportDefinition &def, const QString &total, const QString &cell)

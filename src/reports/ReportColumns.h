@@ -3,6 +3,7 @@
 // the report's rows, each placed in band pixels as the report's design places it.
 #include "platform/report/ReportDefinition.h"
 
+#include <QFont>
 #include <QString>
 #include <QVariant>
 
@@ -31,6 +32,10 @@ report::ReportItem columnCell(const ReportColumnDesign &c, int rowHeight);
 
 // A text of a row without its trailing blanks (fixed-width columns pad with them).
 QString trimmedText(const QVariant &value);
+
+// Header labels whose text runs into the next label to their right get a smaller face (down to 7
+// points) so that they end before it. `font` is the face labels without their own print with.
+void fitHeaderLabels(report::ReportBand &header, const QFont &font);
 
 // Moves each total under the cell it sums, with the cell's width and enabled state; a missing name is
 // left alone. For afterLayout, once the layout file has moved the cells.
