@@ -10,6 +10,7 @@
 #include "platform/db/Database.h"
 #include "platform/office/XlsxRead.h"
 #include "platform/report/ReportRun.h"
+#include "platform/report/ReportText.h"
 #include "platform/ui/ReportPreview.h"
 #include "reports/ExcelLayer.h"
 #include "reports/PrintChoice.h"
@@ -25,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QTest>
@@ -289,6 +291,17 @@ private slots:
             return std::any_of(b.items.cbegin(), b.items.cend(),
                                [](const ReportItem &i) { return i.kind == ReportItem::Kind::Line && i.penStyle == Qt::DotLine; });
         };
+        // No header text runs into the next label ("收付款人姓名/日期" is longer than its room).
+        for (const ReportItem &l : def.columnHeader.items) {
+            if (l.kind != ReportItem::Kind::Text || (l.alignment & Qt::AlignRight))
+                continue;
+            qreal next = 1e9;
+            for (const ReportItem &o : def.columnHeader.items)
+                if (o.kind == ReportItem::Kind::Text && o.rect.left() > l.rect.left())
+                    next = std::min(next, o.rect.left());
+            const qreal advance = QFontMetricsF(l.fontSet ? l.font : def.font, layoutDevice()).horizontalAdvance(l.text);
+            QVERIFY2(l.rect.left() + advance <= next, qPrintable(l.text));
+        }
         QCOMPARE(def.groups.size(), 1);
         QCOMPARE(hasDotted(def.groups[0].header), dataU == 1);
         QCOMPARE(hasDotted(def.detail), dataU == 1);
