@@ -1,37 +1,39 @@
 #include "TMainF.h"
 
+#include "app/ReportMenu.h"
+#include "core/ProgramSettings.h"
+#include "core/TDaM1.h"
+#include "core/UiTexts.h"
+#include "core/forms/CashGB.h"
 #include "core/forms/TAccessOdbc.h"
 #include "core/forms/TBackupF.h"
-#include "core/forms/TLoginF.h"
-#include "core/forms/TSysDataSetF.h"
-#include "core/forms/TsyssetF.h"
 #include "core/forms/TLiveConfirmF.h"
-#include "core/forms/TaboutF.h"
+#include "core/forms/TLoginF.h"
+#include "core/forms/TMyHintWindow.h"
+#include "core/forms/TSysDataSetF.h"
 #include "core/forms/TUserF.h"
-#include "journal/forms/TInPayF.h"
-#include "journal/forms/TSubjIdF.h"
+#include "core/forms/TaboutF.h"
+#include "core/forms/TsyssetF.h"
 #include "journal/forms/TEMPLF.h"
 #include "journal/forms/TEMPL_SF.h"
+#include "journal/forms/TInPayF.h"
 #include "journal/forms/TPRODTAG_SF.h"
-#include "reports/CodeTotalsReport.h"
-#include "reports/TInPayRep1F.h"
-#include "reports/TInPayRep6F.h"
-#include "reports/forms/ReportOutput.h"
-#include "reports/forms/TInPayScrR1F.h"
-#include "reports/forms/TInPayScrR1TAGF.h"
-
-#include "core/forms/CashGB.h"
-#include "core/TDaM1.h"
-#include "core/ProgramSettings.h"
-#include "app/ReportMenu.h"
-#include "reports/forms/TPrintSetF.h"
-#include "reports/forms/Tsetrepcol.h"
-#include "reports/forms/TEMPL_SearchPF.h"
-#include "core/forms/TMyHintWindow.h"
-#include "core/UiTexts.h"
+#include "journal/forms/TSubjIdF.h"
 #include "platform/DesktopOpen.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/MessageBox.h"
+#include "reports/CodeTotalsReport.h"
+#include "reports/TInPayRep1F.h"
+#include "reports/TInPayRep1TAGF.h"
+#include "reports/TInPayRep2F.h"
+#include "reports/TInPayRep3F.h"
+#include "reports/TInPayRep6F.h"
+#include "reports/forms/ReportOutput.h"
+#include "reports/forms/TEMPL_SearchPF.h"
+#include "reports/forms/TInPayScrR1F.h"
+#include "reports/forms/TInPayScrR1TAGF.h"
+#include "reports/forms/TPrintSetF.h"
+#include "reports/forms/Tsetrepcol.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -411,17 +413,28 @@ void TMainF::InPayRep1Click()
 }
 void TMainF::InPayRep1TagClick()
 {
-    RunReportItem(InPayRep1Tag->text(), {1, QStringLiteral("rep/InPayRep1TAG.ini")}, {});
+    RunReportItem(InPayRep1Tag->text(), {1, QStringLiteral("rep/InPayRep1TAG.ini")},
+                  {&ShowTagReportDateDialog, [] { RunReport(*PrepareInPayRep1TAG()); }});
 }
-void TMainF::InPayRep2Click() { RunReportItem(InPayRep2->text(), {2, QStringLiteral("rep/InPayRep2.ini")}, {}); }
+void TMainF::InPayRep2Click()
+{
+    RunReportItem(InPayRep2->text(), {2, QStringLiteral("rep/InPayRep2.ini")},
+                  {&ShowReportDateDialog, [] { RunReport(*PrepareInPayRep2()); }});
+}
 void TMainF::InPayRep2TAGClick()
 {
-    RunReportItem(InPayRep2TAG->text(), {2, QStringLiteral("rep/InPayRep2.ini")}, {});
+    RunReportItem(InPayRep2TAG->text(), {2, QStringLiteral("rep/InPayRep2.ini")},
+                  {&ShowTagReportDateDialog, [] { RunReport(*PrepareInPayRep2TAG()); }});
 }
-void TMainF::InPayRep3Click() { RunReportItem(InPayRep3->text(), {3, QStringLiteral("rep/InPayRep3.ini")}, {}); }
+void TMainF::InPayRep3Click()
+{
+    RunReportItem(InPayRep3->text(), {3, QStringLiteral("rep/InPayRep3.ini")},
+                  {&ShowReportDateDialog, [] { RunReport(*PrepareInPayRep3()); }});
+}
 void TMainF::InPayRep3TAGClick()
 {
-    RunReportItem(InPayRep3TAG->text(), {3, QStringLiteral("rep/InPayRep3.ini")}, {});
+    RunReportItem(InPayRep3TAG->text(), {3, QStringLiteral("rep/InPayRep3.ini")},
+                  {&ShowTagReportDateDialog, [] { RunReport(*PrepareInPayRep3TAG()); }});
 }
 void TMainF::InPayRep4Click()
 {

@@ -4,6 +4,8 @@
 #include "journal/TagList.h"
 #include "platform/db/SqlDialect.h"
 
+#include <algorithm>
+
 QStringList tagFilterPieces(const QString &filter)
 {
     if (filter.isEmpty())
@@ -12,7 +14,10 @@ QStringList tagFilterPieces(const QString &filter)
     text.replace(TagList::Delimiter, u',');
     // The outer delimiters go, whatever they are.
     text = text.mid(1, text.size() - 2);
-    return text.split(u',', Qt::SkipEmptyParts);
+    // Taken from the last tag of the list to the first.
+    QStringList pieces = text.split(u',', Qt::SkipEmptyParts);
+    std::reverse(pieces.begin(), pieces.end());
+    return pieces;
 }
 
 TagConditions tagConditions(const QString &filter)
@@ -25,6 +30,13 @@ TagConditions tagConditions(const QString &filter)
         c.params.insert(name, QStringLiteral("%") + likeLiteral(pieces[i]) + QStringLiteral("%"));
     }
     return c;
+}
+
+QString tagConditions(const QString &filter, QVariantMap &params)
+{
+    TagConditions c = tagConditions(filter);
+    params.insert(c.params);
+    return c.sql;
 }
 
 QString tagSheetText(const QString &filter)

@@ -11,11 +11,13 @@ struct TagConditions {
     QVariantMap params; // tag0, tag1 ...: "%" + the piece, escaped for LIKE, + "%"
 };
 
-// The pieces a filter asks for: its delimiters read as commas, the first and the last character
-// dropped, the rest cut at its commas; empty pieces left out. A row must contain every piece anywhere
+// The pieces a filter asks for, last tag first: its delimiters read as commas, the first and the last
+// character dropped, the rest cut at its commas; empty pieces left out. A row must contain every piece anywhere
 // in its tag text (so A also finds a row tagged AB).
 QStringList tagFilterPieces(const QString &filter);
 TagConditions tagConditions(const QString &filter);
+// The same conditions with their patterns added to `params` (beside the period's).
+QString tagConditions(const QString &filter, QVariantMap &params);
 
 // The page header's tag line: five blanks, "TAG:" and the filter as stored, or "全部" for none.
 QString tagLineText(const QString &filter);

@@ -15,9 +15,9 @@ private slots:
         const QString d = QString(QChar(0xFF));
         QTest::newRow("none") << QString() << QStringList{};
         QTest::newRow("one") << d + "A" + d << QStringList{"%A%"};
-        QTest::newRow("two") << d + "A" + d + "B" + d << QStringList{"%A%", "%B%"};
-        QTest::newRow("comma in a name") << d + "x,y" + d << QStringList{"%x%", "%y%"};
-        QTest::newRow("wildcards and quotes") << d + "5%_" + d + "a\\'b" + d << QStringList{"%5\\%\\_%", "%a\\\\'b%"};
+        QTest::newRow("two") << d + "A" + d + "B" + d << QStringList{"%B%", "%A%"};
+        QTest::newRow("comma in a name") << d + "x,y" + d << QStringList{"%y%", "%x%"};
+        QTest::newRow("wildcards and quotes") << d + "5%_" + d + "a\\'b" + d << QStringList{"%a\\\\'b%", "%5\\%\\_%"};
         QTest::newRow("empty list") << d + d << QStringList{};
     }
     void conditions()

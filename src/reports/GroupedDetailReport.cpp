@@ -1,0 +1,198 @@
+#include "GroupedDetailReport.h"
+
+#include "ExcelLayer.h"
+#include "OfficeOutput.h"
+#include "ReportLayoutAdapter.h"
+#include "ReportTagFilter.h"
+#include "core/ProgramSettings.h"
+#include "core/ReportState.h"
+#include "core/UiTexts.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlDialect.h"
+
+#include <QSqlQuery>
+
+using namespace report;
+
+namespace {
+
+constexpr int HeaderHeight = 25;
+constexpr int RowHeight = 24;
+const Qt::Alignment RightMiddle = Qt::AlignRight | Qt::AlignVCenter;
+
+QString letter(int column) { return QString(QChar(u'A' + column)); }
+
+void addTotals(ReportBand &band, const TotalDesign &t, int label)
+{
+    band.items << ReportItem::label(reportRect(t.labelLeft, 4, 64, 17), uiText(label)).named(QLatin1String(t.label))
+               << ReportItem::sum(reportRect(t.incomeLeft, 4, t.incomeWidth, 17), GroupedDetailReport::Imoney)
+                      .formatted(reportMoneyText).aligned(RightMiddle).named(QLatin1String(t.income))
+               << ReportItem::sum(reportRect(t.expenseLeft, 4, t.expenseWidth, 17), GroupedDetailReport::Omoney)
+                      .formatted(reportMoneyText).aligned(RightMiddle).named(QLatin1String(t.expense));
+}
+
+} // namespace
+
+GroupedDetailReport::GroupedDetailReport(const GroupedDetailDesign &design, const QString &title, bool tagged)
+    : ReportFrame(title, true), m_design(design), m_tagged(tagged)
+{
+}
+
+QString GroupedDetailReport::groupKey(int row) const
+{
+    return trimmedText(m_rows.value(row, m_design.groupColumn));
+}
+
+void GroupedDetailReport::selectRows(Database &db)
+{
+    const QString rid = db.dialect().rowIdExpression(QStringLiteral("inpay"));
+    const QString group = m_design.groupColumn == Subjno ? QStringLiteral("subjno") : QStringLiteral("busno");
+    QVariantMap params = periodParams();
+    const QString from = QStringLiteral("from inpay where sdate between :from and :to") +
+                         (m_tagged ? tagConditions(RepTagFilter, params) : QString());
+    const int count = db.scalar(QStringLiteral("select count(*) ") + from, params).toInt();
+    QSqlQuery q = db.query(QStringLiteral("select %1 as rid, sdate, mno, subjno, remark, imoney, omoney, busno, note1 %2 "
+                                          "order by %3, mno, %1")
+                               .arg(rid, from, db.dialect().orderTerm(group, false)),
+                           params);
+    // The names are filled in as the rows are read: the first page needs only the first rows.
+    m_rows.stream(std::move(q), count, {QStringLiteral("subjnm"), QStringLiteral("busnm")},
+                        [this, subjects = NameLookup::subjects(db), payers = NameLookup::payers(db)](ReportRows &, int r) {
+                            m_rows.setValue(r, Subjnm, subjects.name(m_rows.value(r, Subjno)));
+                            m_rows.setValue(r, Busnm, payers.name(m_rows.value(r, Busno)));
+                        });
+}
+
+void GroupedDetailReport::buildBands(ReportDefinition &def)
+{
+    const qreal width = bandWidth();
+    const bool dotted = Settings.DataU == 1;
+    const auto dottedLine = [&](const char *name) {
+        return ReportItem::line(QLineF(0, 0, width, 0), 0.5, Qt::DotLine).named(QLatin1String(name));
+    };
+
+    if (m_tagged)
+        def.pageHeader.items << ReportItem::label(reportRect(0, 66, 560, 17), tagLineText(RepTagFilter))
+                                    .named(QStringLiteral("QRLabel1"));
+
+    def.columnHeader = ReportBand(BandKind::ColumnHeader, reportPoints(HeaderHeight));
+    def.detail = ReportBand(BandKind::Detail, reportPoints(RowHeight));
+    for (const ReportColumnDesign &c : m_design.columns) {
+        if (c.label)
+            def.columnHeader.items << columnLabel(c);
+        if (c.cell)
+            def.detail.items << columnCell(c, RowHeight);
+    }
+    def.detail.beforePrint = [](BandPrint &p) {
+        shadeBandPrint(p);
+        fitRichTextBand(p, QStringLiteral("QRRichText1"), QStringLiteral("QRRichText2"));
+    };
+
+    ReportGroup group;
+    group.key = [this](int row) { return QVariant(groupKey(row)); };
+    group.header = ReportBand(BandKind::GroupHeader, reportPoints(RowHeight));
+    if (dotted)
+        group.header.items << dottedLine("QRShape1");
+    for (const ReportColumnDesign &c : m_design.groupHeader)
+        group.header.items << columnCell(c, RowHeight);
+    // Subtotals take their turn in the shading with the rows.
+    group.footer = ReportBand(BandKind::GroupFooter, reportPoints(RowHeight));
+    if (dotted)
+        group.footer.items << dottedLine("QRShape3");
+    addTotals(group.footer, m_design.subtotal, Txt::Subtotal);
+    group.footer.beforePrint = [](BandPrint &p) { shadeBandPrint(p); };
+    def.groups = {group};
+    fitHeaderLabels(def.columnHeader, def.font);
+
+    def.summary = ReportBand(BandKind::Summary, reportPoints(RowHeight));
+    def.summary.items << ReportItem::line(QLineF(0, 0, width, 0));
+    addTotals(def.summary, m_design.grandTotal, Txt::GrandTotal);
+}
+
+void GroupedDetailReport::afterLayout(ReportDefinition &def)
+{
+    const TotalDesign &sub = m_design.subtotal;
+    const TotalDesign &all = m_design.grandTotal;
+    for (const TotalDesign *t : {&sub, &all}) {
+        followColumn(def, QLatin1String(t->income), QStringLiteral("QRDBIMoney"));
+        followColumn(def, QLatin1String(t->expense), QStringLiteral("QRDBOMoney"));
+    }
+    placeLeftOf(def, QLatin1String(sub.label), QLatin1String(sub.income), 50);
+    placeLeftOf(def, QLatin1String(all.label), QLatin1String(all.income), 64);
+    fitHeaderLabels(def.columnHeader, def.font);
+}
+
+void GroupedDetailReport::fillSheet()
+{
+    const QList<SheetColumnDesign> &columns = m_design.sheet;
+    const QString last = letter(int(columns.size()) - 1);
+    ExcelPrintTitleColumns(QStringLiteral("A:B"));
+    ExcelPrintTitleRows(QStringLiteral("1:5"));
+    ExcelHAlign(m_design.rightAligned, XlRight);
+    ExcelNumberFormat(m_design.moneyFormat, Settings.MoneyFormat);
+    ExcelNumberFormat(m_design.textFormat, QStringLiteral("@"));
+    ExcelVAlign(QStringLiteral("A:") + last, XlCenter);
+    ExcelHeaderAlign(QStringLiteral("A5:") + last + QStringLiteral("5"));
+
+    QString rowText;
+    int row = 1;
+    ExcelTitleBlock(last, m_tagged ? tagSheetText(RepTagFilter) : QString(), excelPeriodText(), title, rowText, row);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        ExcelValue(letter(int(c)) + QStringLiteral("5"), columnTitle(columns[c].title));
+        ExcelColumnWidth(int(c) + 1, columns[c].width);
+    }
+
+    // Closes a group or the report: A to C merged with the label on the right, the sums in D and E.
+    const auto totalRow = [](int r, int label, double income, double expense) {
+        const QString at = QString::number(r);
+        ExcelMerge(QStringLiteral("A") + at + QStringLiteral(":C") + at, true);
+        ExcelHAlign(QStringLiteral("A") + at, XlRight);
+        ExcelValue(QStringLiteral("A") + at, uiText(label));
+        ExcelValue(QStringLiteral("D") + at, QString::number(income, 'g', 15));
+        ExcelValue(QStringLiteral("E") + at, QString::number(expense, 'g', 15));
+    };
+
+    int r = 6;
+    double groupIncome = 0, groupExpense = 0, income = 0, expense = 0;
+    QString key;
+    for (int i = 0; i < m_rows.count(); ++i) {
+        const QString k = groupKey(i);
+        if (i == 0 || k != key) {
+            if (i > 0) {
+                totalRow(r++, Txt::Subtotal, groupIncome, groupExpense);
+                groupIncome = groupExpense = 0;
+            }
+            const QString at = QString::number(r++);
+            ExcelMerge(QStringLiteral("A") + at + QStringLiteral(":") + last + at, true);
+            ExcelValue(QStringLiteral("A") + at, k + QStringLiteral("  ") + trimmedText(m_rows.value(i, m_design.nameColumn)));
+            key = k;
+        }
+        const QString at = QString::number(r++);
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            const SheetColumnDesign &col = columns[c];
+            if (col.column < 0)
+                continue;
+            const QVariant &v = m_rows.value(i, col.column);
+            const QString text = col.kind == CellKind::Date    ? reportDateText(v)
+                                 : col.kind == CellKind::Money ? sheetNumberText(v)
+                                                               : trimmedText(v);
+            if (!text.isEmpty())
+                ExcelValue(letter(int(c)) + at, text);
+        }
+        const double in = m_rows.value(i, Imoney).toDouble(), out = m_rows.value(i, Omoney).toDouble();
+        groupIncome += in;
+        groupExpense += out;
+        income += in;
+        expense += out;
+    }
+    totalRow(r++, Txt::Subtotal, groupIncome, groupExpense);
+    totalRow(r, Txt::GrandTotal, income, expense);
+
+    // Wrapping is switched on over whole columns at once: the group and subtotal rows merge over
+    // these cells, so it shows only in the detail rows.
+    const QString end = QString::number(r);
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        if (columns[c].kind == CellKind::Wrapped)
+            ExcelWrapText(letter(int(c)) + QStringLiteral("6:") + letter(int(c)) + end);
+    ExcelBorders(QStringLiteral("A5:") + last + end, XlContinuous);
+}

@@ -1,0 +1,109 @@
+#include "ReportColumns.h"
+
+#include "ReportFrame.h"
+#include "ReportLayoutAdapter.h"
+#include "core/UiTexts.h"
+#include "platform/report/ReportText.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+
+using namespace report;
+
+namespace {
+constexpr int CellTop = 4;
+constexpr int TextHeight = 17;
+} // namespace
+
+QString trimmedText(const QVariant &value)
+{
+    QString s = value.toString();
+    qsizetype end = s.size();
+    while (end > 0 && s[end - 1].unicode() <= 0x20)
+        --end;
+    s.truncate(end);
+    return s;
+}
+
+QString columnTitle(int title)
+{
+    if (title == PayerAndDateTitle)
+        return uiText(Txt::PayerName) + QStringLiteral("/") + uiText(Txt::Date);
+    return uiText(title);
+}
+
+ReportItem columnLabel(const ReportColumnDesign &c)
+{
+    // Labels are sized to their text unless the cell is wider; amounts' labels end where their cells end.
+    const QString text = columnTitle(c.title);
+    if (c.kind == CellKind::Money)
+        return ReportItem::label(reportRect(c.cellLeft, 5, c.cellWidth, TextHeight), text)
+            .aligned(Qt::AlignRight | Qt::AlignVCenter)
+            .named(QLatin1String(c.label));
+    const int width = std::max(c.cellWidth, 14 * int(text.size()));
+    return ReportItem::label(reportRect(c.labelLeft, 5, width, TextHeight), text).named(QLatin1String(c.label));
+}
+
+ReportItem columnCell(const ReportColumnDesign &c, int rowHeight)
+{
+    const QRectF line = reportRect(c.cellLeft, CellTop, c.cellWidth, TextHeight);
+    ReportItem cell;
+    switch (c.kind) {
+    case CellKind::Wrapped:
+        cell = richTextCell(reportRect(c.cellLeft, CellTop, c.cellWidth, rowHeight - CellTop), c.column);
+        break;
+    case CellKind::Money:
+        cell = ReportItem::field(line, c.column).aligned(Qt::AlignRight | Qt::AlignTop).formatted(reportMoneyText);
+        break;
+    case CellKind::Date:
+        cell = ReportItem::field(line, c.column).aligned(Qt::AlignLeft | Qt::AlignTop).formatted(reportDateText);
+        break;
+    case CellKind::Text:
+        cell = ReportItem::field(line, c.column).aligned(Qt::AlignLeft | Qt::AlignTop).formatted(trimmedText);
+        break;
+    }
+    return cell.named(QLatin1String(c.cell));
+}
+
+void fitHeaderLabels(ReportBand &header, const QFont &font)
+{
+    for (ReportItem &label : header.items) {
+        if (label.kind != ReportItem::Kind::Text || label.text.isEmpty() || !label.enabled ||
+            (label.alignment & Qt::AlignRight))
+            continue;
+        qreal next = -1;
+        for (const ReportItem &other : header.items)
+            if (&other != &label && other.kind == ReportItem::Kind::Text && other.enabled &&
+                other.rect.left() > label.rect.left() && (next < 0 || other.rect.left() < next))
+                next = other.rect.left();
+        if (next < 0)
+            continue;
+        QFont face = label.fontSet ? label.font : font;
+        const qreal room = next - label.rect.left() - 2;
+        while (face.pointSizeF() > 7 && QFontMetricsF(face, layoutDevice()).horizontalAdvance(label.text) > room)
+            face.setPointSizeF(face.pointSizeF() - 0.5);
+        if (face != (label.fontSet ? label.font : font))
+            label.withFont(face);
+        label.rect.setWidth(std::min(label.rect.width(), std::max(room, reportPoints(8))));
+    }
+}
+
+void followColumn(ReportDefinition &def, const QString &total, const QString &cell)
+{
+    ReportItem *t = findReportItem(def, total);
+    const ReportItem *c = findReportItem(def, cell);
+    if (!t || !c)
+        return;
+    t->rect.moveLeft(c->rect.left());
+    t->rect.setWidth(c->rect.width());
+    t->enabled = c->enabled;
+}
+
+void placeLeftOf(ReportDefinition &def, const QString &label, const QString &item, int pixels)
+{
+    ReportItem *l = findReportItem(def, label);
+    const ReportItem *i = findReportItem(def, item);
+    if (l && i)
+        l->rect.moveLeft(i->rect.left() - reportPoints(pixels));
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Columns of the detail reports drawn from a table: a header label and the cell that prints a column of
+// the report's rows, each placed in band pixels as the report's design places it.
+#include "platform/report/ReportDefinition.h"
+
+#include <QFont>
+#include <QString>
+#include <QVariant>
+
+enum class CellKind { Text, Wrapped, Money, Date };
+
+// The header over the dates of report 3's payers: "收付款人姓名/日期".
+constexpr int PayerAndDateTitle = -1;
+// The header text of a text number or of PayerAndDateTitle.
+QString columnTitle(int title);
+
+struct ReportColumnDesign {
+    const char *label;    // header label's name; null for a cell without a header of its own
+    int labelLeft;
+    int title;            // text number of the header, or PayerAndDateTitle
+    const char *cell;     // the cell's name; null for a header without a cell in the detail band
+    int cellLeft, cellWidth;
+    int column;           // column of the report's rows
+    CellKind kind;
+};
+
+// The header label of a column: over the cell's width, right-aligned for amounts.
+report::ReportItem columnLabel(const ReportColumnDesign &c);
+// The cell of a column in a band of `rowHeight` pixels: dates as the settings show them, amounts as
+// printed amounts, texts without trailing blanks; wrapped cells size their band.
+report::ReportItem columnCell(const ReportColumnDesign &c, int rowHeight);
+
+// A text of a row without its trailing blanks (fixed-width columns pad with them).
+QString trimmedText(const QVariant &value);
+
+// Header labels whose text runs into the next label to their right get a smaller face (down to 7
+// points) so that they end before it. `font` is the face labels without their own print with.
+void fitHeaderLabels(report::ReportBand &header, const QFont &font);
+
+// Moves each total under the cell it sums, with the cell's width and enabled state; a missing name is
+// left alone. For afterLayout, once the layout file has moved the cells.
+void followColumn(report::ReportDefinition &def, const QString &total, const QString &cell);
+// Puts a label `pixels` to the left of an item.
+void placeLeftOf(report::ReportDefinition &def, const QString &label, const QString &item, int pixels);

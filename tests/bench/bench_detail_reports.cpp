@@ -1,0 +1,125 @@
+// The detail reports by subject and by payer on a journal of 100,000 entries (300 subjects, 200 payers):
+// for each, the time to select the rows, until the preview shows its first page, to write the whole PDF
+// and to fill and save the workbook, and the peak memory. Targets: first page under 1 s, PDF under
+// 10 s, workbook under 5 s, under 500 MB.
+//   bench_detail_reports [entries] [2|3]   (a report number runs that report alone)
+#include "core/MoneyRoutines.h"
+#include "core/ProgramSettings.h"
+#include "core/ReportState.h"
+#include "core/TDaM1.h"
+#include "platform/db/Database.h"
+#include "platform/report/ReportPaint.h"
+#include "platform/ui/FontSubstitution.h"
+#include "platform/ui/ReportPreview.h"
+#include "reports/ExcelLayer.h"
+#include "reports/ReportRunState.h"
+#include "reports/TInPayRep2F.h"
+#include "reports/TInPayRep3F.h"
+#include "support/DataModuleFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "ResidentMemory.h"
+
+namespace {
+
+long peakKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+void bench(QApplication &app, const char *name, const std::function<std::unique_ptr<ReportFrame>()> &prepare)
+{
+    TDaM1 &dm = *DaM1;
+    QElapsedTimer t;
+    t.start();
+    auto report = prepare();
+    report->selectRows(dm.DB1);
+    const qint64 selected = t.elapsed();
+    qint64 first = 0;
+    {
+        report::ReportDefinition def = report->definition();
+        ReportPreview preview(def);
+        preview.show();
+        preview.grab();
+        first = t.elapsed();
+        while (!preview.pageCountComplete())
+            app.processEvents();
+        std::printf("%s: %d rows selected in %lld ms; preview first page at %lld ms, %d pages counted at %lld ms\n", name,
+                    report->rowCount(), selected, first, preview.knownPageCount(), t.elapsed());
+    }
+
+    t.restart();
+    const QString pdf = QDir::temp().filePath(QStringLiteral("bench_detail_report.pdf"));
+    report::ReportRun run(report->definition());
+    QString error;
+    if (!report::writeReportPdf(run, pdf, &error))
+        std::printf("PDF failed: %s\n", qPrintable(error));
+    std::printf("%s: PDF of %d pages, %lld MB, in %lld ms\n", name, run.pageCount(), QFileInfo(pdf).size() / (1024 * 1024),
+                t.elapsed());
+    QFile::remove(pdf);
+
+    t.restart();
+    report->exportToExcel();
+    std::printf("%s: workbook filled and saved in %lld ms (%lld KiB); resident %ld MB, peak so far %ld MB\n", name,
+                t.elapsed(), QFileInfo(ExcelSavedFile()).size() / 1024, residentKiB() / 1024, peakKiB() / 1024);
+    ExcelQuit(false);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    installFontSubstitutions();
+    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+
+    DataModuleFixture fx;
+    TDaM1 &dm = fx.create();
+    Settings.DateValue = 1;
+    Settings.DateSep = QStringLiteral("/");
+    Settings.Decimals = 2;
+    Settings.DataU = 1;
+    Settings.DataP = 1;
+    SetMoneyFormat();
+    QElapsedTimer t;
+    t.start();
+    dm.DB1.execute(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 300) "
+                                  "insert into subjid(subjno, subjnm, indexs) select printf('S%03d', x), '科目名稱' || x, x from c"));
+    dm.DB1.execute(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 200) "
+                                  "insert into empl(busno, busnm) select printf('P%03d', x), '收付款人' || x from c"));
+    dm.DB1.execute(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < ") +
+                   QString::number(rows) +
+                   QStringLiteral(") insert into inpay(sdate, mno, subjno, remark, imoney, omoney, amoney, busno, note1, stab, indexs) "
+                                  "select date('2020-01-01', '+' || (x / 100) || ' days'), printf('%012d', x), "
+                                  "printf('S%03d', x % 301), "
+                                  "case x % 4 when 0 then '三月份辦公室文具、碳粉匣與影印紙，共十二箱，含運費' else 'remark ' || x end, "
+                                  "case when x % 3 = 0 then x % 1000 + 0.5 else 0 end, case when x % 3 = 0 then 0 else x % 700 + 0.25 end, "
+                                  "0, printf('P%03d', x % 201), case x % 5 when 0 then '月結' else '' end, '', x from c"));
+    std::printf("built %d entries in %lld ms\n", rows, t.elapsed());
+    RepDateFrom = QStringLiteral("2000/01/01");
+    RepDateTo = QStringLiteral("2099/12/31");
+
+    const int only = argc > 2 ? QByteArray(argv[2]).toInt() : 0;
+    if (only != 3) {
+        ReportIniName = QStringLiteral("rep/InPayRep2.ini");
+        bench(app, "by subject", [] { return PrepareInPayRep2(); });
+    }
+    if (only != 2) {
+        ReportIniName = QStringLiteral("rep/InPayRep3.ini");
+        bench(app, "by payer", [] { return PrepareInPayRep3(); });
+    }
+    std::printf("peak memory: %ld MB\n", peakKiB() / 1024);
+    return 0;
+}
