@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -29,11 +30,25 @@ bool printReport(ReportRun &run, QPrinter &printer)
     const qreal scale = pointScale(printer);
     painter.scale(scale, scale);
     const int pages = run.pageCount();
+    // A long print-out shows how far it is and can be stopped; the rest of the program waits meanwhile.
+    QProgressDialog progress(QStringLiteral("列印中…"), QStringLiteral("取消"), 0, pages);
+    progress.setObjectName(QStringLiteral("PrintProgress"));
+    progress.setWindowTitle(QStringLiteral("列印"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(500);
     for (int n = 0; n < pages; ++n) {
+        progress.setValue(n);
+        if (progress.wasCanceled()) {
+            // Stopped by the user: nothing failed.
+            printer.abort();
+            painter.end();
+            return true;
+        }
         if (n > 0)
             printer.newPage();
         paintReportPage(painter, run.page(n));
     }
+    progress.setValue(pages);
     return painter.end();
 }
 

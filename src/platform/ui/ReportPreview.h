@@ -12,8 +12,8 @@ class QTimer;
 class QToolButton;
 
 // Prints a pass of the report on the printer: the printer takes the report's page, and the render
-// model, which carries its margins, is painted from the paper's corner. False when the printer cannot
-// be started.
+// model, which carries its margins, is painted from the paper's corner. A progress window shows the
+// pages printed and can stop the print-out (not a failure). False when the printer cannot be started.
 bool printReport(report::ReportRun &run, QPrinter &printer);
 bool printReport(const report::ReportDefinition &definition, QPrinter &printer);
 

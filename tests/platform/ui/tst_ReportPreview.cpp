@@ -2,11 +2,14 @@
 #include "platform/ui/FontSubstitution.h"
 #include "platform/ui/ReportPreview.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -199,6 +202,34 @@ private slots:
         const QStringList printedWords = placedWords(printed);
         QVERIFY(!printedWords.isEmpty());
         QCOMPARE(printedWords, placedWords(saved));
+    }
+
+    // The progress window of a long print-out counts its pages and stops it; stopping is no failure and
+    // prints no further page.
+    void printOutStoppedFromItsProgressWindow()
+    {
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("stopped.pdf")));
+        ReportRun run(numberedReport(20000));
+        int seenAt = -1;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *progress = qobject_cast<QProgressDialog *>(w);
+                    progress && w->objectName() == QLatin1String("PrintProgress") && progress->value() > 3) {
+                    seenAt = progress->value();
+                    QCOMPARE(progress->maximum(), 541);
+                    progress->cancel();
+                }
+        });
+        poll.start(5);
+        QVERIFY(printReport(run, printer));
+        QVERIFY(seenAt > 3);
+        const QString stopped = dir.filePath(QStringLiteral("stopped.pdf"));
+        if (QFile::exists(stopped) && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QVERIFY(pdfText(stopped).count(QLatin1Char('\f')) < 100);
     }
 };
 
