@@ -61,6 +61,10 @@ TEMPLF::TEMPLF(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("EMPLF"));
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    // Only the face: the size stays the main window's.
+    QFont f = font();
+    f.setFamily(QStringLiteral("細明體"));
+    setFont(f);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     TabSheet1 = new QWidget;

@@ -69,7 +69,12 @@ void bringToFront(QWidget *form)
 
 void adoptMdiChild(QWidget *form, QMdiArea *area, std::function<void()> clearVariable)
 {
-    QMdiSubWindow *sub = area->addSubWindow(form);
+    // The frame shows the buttons the form asks for (always with its title bar); a form that asks for
+    // none gets them all.
+    Qt::WindowFlags buttons = form->windowFlags() & ~Qt::WindowType_Mask;
+    if (buttons)
+        buttons |= Qt::WindowTitleHint;
+    QMdiSubWindow *sub = area->addSubWindow(form, buttons);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     new CloseWatch(sub, form, std::move(clearVariable));
     form->show();

@@ -95,6 +95,7 @@ private slots:
         Window s;
         QVERIFY(s.w);
         QCOMPARE(s.w->windowTitle(), QString::fromUtf8("收付款人資料管理"));
+        QCOMPARE(s.w->DBE_Busnm->font().family(), QString::fromUtf8("細明體")); // not the main window's face
         QCOMPARE(s.w->PageControl1->currentWidget(), s.w->TabSheet1);
         QCOMPARE(s.listed(), QStringList({"A1", "B2", "C3"}));
         QCOMPARE(s.w->DBE_Busnm->text(), QString::fromUtf8("王大明"));

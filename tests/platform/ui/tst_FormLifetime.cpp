@@ -135,6 +135,31 @@ private slots:
         QCOMPARE(Alive, 0);
     }
 
+    // The frame of an MDI child carries the title bar and exactly the buttons its form asks for.
+    void mdiFrameHasTheFormsButtons_data()
+    {
+        QTest::addColumn<Qt::WindowFlags>("asked");
+        QTest::addColumn<Qt::WindowFlags>("shown");
+        const Qt::WindowFlags close = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        QTest::newRow("close box only") << (Qt::Window | close) << close;
+        QTest::newRow("and minimise") << (Qt::Window | close | Qt::WindowMinimizeButtonHint)
+                                      << (close | Qt::WindowMinimizeButtonHint);
+        QTest::newRow("nothing named") << Qt::WindowFlags(Qt::Window) << (close | Qt::WindowMinMaxButtonsHint);
+    }
+    void mdiFrameHasTheFormsButtons()
+    {
+        QFETCH(Qt::WindowFlags, asked);
+        QFETCH(Qt::WindowFlags, shown);
+        QMdiArea area;
+        QPointer<QWidget> form = new QWidget;
+        form->setWindowFlags(asked);
+        adoptMdiChild(form, &area, [] {});
+        const Qt::WindowFlags buttons = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                                      | Qt::WindowCloseButtonHint;
+        QCOMPARE(area.subWindowList().first()->windowFlags() & buttons, shown | Qt::WindowTitleHint);
+        delete form.data();
+    }
+
     void failedCreationLeavesNothingBehind_data()
     {
         QTest::addColumn<QString>("failAt");
