@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 using namespace sheet;
@@ -154,46 +155,35 @@ std::vector<std::vector<int>> byRow(const Items &items, int rows, AreaOf areaOf)
 
 } // namespace
 
-Docx::Document WordDocument(const SheetModel &sheet, int lastColumn, int HeaderRows)
-{
-    const int columns = std::clamp(lastColumn, 0, MaxColumns);
-    const int rows = sheet.lastRow();
-    const auto &ops = sheet.formatOps();
-    const QList<Area> &merges = sheet.merges();
-    const auto opsByRow = byRow(ops, rows, [](const FormatOp &op) -> const Area & { return op.area; });
-    const auto mergesByRow = byRow(merges, rows, [](const Area &a) -> const Area & { return a; });
+namespace {
 
-    auto formatAt = [&](int r, int c) {
+// What the rows of the Word table are made from, while the document is written.
+struct SheetRows {
+    const SheetModel &sheet;
+    int columns;
+    double documentFontSize;
+    std::vector<std::vector<int>> opsByRow, mergesByRow;
+
+    SheetRows(const SheetModel &sheet, int columns, int rows, double documentFontSize)
+        : sheet(sheet), columns(columns), documentFontSize(documentFontSize),
+          opsByRow(byRow(sheet.formatOps(), rows, [](const FormatOp &op) -> const Area & { return op.area; })),
+          mergesByRow(byRow(sheet.merges(), rows, [](const Area &a) -> const Area & { return a; }))
+    {
+    }
+
+    CellFormat formatAt(int r, int c) const
+    {
+        const auto &ops = sheet.formatOps();
         CellFormat f;
         for (int i : opsByRow[size_t(r)])
             if (ops[size_t(i)].area.contains(r, c))
                 f.apply(ops[size_t(i)].format);
         return f;
-    };
-
-    Docx::Document doc;
-    const CellFormat sheetFormat = sheet.formatAt(MaxRows, MaxColumns);
-    doc.fontName = sheetFormat.fontName.value_or(Settings.DefaultFontName);
-    doc.fontSize = sheetFormat.fontSize.value_or(10);
-    doc.orientation = Docx::Orientation::Portrait;
-    doc.margins = {WordPageMargin, WordPageMargin, WordPageMargin, WordPageMargin, WordHeaderDistance,
-                   WordFooterDistance};
-    doc.footer = WordFooterText;
-    doc.headingRows = std::max(0, HeaderRows);
-
-    double total = 0;
-    for (int c = 1; c <= columns; ++c) {
-        doc.columnWidths.append(columnPoints(sheet.columnWidth(c).value_or(DefaultColumnChars)));
-        total += doc.columnWidths.last();
     }
-    // Fitted to the page's width, as Word fits a pasted table to its window.
-    const double room = PageWidth - 2 * WordPageMargin;
-    if (total > room)
-        for (double &w : doc.columnWidths)
-            w *= room / total;
 
-    doc.rows.reserve(rows);
-    for (int r = 1; r <= rows; ++r) {
+    Docx::Row row(int r) const
+    {
+        const QList<Area> &merges = sheet.merges();
         Docx::Row row;
         for (int c = 1; c <= columns;) {
             // Columns inside a merge come after the cell that begins it, and are skipped with it.
@@ -216,15 +206,49 @@ Docx::Document WordDocument(const SheetModel &sheet, int lastColumn, int HeaderR
             cell.align = alignOf(f.hAlign.value_or(HAlign::General), number.has_value());
             cell.valign = vAlignOf(f.vAlign);
             cell.bold = f.bold.value_or(false);
-            const double size = f.fontSize.value_or(doc.fontSize);
-            cell.fontSize = size == doc.fontSize ? 0 : size;
+            const double size = f.fontSize.value_or(documentFontSize);
+            cell.fontSize = size == documentFontSize ? 0 : size;
             cell.span = span;
             cell.borders = hasLine(f.top) || hasLine(f.bottom) || hasLine(f.left) || hasLine(f.right);
             row.append(std::move(cell));
             c += span;
         }
-        doc.rows.append(std::move(row));
+        return row;
     }
+};
+
+} // namespace
+
+Docx::Document WordDocument(const SheetModel &sheet, int lastColumn, int HeaderRows)
+{
+    const int columns = std::clamp(lastColumn, 0, MaxColumns);
+    const int rows = sheet.lastRow();
+
+    Docx::Document doc;
+    const CellFormat sheetFormat = sheet.formatAt(MaxRows, MaxColumns);
+    doc.fontName = sheetFormat.fontName.value_or(Settings.DefaultFontName);
+    doc.fontSize = sheetFormat.fontSize.value_or(10);
+    doc.orientation = Docx::Orientation::Portrait;
+    doc.margins = {WordPageMargin, WordPageMargin, WordPageMargin, WordPageMargin, WordHeaderDistance,
+                   WordFooterDistance};
+    doc.footer = WordFooterText;
+    doc.headingRows = std::max(0, HeaderRows);
+
+    double total = 0;
+    for (int c = 1; c <= columns; ++c) {
+        doc.columnWidths.append(columnPoints(sheet.columnWidth(c).value_or(DefaultColumnChars)));
+        total += doc.columnWidths.last();
+    }
+    // Fitted to the page's width, as Word fits a pasted table to its window.
+    const double room = PageWidth - 2 * WordPageMargin;
+    if (total > room)
+        for (double &w : doc.columnWidths)
+            w *= room / total;
+
+    // A copy of every cell would cost as much as the sheet again: each row is made as it is written.
+    auto source = std::make_shared<const SheetRows>(sheet, columns, rows, doc.fontSize);
+    doc.rowCount = rows;
+    doc.rowAt = [source](qsizetype i) { return source->row(int(i) + 1); };
     return doc;
 }
 

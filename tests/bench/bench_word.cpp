@@ -1,20 +1,32 @@
-// The Word output of a report-shaped sheet of 100,000 rows x 6 columns: the time to build the document
-// from the sheet and write the .docx, and the peak memory. Run once with the table's lines as one range
-// and once with a line format per row, the costliest shape of formats for reading them back.
+// The Word output of a report-shaped sheet of 100,000 rows x 6 columns: the time to write the .docx
+// from the sheet, by the writer alone and by the whole export, and the peak memory. Run once with the
+// table's lines as one range and once with a line format per row, the costliest shape of formats for
+// reading them back.
 #include "core/ProgramSettings.h"
 #include "platform/DesktopOpen.h"
 #include "reports/ExcelLayer.h"
 #include "reports/OfficeOutput.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "ResidentMemory.h"
-
 namespace {
+
+long peakKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
 
 void run(const QString &dir, int rows, bool bordersPerRow)
 {
@@ -47,20 +59,23 @@ void run(const QString &dir, int rows, bool bordersPerRow)
     ExcelSaveAs(dir, bordersPerRow ? QStringLiteral("per-row") : QStringLiteral("one-range"), XlWorkbookFormat);
     const QString docx = WordFileFor(ExcelSavedFile());
 
+    const long before = peakKiB();
     QElapsedTimer t;
     t.start();
-    const Docx::Document doc = WordDocument(*ExcelSheet(), 6, 5);
-    const qint64 buildMs = t.elapsed();
-    t.restart();
-    const QByteArray xml = Docx::documentXml(doc);
-    const qint64 xmlMs = t.elapsed();
+    {
+        const Docx::Document doc = WordDocument(*ExcelSheet(), 6, 5);
+        QString error;
+        if (!Docx::write(doc, QDir(dir).filePath(QStringLiteral("writer.docx")), &error))
+            std::printf("write failed: %s\n", qPrintable(error));
+    }
+    const qint64 writeMs = t.elapsed();
     t.restart();
     WordExport(QStringLiteral("F"), 5);
     const qint64 exportMs = t.elapsed();
-    std::printf("%s: %d rows x 6 columns: document from the sheet %lld ms, its XML %lld ms (%lld KiB); the whole "
-                "Word export %lld ms; resident %ld MiB; file %lld KiB\n",
-                bordersPerRow ? "borders per row" : "borders as one range", rows, buildMs, xmlMs,
-                qint64(xml.size() / 1024), exportMs, residentKiB() / 1024, QFileInfo(docx).size() / 1024);
+    std::printf("%s: %d rows x 6 columns: the document from the sheet written %lld ms; the whole Word export "
+                "%lld ms; peak %ld MiB (%ld MiB before the document); file %lld KiB\n",
+                bordersPerRow ? "borders per row" : "borders as one range", rows, writeMs, exportMs,
+                peakKiB() / 1024, before / 1024, QFileInfo(docx).size() / 1024);
 }
 
 } // namespace

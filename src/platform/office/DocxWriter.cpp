@@ -5,9 +5,12 @@
 #include <QDateTime>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <list>
 #include <memory>
 
 namespace Docx {
@@ -173,10 +176,24 @@ void appendCell(QByteArray &out, const Cell &cell, int span, int width)
     out += "</w:tc>";
 }
 
-void appendTable(QByteArray &out, const Document &doc)
+using Sink = std::function<void(QByteArrayView)>;
+
+// The XML is made in pieces of about this size, each handed on before the next is made.
+constexpr qsizetype ChunkSize = 256 * 1024;
+
+void drain(QByteArray &out, const Sink &sink, qsizetype atLeast)
+{
+    if (out.size() >= atLeast && !out.isEmpty()) {
+        sink(out);
+        out.truncate(0); // keeps the buffer's room for the next piece
+    }
+}
+
+void appendTable(QByteArray &out, const Document &doc, const Sink &sink)
 {
     const int columns = int(doc.columnWidths.size());
-    if (columns == 0 || doc.rows.isEmpty())
+    const qsizetype rowCount = doc.rowAt ? doc.rowCount : doc.rows.size();
+    if (columns == 0 || rowCount <= 0)
         return;
     QList<int> widths;
     widths.reserve(columns);
@@ -194,12 +211,16 @@ void appendTable(QByteArray &out, const Document &doc)
     out += "</w:tblGrid>";
 
     const Cell filler;
-    for (qsizetype r = 0; r < doc.rows.size(); ++r) {
+    Row made;
+    for (qsizetype r = 0; r < rowCount; ++r) {
+        if (doc.rowAt)
+            made = doc.rowAt(r);
+        const Row &row = doc.rowAt ? made : doc.rows[r];
         // A row stays on one page, as on the sheet.
         out += r < doc.headingRows ? "<w:tr><w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>"
                                    : "<w:tr><w:trPr><w:cantSplit/></w:trPr>";
         int column = 0;
-        for (const Cell &cell : doc.rows[r]) {
+        for (const Cell &cell : row) {
             if (column >= columns)
                 break;
             const int span = std::clamp(cell.span, 1, columns - column);
@@ -212,6 +233,7 @@ void appendTable(QByteArray &out, const Document &doc)
         for (; column < columns; ++column)
             appendCell(out, filler, 1, widths[column]);
         out += "</w:tr>";
+        drain(out, sink, ChunkSize);
     }
     out += "</w:tbl>";
 }
@@ -325,12 +347,130 @@ QByteArray coreXml(const Document &doc)
     return x;
 }
 
+// A part compressed as it is made: the raw deflate stream the archive keeps, with the CRC and size of
+// the text it holds.
+class Deflater {
+public:
+    Deflater()
+    {
+        // Level 1: the XML shrinks nearly as much, in a fraction of the time.
+        m_ok = deflateInit2(&m_z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        m_buffer.resize(64 * 1024);
+    }
+    ~Deflater() { deflateEnd(&m_z); }
+    Deflater(const Deflater &) = delete;
+    Deflater &operator=(const Deflater &) = delete;
+
+    void add(QByteArrayView text)
+    {
+        m_crc = crc32(m_crc, reinterpret_cast<const Bytef *>(text.data()), uInt(text.size()));
+        m_size += quint64(text.size());
+        run(text, Z_NO_FLUSH);
+    }
+    // False when the stream could not be made.
+    bool finish()
+    {
+        run({}, Z_FINISH);
+        return m_ok;
+    }
+
+    const QByteArray &data() const { return m_out; }
+    quint32 crc() const { return quint32(m_crc); }
+    quint64 size() const { return m_size; }
+
+private:
+    void run(QByteArrayView in, int flush)
+    {
+        if (!m_ok)
+            return;
+        m_z.next_in = const_cast<Bytef *>(reinterpret_cast<const Bytef *>(in.data()));
+        m_z.avail_in = uInt(in.size());
+        for (;;) {
+            m_z.next_out = reinterpret_cast<Bytef *>(m_buffer.data());
+            m_z.avail_out = uInt(m_buffer.size());
+            const int rc = deflate(&m_z, flush);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+                m_ok = false;
+                return;
+            }
+            m_out.append(m_buffer.constData(), m_buffer.size() - qsizetype(m_z.avail_out));
+            if (flush == Z_FINISH ? rc == Z_STREAM_END : m_z.avail_out != 0)
+                return;
+            if (rc == Z_BUF_ERROR && flush == Z_FINISH) {
+                m_ok = false;
+                return;
+            }
+        }
+    }
+
+    z_stream m_z{};
+    bool m_ok = false;
+    uLong m_crc = crc32(0, nullptr, 0);
+    quint64 m_size = 0;
+    QByteArray m_buffer, m_out;
+};
+
+struct Part {
+    const char *name;
+    QByteArray data; // the text; empty for a part deflated beforehand
+    const Deflater *deflated = nullptr;
+};
+
+// Hands the archive a part deflated beforehand, so that it is stored as it is.
+struct DeflatedSource {
+    const Deflater *part;
+    zip_uint64_t offset = 0;
+    zip_error_t error{};
+};
+
+zip_int64_t readDeflated(void *userdata, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto *s = static_cast<DeflatedSource *>(userdata);
+    const QByteArray &bytes = s->part->data();
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        s->offset = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const zip_uint64_t n = std::min(length, zip_uint64_t(bytes.size()) - s->offset);
+        std::memcpy(data, bytes.constData() + s->offset, n);
+        s->offset += n;
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &s->error);
+        if (!st)
+            return -1;
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC
+            | ZIP_STAT_ENCRYPTION_METHOD;
+        st->size = s->part->size();
+        st->comp_size = zip_uint64_t(bytes.size());
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = s->part->crc();
+        st->encryption_method = ZIP_EM_NONE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, length);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
 // Builds the archive in memory; the file is written in one piece afterwards.
 struct ZipSourceFree {
     void operator()(zip_source_t *s) const { zip_source_free(s); }
 };
 
-bool zipParts(const QList<std::pair<const char *, QByteArray>> &parts, QByteArray *out, QString *error)
+bool zipParts(const QList<Part> &parts, QByteArray *out, QString *error)
 {
     zip_error_t ze;
     zip_error_init(&ze);
@@ -347,9 +487,17 @@ bool zipParts(const QList<std::pair<const char *, QByteArray>> &parts, QByteArra
     if (!za)
         return fail("zip open");
     zip_source_keep(buffer.get()); // the archive's own reference goes with zip_close
-    for (const auto &[name, data] : parts) {
-        zip_source_t *s = zip_source_buffer(za, data.constData(), zip_uint64_t(data.size()), 0);
-        const zip_int64_t index = s ? zip_file_add(za, name, s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+    std::list<DeflatedSource> deflatedSources; // read by the archive until it is closed
+    for (const Part &part : parts) {
+        zip_source_t *s = nullptr;
+        if (part.deflated) {
+            DeflatedSource &d = deflatedSources.emplace_back(DeflatedSource{part.deflated});
+            zip_error_init(&d.error);
+            s = zip_source_function(za, readDeflated, &d);
+        } else {
+            s = zip_source_buffer(za, part.data.constData(), zip_uint64_t(part.data.size()), 0);
+        }
+        const zip_int64_t index = s ? zip_file_add(za, part.name, s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (index < 0) {
             if (s)
                 zip_source_free(s);
@@ -357,14 +505,18 @@ bool zipParts(const QList<std::pair<const char *, QByteArray>> &parts, QByteArra
             zip_discard(za);
             return fail("zip add");
         }
-        // Level 1: the XML shrinks nearly as much, in a fraction of the time.
-        zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+        if (!part.deflated)
+            zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     }
-    if (zip_close(za) < 0) {
+    const bool closed = zip_close(za) >= 0;
+    if (!closed) {
         zip_error_set(&ze, zip_error_code_zip(zip_get_error(za)), zip_error_code_system(zip_get_error(za)));
         zip_discard(za);
-        return fail("zip close");
     }
+    for (DeflatedSource &d : deflatedSources)
+        zip_error_fini(&d.error);
+    if (!closed)
+        return fail("zip close");
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_source_stat(buffer.get(), &st) < 0 || !(st.valid & ZIP_STAT_SIZE) || zip_source_open(buffer.get()) < 0)
@@ -387,21 +539,19 @@ QByteArray escapeText(QStringView text)
     return out;
 }
 
-QByteArray documentXml(const Document &doc)
+namespace {
+
+void writeDocumentXml(const Document &doc, const Sink &sink)
 {
     QByteArray x;
-    // Sized for the usual cell: a few hundred bytes of markup around its text.
-    qsizetype cells = 0;
-    for (const Row &r : doc.rows)
-        cells += r.size();
-    x.reserve(4096 + cells * 320);
+    x.reserve(ChunkSize + 64 * 1024);
     x += XmlHead;
     x += "<w:document ";
     x += WNs;
     x += "><w:body>";
     for (const Paragraph &p : doc.titleLines)
         appendParagraph(x, p.text, p.align, p.bold, p.fontSize);
-    appendTable(x, doc);
+    appendTable(x, doc, sink);
     // A table may not end the body: the empty paragraph Word itself keeps after a last table.
     x += "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"20\" w:lineRule=\"exact\"/></w:pPr></w:p>";
 
@@ -420,6 +570,15 @@ QByteArray documentXml(const Document &doc)
         + "\" w:header=\"" + QByteArray::number(twips(m.header)) + "\" w:footer=\""
         + QByteArray::number(twips(m.footer)) + "\" w:gutter=\"0\"/>";
     x += "</w:sectPr></w:body></w:document>";
+    drain(x, sink, 0);
+}
+
+} // namespace
+
+QByteArray documentXml(const Document &doc)
+{
+    QByteArray x;
+    writeDocumentXml(doc, [&](QByteArrayView piece) { x += piece; });
     return x;
 }
 
@@ -450,10 +609,16 @@ QByteArray footerXml(const Document &doc)
 bool write(const Document &doc, const QString &fileName, QString *error)
 {
     const bool withFooter = !doc.footer.isEmpty();
-    QList<std::pair<const char *, QByteArray>> parts;
+    Deflater body;
+    writeDocumentXml(doc, [&](QByteArrayView piece) { body.add(piece); });
+    QString why;
+    if (!body.finish())
+        why = QStringLiteral("zip deflate");
+
+    QList<Part> parts;
     parts.append({"[Content_Types].xml", contentTypes(withFooter)});
     parts.append({"_rels/.rels", packageRels()});
-    parts.append({"word/document.xml", documentXml(doc)});
+    parts.append({"word/document.xml", {}, &body});
     parts.append({"word/_rels/document.xml.rels", documentRels(withFooter)});
     parts.append({"word/styles.xml", stylesXml(doc)});
     parts.append({"word/settings.xml", settingsXml()});
@@ -462,8 +627,7 @@ bool write(const Document &doc, const QString &fileName, QString *error)
     parts.append({"docProps/core.xml", coreXml(doc)});
 
     QByteArray zipped;
-    QString why;
-    if (!zipParts(parts, &zipped, &why)) {
+    if (!why.isEmpty() || !zipParts(parts, &zipped, &why)) {
         if (error)
             *error = QStringLiteral("無法寫入 %1：%2").arg(fileName, why);
         return false;

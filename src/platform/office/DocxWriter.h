@@ -2,6 +2,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // A Word document made of title lines and one table, written as a .docx (WordprocessingML parts in a zip)
 // without any office application. Text is written as given, except that characters XML cannot carry are
 // dropped; a line feed in a cell or title line becomes a line break and a tab a tab.
@@ -47,6 +49,10 @@ struct Document {
     QList<Paragraph> titleLines; // above the table
     QList<double> columnWidths;  // points; the table has as many columns
     QList<Row> rows;             // a row's spans that fall short of the columns are filled with empty cells
+    // In place of rows when set: the table's rowCount rows, each made as it is written (0 first), so a
+    // large table is never held whole. An exception it throws ends the write, with no file written.
+    std::function<Row(qsizetype)> rowAt;
+    qsizetype rowCount = 0;
     int headingRows = 0;         // the first rows, repeated at the top of every page
 
     // Centred page footer; each "{PAGE}" is the page-number field. Empty: no footer.
@@ -54,7 +60,8 @@ struct Document {
 };
 
 // Writes the document to fileName whole or not at all (a planted link there is replaced, not followed).
-// On failure returns false and the reason in *error.
+// On failure returns false and the reason in *error. The document's XML is compressed as it is made;
+// only the compressed file is held in memory.
 bool write(const Document &doc, const QString &fileName, QString *error = nullptr);
 
 // Built parts, for callers and tests that want the XML without a file.

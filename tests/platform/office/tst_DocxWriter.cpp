@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <stdexcept>
+
 using namespace DocxReadBack;
 
 namespace {
@@ -309,11 +311,49 @@ private slots:
         QVERIFY2(Docx::write(doc, path(QStringLiteral("big.docx")), &error), qPrintable(error));
         qInfo("%d rows of 9 cells written in %lld ms, %lld bytes", count, t.elapsed(),
               QFileInfo(path(QStringLiteral("big.docx"))).size());
-        const Document d = parseDocument(entry(path(QStringLiteral("big.docx")), QStringLiteral("word/document.xml")));
+        const QByteArray xml = entry(path(QStringLiteral("big.docx")), QStringLiteral("word/document.xml"));
+        const Document d = parseDocument(xml);
         QCOMPARE(d.error, QString());
         QCOMPARE(d.rows.size(), count + 2);
         QCOMPARE(d.rows.last().cells.value(8).text, QStringLiteral("列%1 欄8 <&>").arg(count - 1));
         QFile::remove(path(QStringLiteral("big.docx")));
+
+        // The same table made row by row as it is written gives the same document.
+        Docx::Document onDemand = doc;
+        onDemand.rows.clear();
+        onDemand.rowCount = doc.rows.size();
+        qsizetype next = 0;
+        onDemand.rowAt = [&](qsizetype i) {
+            if (i != next++)
+                qWarning("row %lld asked for out of turn", qint64(i));
+            return doc.rows.at(i);
+        };
+        QVERIFY2(Docx::write(onDemand, path(QStringLiteral("big.docx")), &error), qPrintable(error));
+        QCOMPARE(next, doc.rows.size());
+        QVERIFY(entry(path(QStringLiteral("big.docx")), QStringLiteral("word/document.xml")) == xml);
+        QFile::remove(path(QStringLiteral("big.docx")));
+    }
+
+    // A row that cannot be made ends the write: the file there before stays whole, nothing is left beside it.
+    void failingRowLeavesTheOldFile()
+    {
+        QTemporaryDir own;
+        const QString target = own.filePath(QStringLiteral("out.docx"));
+        QString error;
+        QVERIFY2(Docx::write(smallDocument(), target, &error), qPrintable(error));
+        const QByteArray before = entry(target, QStringLiteral("word/document.xml"));
+
+        Docx::Document doc = smallDocument();
+        doc.rowCount = 50000;
+        doc.rowAt = [](qsizetype i) -> Docx::Row {
+            if (i == 40000)
+                throw std::runtime_error("row lost");
+            return {cell(QStringLiteral("列%1").arg(i))};
+        };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, Docx::write(doc, target, &error));
+        QCOMPARE(entry(target, QStringLiteral("word/document.xml")), before);
+        QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("out.docx")});
     }
 };
 
