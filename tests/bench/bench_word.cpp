@@ -6,13 +6,9 @@
 #include "reports/ExcelLayer.h"
 #include "reports/OfficeOutput.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTemporaryDir>
-#include <cstdio>
 
-#include "ResidentMemory.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -68,7 +64,7 @@ void run(const QString &dir, int rows, bool bordersPerRow)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    const int rows = benchRows(argc, argv, 100000);
     DesktopOpen::setOpener([](const QString &) { return true; });
     QTemporaryDir dir;
     Settings.ProgramDir = dir.path();
