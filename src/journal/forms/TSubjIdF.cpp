@@ -44,7 +44,7 @@ TSubjIdF::TSubjIdF(QWidget *parent) : QWidget(parent)
     DSSubjid = new DatasetModel(ds(), this);
     DSSubjid->setColumns({CodeField, QStringLiteral("subjnm")});
     DSSubjid->attachView(DBGSubjid);
-    DBGSubjid->setItemDelegate(new GridLineDelegate(
+    auto *delegate = new GridLineDelegate(
         this, [this](QKeyEvent *key) { return DBGSubjIdKeyDown(key) || DBGSubjIdKeyPress(key); },
         [](const QModelIndex &index) { return index.column() == CodeColumn ? 6 : 20; },
         [](QLineEdit *e, const QModelIndex &index) {
@@ -52,15 +52,9 @@ TSubjIdF::TSubjIdF(QWidget *parent) : QWidget(parent)
                 e->setMaxLength(6);
                 disableInputMethod(e);
             }
-        }));
-    DBGSubjid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGSubjid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGSubjid->setTabKeyNavigation(false);
-    DBGSubjid->setBrowseState([this] { return ds().state() == Dataset::State::Browse; });
-    DBGSubjid->horizontalHeader()->setStretchLastSection(false);
+        });
+    setUpInPlaceGrid(DBGSubjid, delegate, [this] { return ds().state() == Dataset::State::Browse; }, this);
     DBGSubjid->setColumnWidth(NameColumn, std::max(64, fontMetrics().horizontalAdvance(QStringLiteral("科目名稱科目名稱"))));
-    DBGSubjid->installEventFilter(this);
-    DBGSubjid->viewport()->installEventFilter(this);
 
     auto *panel = new QVBoxLayout;
     auto button = [this, panel](QToolButton *&b, const char *name) {

@@ -48,7 +48,7 @@ TprodtagF::TprodtagF(QWidget *parent)
     DSprodtag = new DatasetModel(ds(), this);
     DSprodtag->setColumns({NameField});
     DSprodtag->attachView(DBGprodtag);
-    DBGprodtag->setItemDelegate(new GridLineDelegate(
+    auto *delegate = new GridLineDelegate(
         this, [this](QKeyEvent *key) { return DBGprodtagKeyDown(key) || DBGprodtagKeyPress(key); },
         [](const QModelIndex &) { return NameWidth; },
         [](QLineEdit *e, const QModelIndex &) {
@@ -58,15 +58,9 @@ TprodtagF::TprodtagF(QWidget *parent)
                 if (fitted != text)
                     e->setText(fitted);
             });
-        }));
-    DBGprodtag->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGprodtag->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGprodtag->setTabKeyNavigation(false);
-    DBGprodtag->setBrowseState([this] { return ds().state() == Dataset::State::Browse; });
-    DBGprodtag->horizontalHeader()->setStretchLastSection(false);
+        });
+    setUpInPlaceGrid(DBGprodtag, delegate, [this] { return ds().state() == Dataset::State::Browse; }, this);
     DBGprodtag->setColumnWidth(0, 226);
-    DBGprodtag->installEventFilter(this);
-    DBGprodtag->viewport()->installEventFilter(this);
 
     QFont buttonFont(QStringLiteral("細明體"));
     buttonFont.setPixelSize(16);

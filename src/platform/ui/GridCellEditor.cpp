@@ -1,8 +1,10 @@
 #include "GridCellEditor.h"
 
 #include "platform/TextWidth.h"
+#include "platform/ui/TDBGrid.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -34,6 +36,18 @@ bool GridLineDelegate::eventFilter(QObject *, QEvent *event)
         return true;
     return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape
         || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+void setUpInPlaceGrid(TDBGrid *grid, GridLineDelegate *delegate, std::function<bool()> isBrowsing, QObject *filter)
+{
+    grid->setItemDelegate(delegate);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setTabKeyNavigation(false);
+    grid->setBrowseState(std::move(isBrowsing));
+    grid->horizontalHeader()->setStretchLastSection(false);
+    grid->installEventFilter(filter);
+    grid->viewport()->installEventFilter(filter);
 }
 
 QWidget *currentCellEditor(const QAbstractItemView *view)

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QAbstractItemView;
+class TDBGrid;
 class QKeyEvent;
 class QLineEdit;
 
@@ -29,6 +30,11 @@ private:
     WidthOf m_widthOf;
     Prepare m_prepare;
 };
+
+// Sets a grid up for rows typed in place through `delegate`: the view opens no editor and moves between
+// cells on no key of its own (the window does both), whole rows are selected, and the grid's keys and
+// mouse presses go through `filter` first.
+void setUpInPlaceGrid(TDBGrid *grid, GridLineDelegate *delegate, std::function<bool()> isBrowsing, QObject *filter);
 
 // The editor open in the view's current cell, if any.
 QWidget *currentCellEditor(const QAbstractItemView *view);
