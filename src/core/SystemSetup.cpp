@@ -95,25 +95,18 @@ QString companyText(const QString &text)
 
 void setCompanyField(IniFile &ini, ProgramSettings &s, CompanyField field, const QString &text)
 {
+    // In the order of CompanyField.
+    static const struct {
+        QString ProgramSettings::*setting;
+        const char *key;
+    } targets[] = {{&ProgramSettings::CorpName, "CORPNMC"},
+                   {&ProgramSettings::CorpAdrs, "CORPADRS"},
+                   {&ProgramSettings::CorpTel, "CORPTEL"},
+                   {&ProgramSettings::CorpFax, "CORPFAX"}};
+    const auto &target = targets[int(field)];
     const QString value = companyText(text);
-    switch (field) {
-    case CompanyField::Name:
-        s.CorpName = value;
-        ini.writeString(Corp, QStringLiteral("CORPNMC"), value);
-        break;
-    case CompanyField::Address:
-        s.CorpAdrs = value;
-        ini.writeString(Corp, QStringLiteral("CORPADRS"), value);
-        break;
-    case CompanyField::Phone:
-        s.CorpTel = value;
-        ini.writeString(Corp, QStringLiteral("CORPTEL"), value);
-        break;
-    case CompanyField::Fax:
-        s.CorpFax = value;
-        ini.writeString(Corp, QStringLiteral("CORPFAX"), value);
-        break;
-    }
+    s.*target.setting = value;
+    ini.writeString(Corp, QString::fromLatin1(target.key), value);
 }
 
 void savePhotoPath(IniFile &ini, const ProgramSettings &s)

@@ -7,16 +7,6 @@
 
 namespace {
 const QString kIndexs = QStringLiteral("indexs");
-
-// Rolls back after a failure without letting a second error hide the first.
-template <typename F>
-void quietly(F &&f)
-{
-    try {
-        f();
-    } catch (const AppError &) {
-    }
-}
 } // namespace
 
 void TDaM1::bindHandlers()

@@ -2,7 +2,6 @@
 
 #include <QLocale>
 
-
 QChar UpCaseChar(QChar c)
 {
     const QString upper = QLocale::system().toUpper(QString(c));
@@ -13,6 +12,14 @@ QString CutAtBlank(const QString &text)
 {
     const qsizetype blank = text.indexOf(u' ');
     return blank < 0 ? text : text.left(blank);
+}
+
+QString TrimRight(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].unicode() <= 0x20)
+        --end;
+    return text.left(end);
 }
 
 QChar NextDigitChar(QChar digit)

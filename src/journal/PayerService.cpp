@@ -1,22 +1,13 @@
 #include "journal/PayerService.h"
 
 #include "core/UiTexts.h"
+#include "platform/Errors.h"
 #include "platform/db/SqlDialect.h"
 
 namespace {
 const QString CodeField = QStringLiteral("busno");
 const QString OrderBy = QStringLiteral(" order by ");
 constexpr int CodeWidth = 8;
-
-// Rolls back after a failure without letting a second error hide the first.
-template <typename F>
-void quietly(F &&f)
-{
-    try {
-        f();
-    } catch (const AppError &) {
-    }
-}
 } // namespace
 
 const QStringList &PayerService::sortableFields()

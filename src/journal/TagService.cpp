@@ -121,17 +121,6 @@ qint64 removeFromJournal(Database &db, const QString &name, const TagProgress &p
 
 // --- the tag master ---------------------------------------------------------------------------
 
-namespace {
-template <typename F>
-void quietly(F &&f)
-{
-    try {
-        f();
-    } catch (const AppError &) {
-    }
-}
-} // namespace
-
 TagService::TagService(TDaM1 &dm, TagProgress progress, int chunkRows)
     : m_dm(dm), m_progress(std::move(progress)), m_chunkRows(chunkRows), m_previousHook(dm.tagRenameInJournal)
 {

@@ -36,3 +36,13 @@ class SilentAbort : public std::exception {
 public:
     const char *what() const noexcept override { return "aborted"; }
 };
+
+// Runs a clean-up (a rollback after a failure) so that an error of its own does not hide the first one.
+template <typename F>
+void quietly(F &&f)
+{
+    try {
+        f();
+    } catch (const AppError &) {
+    }
+}

@@ -10,6 +10,7 @@
 #include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
 #include "core/ReportState.h"
+#include "core/TextRoutines.h"
 #include "core/UiTexts.h"
 #include "platform/Errors.h"
 #include "platform/db/Database.h"
@@ -19,19 +20,6 @@
 #include <QSqlRecord>
 
 using namespace report;
-
-namespace {
-
-QString trimRight(QString text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1].unicode() <= 0x20)
-        --end;
-    text.truncate(end);
-    return text;
-}
-
-} // namespace
 
 void ReportRows::load(QSqlQuery &query)
 {
@@ -137,9 +125,9 @@ QHash<QString, QString> readNames(Database &db, const QString &sql)
     QHash<QString, QString> names;
     QSqlQuery q = db.query(sql);
     while (q.next()) {
-        const QString key = trimRight(q.value(0).toString());
+        const QString key = TrimRight(q.value(0).toString());
         if (!names.contains(key))
-            names.insert(key, trimRight(q.value(1).toString()));
+            names.insert(key, TrimRight(q.value(1).toString()));
     }
     return names;
 }
@@ -163,7 +151,7 @@ QString NameLookup::name(const QVariant &number) const
 {
     if (number.isNull())
         return {};
-    return m_names.value(trimRight(number.toString()));
+    return m_names.value(TrimRight(number.toString()));
 }
 
 ReportPeriod reportPeriod()

@@ -2,6 +2,7 @@
 
 #include "ReportLayout.h"
 #include "ReportLayoutBands.h"
+#include "core/TextRoutines.h"
 #include "platform/report/ReportRun.h"
 #include "platform/report/ReportText.h"
 
@@ -54,15 +55,6 @@ auto itemOf(Band &band, const QString &name) -> decltype(&band.items.first())
         if (i.name.compare(name, Qt::CaseInsensitive) == 0)
             return &i;
     return nullptr;
-}
-
-QString trimRight(QString text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1].unicode() <= 0x20)
-        --end;
-    text.truncate(end);
-    return text;
 }
 
 template <std::size_t N>
@@ -167,7 +159,7 @@ ReportItem richTextCell(const QRectF &rect, int column)
     ReportItem cell = ReportItem::field(rect, column).aligned(Qt::AlignLeft | Qt::AlignTop);
     cell.wrapped(false);
     cell.stretch = true;
-    cell.format = [](const QVariant &v) { return trimRight(v.toString()); };
+    cell.format = [](const QVariant &v) { return TrimRight(v.toString()); };
     return cell;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/DateRoutines.h"
 #include "core/ProgramSettings.h"
+#include "core/TextRoutines.h"
 
 #include <QList>
 #include <algorithm>
@@ -11,20 +12,12 @@ int ShadeCounter = 0;
 
 namespace {
 
-QString trimRight(const QString &text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1].unicode() <= 0x20)
-        --end;
-    return text.left(end);
-}
-
 void fitCells(const QList<LayoutRichText *> &cells, const QList<QString> &texts, LayoutBand &band,
               const RichTextLineCounter &lineCount)
 {
     int lines = 0;
     for (qsizetype i = 0; i < cells.size(); ++i) {
-        cells[i]->text = trimRight(texts[i]);
+        cells[i]->text = TrimRight(texts[i]);
         lines = std::max(lines, lineCount ? lineCount(*cells[i]) : 1);
     }
     band.height = BandHeightForLines(lines);

@@ -3,17 +3,12 @@
 #include "platform/db/Dataset.h"
 #include "support/DatabaseFixture.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <cstdio>
-
-#include "ResidentMemory.h"
+#include "BenchSupport.h"
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
+    const int rows = benchRows(argc, argv, 1000000);
     DatabaseFixture fx;
     QElapsedTimer t;
     t.start();

@@ -3,30 +3,25 @@
 #include "core/TDaM1.h"
 #include "support/DataModuleFixture.h"
 
-#include <QApplication>
 #include <QDate>
-#include <QElapsedTimer>
-#include <cstdio>
+
+#include "BenchSupport.h"
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
+    const int rows = benchRows(argc, argv, 1000000);
 
     DataModuleFixture fx;
     TDaM1 &dm = fx.create();
+    dm.DB1.execute(QStringLiteral("insert into subjid(subjno, subjnm, indexs) values('A1', 'rent', 1)"));
+    JournalSeries series;
+    series.amoney = QStringLiteral("(x / 7) * 21 + 0");
+    buildJournal(dm.DB1, rows, series);
+
     QElapsedTimer t;
     t.start();
-    dm.DB1.execute(QStringLiteral("insert into subjid(subjno, subjnm, indexs) values('A1', 'rent', 1)"));
-    dm.DB1.execute(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < ")
-                   + QString::number(rows)
-                   + QStringLiteral(") insert into inpay(sdate, mno, subjno, remark, imoney, omoney, amoney, busno, stab, indexs) "
-                                    "select date('2020-01-01', '+' || (x / 1000) || ' days'), printf('%012d', x), 'A1', "
-                                    "'remark ' || x, x % 7, x % 3, (x / 7) * 21 + 0, '', '', x from c"));
-    std::printf("built %d rows in %lld ms\n", rows, t.elapsed());
-
-    t.restart();
     dm.QyInPay.open();
     dm.QyInPay.last();
     std::printf("open journal and go to its last row: %lld ms\n", t.elapsed());

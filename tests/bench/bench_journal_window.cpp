@@ -11,20 +11,16 @@
 #include "journal/forms/TupinpayF.h"
 #include "support/DataModuleFixture.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <cstdio>
 
-#include "ResidentMemory.h"
+#include "BenchSupport.h"
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
+    const int rows = benchRows(argc, argv, 1000000);
 
     DataModuleFixture fx;
     TDaM1 &dm = fx.create();
@@ -33,18 +29,15 @@ int main(int argc, char **argv)
     area.show();
     setFactoryFrame(&area, &area);
 
-    QElapsedTimer t;
-    t.start();
-    // Every 1000th day block is appended late, so the recount has rows to move.
-    dm.DB1.execute(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < ")
-                   + QString::number(rows)
-                   + QStringLiteral(") insert into inpay(sdate, mno, subjno, remark, imoney, omoney, amoney, busno, stab, indexs) "
-                                    "select date('2020-01-01', '+' || ((x * 7919) % 1500) || ' days'), printf('%012d', x), 'A1', "
-                                    "'remark ' || x, (x % 7) + 0.005, x % 3, 0, '', '', x from c"));
-    std::printf("built %d rows in %lld ms\n", rows, t.elapsed());
+    // Dates scattered over the rows, so the recount has rows to move.
+    JournalSeries series;
+    series.sdate = QStringLiteral("date('2020-01-01', '+' || ((x * 7919) % 1500) || ' days')");
+    series.imoney = QStringLiteral("(x % 7) + 0.005");
+    buildJournal(dm.DB1, rows, series);
     const long before = residentKiB();
 
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     ShowInPayForm();
     QApplication::processEvents();
     const int lastRow = InPayF->DBGInPay->currentIndex().row();

@@ -7,22 +7,21 @@
 #include "platform/ui/TDBGrid.h"
 #include "support/DataModuleFixture.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
-#include <cstdio>
+
+#include "BenchSupport.h"
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    const int rows = benchRows(argc, argv, 10000);
 
     DataModuleFixture fx;
     TDaM1 &dm = fx.create();

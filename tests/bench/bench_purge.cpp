@@ -6,32 +6,28 @@
 #include "platform/db/Database.h"
 #include "support/DataModuleFixture.h"
 
-#include <QApplication>
 #include <QDate>
-#include <QElapsedTimer>
-#include <cstdio>
+
+#include "BenchSupport.h"
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
+    const int rows = benchRows(argc, argv, 1000000);
 
     DataModuleFixture fx;
     TDaM1 &dm = fx.create();
-    QElapsedTimer t;
-    t.start();
-    dm.DB1.execute(QStringLiteral("with recursive c(x) as (select 0 union all select x + 1 from c where x < %1) "
-                                  "insert into inpay(sdate, mno, subjno, remark, imoney, omoney, amoney, busno, stab, indexs) "
-                                  "select date('2021-01-01', '+' || (x * 1461 / %2) || ' days'), "
-                                  "strftime('%Y%m%d', date('2021-01-01', '+' || (x * 1461 / %2) || ' days')) || printf('%04d', x % 1000), "
-                                  "'A1', 'remark ' || x, x % 7, x % 3, 0, '', '', x from c")
-                       .arg(rows - 1)
-                       .arg(rows));
-    std::printf("built %d rows in %lld ms\n", rows, t.elapsed());
+    // Four years, each day's rows in voucher order.
+    JournalSeries series;
+    series.first = 0;
+    series.sdate = QStringLiteral("date('2021-01-01', '+' || (x * 1461 / %1) || ' days')").arg(rows);
+    series.mno = QStringLiteral("strftime('%Y%m%d', ") + series.sdate + QStringLiteral(") || printf('%04d', x % 1000)");
+    buildJournal(dm.DB1, rows, series);
     dm.QyInPay.open();
 
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     const PeriodPurge::Result r = PeriodPurge::purge(dm, QDate(2023, 1, 1), QDate(2023, 12, 31), 2, 1);
     std::printf("purge of 2023: %lld rows deleted, carried forward %s (%g / %g) in %lld ms\n", r.deleted,
                 r.carried ? qPrintable(r.mno) : "nothing", r.imoney, r.omoney, t.elapsed());

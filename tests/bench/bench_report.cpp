@@ -2,35 +2,17 @@
 // shows its first page, until the page count is known, the time to write the whole PDF, and the peak
 // memory of the process. Targets: first page under 1 s, PDF under 10 s, under 500 MB.
 //   bench_report [rows] [pdf-file]
-#include "platform/report/ReportPaint.h"
 #include "platform/ui/FontSubstitution.h"
-#include "platform/ui/ReportPreview.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QPixmap>
-#include <cstdio>
 
-#include "ResidentMemory.h"
+#include "BenchSupport.h"
 
 using namespace report;
 
 namespace {
-
-long peakKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 const QStringList Subjects = {QStringLiteral("現金收入"), QStringLiteral("辦公用品費用及影印紙採購"),
                               QStringLiteral("郵電費"), QStringLiteral("水電瓦斯費用"), QStringLiteral("薪資")};
@@ -111,32 +93,18 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     installFontSubstitutions();
-    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    const int rows = benchRows(argc, argv, 100000);
     const QString pdf = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::temp().filePath(QStringLiteral("bench_report.pdf"));
     const ReportDefinition def = journalReport(rows);
 
     QElapsedTimer t;
     t.start();
-    {
-        ReportPreview preview(def);
-        preview.show();
-        preview.grab(); // the first page painted
-        const qint64 first = t.elapsed();
-        while (!preview.pageCountComplete())
-            app.processEvents();
-        std::printf("preview: first page shown in %lld ms; all %d pages counted after %lld ms; RSS %ld MB\n", first,
-                    preview.knownPageCount(), t.elapsed(), residentKiB() / 1024);
-    }
+    const PreviewTimes preview = timePreview(def, t);
+    std::printf("preview: first page shown in %lld ms; all %d pages counted after %lld ms; RSS %ld MB\n",
+                preview.firstPage, preview.pages, preview.allPages, residentKiB() / 1024);
 
-    t.restart();
-    ReportRun run(def);
-    QString error;
-    if (!writeReportPdf(run, pdf, &error)) {
-        std::printf("PDF failed: %s\n", qPrintable(error));
+    if (!writePdfTimed(def, pdf))
         return 1;
-    }
-    std::printf("PDF: %d pages, %lld MB, written in %lld ms\n", run.pageCount(),
-                QFileInfo(pdf).size() / (1024 * 1024), t.elapsed());
     std::printf("peak memory: %ld MB\n", peakKiB() / 1024);
     if (argc <= 2)
         QFile::remove(pdf);

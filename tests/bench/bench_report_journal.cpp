@@ -9,44 +9,24 @@
 #include "core/TDaM1.h"
 #include "platform/DesktopOpen.h"
 #include "platform/db/Database.h"
-#include "platform/report/ReportPaint.h"
 #include "platform/ui/FontSubstitution.h"
-#include "platform/ui/ReportPreview.h"
 #include "reports/ExcelLayer.h"
 #include "reports/PrintChoice.h"
 #include "reports/ReportRunState.h"
 #include "reports/TInPayRep1F.h"
 #include "support/DataModuleFixture.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QSqlQuery>
-#include <cstdio>
 
-#include "ResidentMemory.h"
-
-namespace {
-long peakKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-} // namespace
+#include "BenchSupport.h"
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     installFontSubstitutions();
-    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    const int rows = benchRows(argc, argv, 100000);
 
     DataModuleFixture fx;
     TDaM1 &dm = fx.create();
@@ -110,31 +90,14 @@ int main(int argc, char **argv)
     const qint64 selected = t.elapsed();
     std::printf("rows counted and their query started: %d in %lld ms; RSS %ld MB\n", report->rowCount(), selected,
                 residentKiB() / 1024);
-    {
-        ReportPreview preview(report->definition());
-        preview.show();
-        preview.grab(); // the first page painted
-        const qint64 first = t.elapsed();
-        std::printf("preview: first page shown %lld ms after the menu's OK (%lld ms after the rows)\n", first,
-                    first - selected);
-        while (!preview.pageCountComplete())
-            app.processEvents();
-        std::printf("preview: all %d pages counted after %lld ms; RSS %ld MB\n", preview.knownPageCount(), t.elapsed(),
-                    residentKiB() / 1024);
-    }
+    const PreviewTimes preview = timePreview(report->definition(), t);
+    std::printf("preview: first page shown %lld ms after the menu's OK (%lld ms after the rows)\n", preview.firstPage,
+                preview.firstPage - selected);
+    std::printf("preview: all %d pages counted after %lld ms; RSS %ld MB\n", preview.pages, preview.allPages,
+                residentKiB() / 1024);
 
-    const QString pdf = QDir(Settings.ProgramDir).filePath(QStringLiteral("report.pdf"));
-    t.restart();
-    {
-        report::ReportRun run(report->definition());
-        QString error;
-        if (!report::writeReportPdf(run, pdf, &error)) {
-            std::printf("PDF failed: %s\n", qPrintable(error));
-            return 1;
-        }
-        std::printf("PDF: %d pages, %lld MB, written in %lld ms\n", run.pageCount(), QFileInfo(pdf).size() / (1024 * 1024),
-                    t.elapsed());
-    }
+    if (!writePdfTimed(report->definition(), QDir(Settings.ProgramDir).filePath(QStringLiteral("report.pdf"))))
+        return 1;
 
     PrintChoice = ChoiceExcel;
     t.restart();

@@ -13,20 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <cstdio>
+
+#include "BenchSupport.h"
 
 namespace {
-
-long peakKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 void run(const QString &dir, int rows, bool bordersPerRow)
 {
@@ -83,7 +73,7 @@ void run(const QString &dir, int rows, bool bordersPerRow)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    const int rows = benchRows(argc, argv, 100000);
     DesktopOpen::setOpener([](const QString &) { return true; });
     QTemporaryDir dir;
     Settings.ProgramDir = dir.path();

@@ -3,27 +3,11 @@
 // A second run formats every row on its own (borders per row), the costliest shape of formats.
 #include "reports/ExcelLayer.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
-#include <cstdio>
 
-#include "ResidentMemory.h"
+#include "BenchSupport.h"
 
 namespace {
-
-long peakKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 void run(const QString &dir, int rows, bool bordersPerRow)
 {
@@ -79,7 +63,7 @@ void run(const QString &dir, int rows, bool bordersPerRow)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    const int rows = benchRows(argc, argv, 100000);
     QTemporaryDir dir;
     run(dir.path(), rows, false);
     run(dir.path(), rows, true);

@@ -8,6 +8,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
 #include "support/JournalRows.h"
+#include "support/TestRoutines.h"
 
 #include <QAtomicInt>
 #include <QCryptographicHash>
@@ -23,28 +24,11 @@ namespace {
 const QDate Today(2024, 1, 15);
 const QDateTime Now(Today, QTime(10, 30));
 
-QByteArray readAll(const QString &file)
-{
-    QFile f(file);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 void writeAll(const QString &file, const QByteArray &data)
 {
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(data);
-}
-
-QString appErrorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const AppError &e) {
-        return e.message();
-    }
-    return {};
 }
 
 int journalRows(const QString &file)

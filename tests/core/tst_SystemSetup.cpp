@@ -9,29 +9,11 @@
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
 #include "support/JournalRows.h"
+#include "support/TestRoutines.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
-
-namespace {
-QByteArray readAll(const QString &file)
-{
-    QFile f(file);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-QString appErrorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const AppError &e) {
-        return e.message();
-    }
-    return {};
-}
-} // namespace
 
 class TestSystemSetup : public QObject {
     Q_OBJECT
@@ -120,6 +102,26 @@ private slots:
         QCOMPARE(again.readString("Main", "DriveType"), QString("cash"));
         QCOMPARE(again.readString("CORP", "CORPNMC"), kept.trimmed());
         QCOMPARE(folder.readIni().count(u'\n'), 4);
+    }
+
+    // Each field lands in its own setting and its own key of the file.
+    void eachCompanyFieldHasItsKey()
+    {
+        using SystemSetup::CompanyField;
+        const struct { CompanyField field; QString ProgramSettings::*setting; const char *key; } fields[] = {
+            {CompanyField::Name, &ProgramSettings::CorpName, "CORPNMC"},
+            {CompanyField::Address, &ProgramSettings::CorpAdrs, "CORPADRS"},
+            {CompanyField::Phone, &ProgramSettings::CorpTel, "CORPTEL"},
+            {CompanyField::Fax, &ProgramSettings::CorpFax, "CORPFAX"}};
+        TestProgramFolder folder;
+        folder.writeIni("[Main]\nDriveType=cash\n");
+        for (const auto &f : fields)
+            SystemSetup::setCompanyField(programIni(), Settings, f.field, QString::fromLatin1(f.key).toLower());
+        IniFile again(programIniPath(folder.path()));
+        for (const auto &f : fields) {
+            QCOMPARE(Settings.*f.setting, QString::fromLatin1(f.key).toLower());
+            QCOMPARE(again.readString("CORP", f.key), QString::fromLatin1(f.key).toLower());
+        }
     }
 
     void dataFolder_data()

@@ -28,6 +28,13 @@ private slots:
         QCOMPARE(CutAtBlank(text), code);
     }
 
+    void trimRight()
+    {
+        QCOMPARE(TrimRight(QString("A1  \t\r\n")), QString("A1"));
+        QCOMPARE(TrimRight(QString("  中 文\u3000")), QString("  中 文\u3000")); // only blanks up to U+0020
+        QCOMPARE(TrimRight(QString(" \t")), QString());
+    }
+
     void characters()
     {
         QString steps;

@@ -4,14 +4,11 @@
 #include "platform/Errors.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
+#include "support/JournalRows.h"
 
 #include <QTest>
 
 namespace {
-
-// Lists are written with "/" for the delimiter.
-QString stored(const QString &shown) { return QString(shown).replace(u'/', TagList::Delimiter); }
-QString shown(QString list) { return list.replace(TagList::Delimiter, u'/'); }
 
 // Tags A, B, AB and C, and journal rows whose lists mix them; one name is part of another's, and the
 // last row holds a small-letter "a" that no tag owns.
@@ -33,24 +30,14 @@ struct Tags {
     Tags()
     {
         f.create();
-        db().execute("insert into inpaytag (tagnm, indexs) values ('A', 1), ('B', 2), ('AB', 3), ('C', 4)");
-        for (int i = 0; i < Lists.size(); ++i)
-            db().execute("insert into inpay (sdate, mno, subjno, stab, indexs) values ('2024-03-01', :mno, 'A1', :stab, :ix)",
-                         {{"mno", QStringLiteral("m%1").arg(i + 1)}, {"stab", stored(Lists[i])}, {"ix", i + 1}});
+        addTaggedRows(db(), Lists);
         dm().Qyinpaytag.open();
         dm().QyInPay.open();
     }
     TDaM1 &dm() { return f.dm(); }
     Database &db() { return dm().DB1; }
     Dataset &tags() { return dm().Qyinpaytag; }
-    QStringList lists()
-    {
-        QStringList out;
-        QSqlQuery q = db().query("select stab from inpay order by mno");
-        while (q.next())
-            out << shown(q.value(0).toString());
-        return out;
-    }
+    QStringList lists() { return shownJournalTagLists(db()); }
     QStringList names() { return queryRows(db(), "select tagnm from inpaytag order by indexs"); }
     void editTag(const QString &name)
     {
@@ -123,7 +110,7 @@ private slots:
         Dataset &pay = t.dm().QyInPay;
         if (!newName.isEmpty())
             QCOMPARE(pay.fieldByName("mno").asString(), QString("m4"));
-        QCOMPARE(shown(pay.fieldByName("stab").asString()), lists[pay.currentRow()]);
+        QCOMPARE(shownTagList(pay.fieldByName("stab").asString()), lists[pay.currentRow()]);
     }
 
     void refusedSaveChangesNothingAndKeepsTheEdit_data()

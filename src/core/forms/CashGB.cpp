@@ -3,6 +3,7 @@
 #include "core/ProgramSettings.h"
 #include "core/UiTexts.h"
 #include "platform/ui/ButtonCaption.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QAction>
 #include <QMenu>
@@ -74,4 +75,11 @@ void SetEditButtonCaptions(const EditButtons &b)
     setButtonCaption(b.post, uiText(Txt::ButtonSave));
     setButtonCaption(b.cancel, uiText(Txt::ButtonCancel));
     setButtonCaption(b.close, uiText(Txt::ButtonExit));
+}
+
+bool ConfirmDelete(const QString &question, QWidget *parent)
+{
+    const MessageBox::Box box{MessageBox::Kind::Information, uiText(Txt::ConfirmDeleteTitle), question,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
+    return MessageBox::show(box, parent) == QMessageBox::Yes;
 }

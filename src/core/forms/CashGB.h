@@ -27,6 +27,8 @@ struct EditButtons {
     QAbstractButton *insert, *remove, *edit, *post, *cancel, *close;
 };
 void SetEditButtonCaptions(const EditButtons &buttons);
+// Their delete question: Yes and No, No the default. True on Yes.
+bool ConfirmDelete(const QString &question, QWidget *parent);
 
 // What windows of one subsystem ask of the program around them: windows of another subsystem and the
 // main window's status line. The program fills these in (installFormRoutines); unset, they do nothing.

@@ -117,16 +117,7 @@ void TSysDataSetF::SBtnCLOSEClick() { FieldConventions::closeForm(this); }
 
 bool TSysDataSetF::FormKeyDown(QKeyEvent *key)
 {
-    if (onlyAlt(key) && key->key() == Qt::Key_E) {
-        guarded([this] { SBtnCLOSEClick(); });
-        return true;
-    }
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        if (auto *w = focusWidget())
-            FieldConventions::focusNextField(w);
-        return true;
-    }
-    return false;
+    return runCloseAndEnterKeys(this, key, [this] { SBtnCLOSEClick(); });
 }
 
 TSysDataSetF *ShowSysDataSetForm()

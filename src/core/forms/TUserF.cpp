@@ -258,9 +258,7 @@ void TUserF::SBtnDeleteClick()
     Dataset &u = users();
     const int question = editState().InsertingFlag ? Txt::AskDiscardInsert : Txt::AskDelete;
     if (!currentNumber().isEmpty()) {
-        const MessageBox::Box box{MessageBox::Kind::Information, uiText(Txt::ConfirmDeleteTitle), uiText(question),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
-        if (MessageBox::show(box, this) != QMessageBox::Yes)
+        if (!ConfirmDelete(uiText(question), this))
             throw SilentAbort();
     }
     if (u.isEmpty())

@@ -178,16 +178,7 @@ void TsyssetF::mousePressEvent(QMouseEvent *event)
 
 bool TsyssetF::FormKeyDown(QKeyEvent *key)
 {
-    if (onlyAlt(key) && key->key() == Qt::Key_E) {
-        guarded([this] { SBtnCLOSEClick(); });
-        return true;
-    }
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        if (auto *w = focusWidget())
-            FieldConventions::focusNextField(w);
-        return true;
-    }
-    return false;
+    return runCloseAndEnterKeys(this, key, [this] { SBtnCLOSEClick(); });
 }
 
 TsyssetF *PrepareSysSetForm()

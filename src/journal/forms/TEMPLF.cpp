@@ -854,6 +854,14 @@ bool TEMPLF::eventFilter(QObject *watched, QEvent *event)
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w)
         return false;
+    // F1 or a double click on an address or a code-range field opens its picker.
+    auto pick = [this, w, watched] {
+        if (watched == DBE_Adrs1 || watched == DBE_Adrs2)
+            return guarded([this, w] { pickAddress(static_cast<QLineEdit *>(w)); }), true;
+        if (watched == edtBusno2 || watched == edtBusno3)
+            return guarded([this, w] { pickCode(static_cast<QLineEdit *>(w)); }), true;
+        return false;
+    };
     if (type == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == DBMemo1 && key->key() == Qt::Key_Escape)
@@ -866,21 +874,10 @@ bool TEMPLF::eventFilter(QObject *watched, QEvent *event)
         }
         if (recordKey(watched, key))
             return true;
-        if (key->key() == Qt::Key_F1 && plainKey(key)) {
-            if (watched == DBE_Adrs1 || watched == DBE_Adrs2)
-                return guarded([this, w] { pickAddress(static_cast<QLineEdit *>(w)); }), true;
-            if (watched == edtBusno2 || watched == edtBusno3)
-                return guarded([this, w] { pickCode(static_cast<QLineEdit *>(w)); }), true;
-        }
-        return false;
+        return key->key() == Qt::Key_F1 && plainKey(key) && pick();
     }
-    if (type == QEvent::MouseButtonDblClick) {
-        if (watched == DBE_Adrs1 || watched == DBE_Adrs2)
-            return guarded([this, w] { pickAddress(static_cast<QLineEdit *>(w)); }), true;
-        if (watched == edtBusno2 || watched == edtBusno3)
-            return guarded([this, w] { pickCode(static_cast<QLineEdit *>(w)); }), true;
-        return false;
-    }
+    if (type == QEvent::MouseButtonDblClick)
+        return pick();
     if (type == QEvent::FocusIn) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)

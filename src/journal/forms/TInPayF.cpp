@@ -343,9 +343,7 @@ void TInPayF::SBtnDeleteClick()
     // The row's own voucher number decides, wherever (or whether) the grid shows it.
     const Field *voucher = journal().findField(QStringLiteral("mno"));
     if (voucher && !voucher->displayText().trimmed().isEmpty()) {
-        const MessageBox::Box box{MessageBox::Kind::Information, uiText(Txt::ConfirmDeleteTitle), question,
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
-        if (MessageBox::show(box, this) != QMessageBox::Yes)
+        if (!ConfirmDelete(question, this))
             return;
     }
     if (journal().recordCount() > 0) {
@@ -411,20 +409,10 @@ void TInPayF::DBGInPayDblClick()
 bool TInPayF::DBGInPayKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     modifiers &= ~Qt::KeypadModifier;
-    if (modifiers == Qt::AltModifier) {
-        QToolButton *button = nullptr;
-        switch (key) {
-        case Qt::Key_A: button = SBtnInsert; break;
-        case Qt::Key_D: button = SBtnDelete; break;
-        case Qt::Key_E: button = SBtnClose; break;
-        case Qt::Key_R: button = SBtnRecount; break;
-        case Qt::Key_U: button = SBtnEdit; break;
-        default: return false;
-        }
-        if (button->isEnabled())
-            button->click();
+    if (clickAltKeyButton(key, modifiers,
+                          {{Qt::Key_A, SBtnInsert}, {Qt::Key_D, SBtnDelete}, {Qt::Key_E, SBtnClose},
+                           {Qt::Key_R, SBtnRecount}, {Qt::Key_U, SBtnEdit}}))
         return true;
-    }
     if (modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         guarded([this] { DBGInPayDblClick(); });
         return true;

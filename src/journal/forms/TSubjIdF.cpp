@@ -11,6 +11,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/TextWidth.h"
 #include "platform/ui/DatasetModel.h"
+#include "platform/ui/GridCellEditor.h"
 #include "platform/ui/ButtonCaption.h"
 #include "platform/ui/FieldConventions.h"
 
@@ -20,7 +21,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,45 +34,6 @@ constexpr int NameColumn = 1;
 EditState &editState() { return DaM1->edit; }
 } // namespace
 
-// The cell editor of the subjects grid. Every key goes to the window first; the delegate itself never
-// commits or closes on its own (Enter, Tab, Esc and leaving the cell are the window's business).
-class SubjCellDelegate : public QStyledItemDelegate {
-public:
-    explicit SubjCellDelegate(TSubjIdF *form) : QStyledItemDelegate(form), m_form(form) {}
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
-    {
-        auto *e = new QLineEdit(parent);
-        e->setFrame(false);
-        if (index.column() == CodeColumn) {
-            e->setMaxLength(6);
-            disableInputMethod(e);
-        }
-        return e;
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        auto *e = static_cast<QLineEdit *>(editor);
-        const int width = index.column() == CodeColumn ? 6 : 20;
-        model->setData(index, big5Left(e->text(), width));
-    }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (m_form->DBGSubjIdKeyDown(key) || m_form->DBGSubjIdKeyPress(key))
-                return true;
-            // Tab and Esc would otherwise make the view close the editor behind the window's back.
-            return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape
-                || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        }
-        return false;
-    }
-
-private:
-    TSubjIdF *m_form;
-};
-
 TSubjIdF::TSubjIdF(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SubjIdF"));
@@ -83,16 +44,17 @@ TSubjIdF::TSubjIdF(QWidget *parent) : QWidget(parent)
     DSSubjid = new DatasetModel(ds(), this);
     DSSubjid->setColumns({CodeField, QStringLiteral("subjnm")});
     DSSubjid->attachView(DBGSubjid);
-    m_delegate = new SubjCellDelegate(this);
-    DBGSubjid->setItemDelegate(m_delegate);
-    DBGSubjid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGSubjid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGSubjid->setTabKeyNavigation(false);
-    DBGSubjid->setBrowseState([this] { return ds().state() == Dataset::State::Browse; });
-    DBGSubjid->horizontalHeader()->setStretchLastSection(false);
+    auto *delegate = new GridLineDelegate(
+        this, [this](QKeyEvent *key) { return DBGSubjIdKeyDown(key) || DBGSubjIdKeyPress(key); },
+        [](const QModelIndex &index) { return index.column() == CodeColumn ? 6 : 20; },
+        [](QLineEdit *e, const QModelIndex &index) {
+            if (index.column() == CodeColumn) {
+                e->setMaxLength(6);
+                disableInputMethod(e);
+            }
+        });
+    setUpInPlaceGrid(DBGSubjid, delegate, [this] { return ds().state() == Dataset::State::Browse; }, this);
     DBGSubjid->setColumnWidth(NameColumn, std::max(64, fontMetrics().horizontalAdvance(QStringLiteral("科目名稱科目名稱"))));
-    DBGSubjid->installEventFilter(this);
-    DBGSubjid->viewport()->installEventFilter(this);
 
     auto *panel = new QVBoxLayout;
     auto button = [this, panel](QToolButton *&b, const char *name) {
@@ -138,11 +100,7 @@ int TSubjIdF::currentColumn() const
     return i.isValid() ? i.column() : CodeColumn;
 }
 
-QWidget *TSubjIdF::cellEditor() const
-{
-    const QModelIndex i = DBGSubjid->currentIndex();
-    return i.isValid() ? DBGSubjid->indexWidget(i) : nullptr;
-}
+QWidget *TSubjIdF::cellEditor() const { return currentCellEditor(DBGSubjid); }
 
 QString TSubjIdF::typedCode() const
 {
@@ -181,22 +139,11 @@ void TSubjIdF::openEditor()
 
 void TSubjIdF::commitEditor()
 {
-    const QModelIndex i = DBGSubjid->currentIndex();
-    if (QWidget *e = i.isValid() ? DBGSubjid->indexWidget(i) : nullptr)
-        if (ds().isEditing())
-            m_delegate->setModelData(e, DSSubjid, i);
+    if (ds().isEditing())
+        commitCellEditor(DBGSubjid);
 }
 
-void TSubjIdF::closeEditor()
-{
-    const bool hadFocus = cellEditor() && cellEditor()->hasFocus();
-    for (int c = 0; c < DSSubjid->columnCount(); ++c)
-        for (int r = 0; r < DSSubjid->rowCount(); ++r)
-            if (DBGSubjid->isPersistentEditorOpen(DSSubjid->index(r, c)))
-                DBGSubjid->closePersistentEditor(DSSubjid->index(r, c));
-    if (hadFocus)
-        DBGSubjid->setFocus();
-}
+void TSubjIdF::closeEditor() { closeCellEditors(DBGSubjid); }
 
 // --- columns ----------------------------------------------------------------------------------
 
@@ -360,13 +307,7 @@ void TSubjIdF::SBtnDeleteClick() { deleteRow(true); }
 void TSubjIdF::deleteRow(bool ask)
 {
     if (ask && !typedCode().isEmpty()) {
-        MessageBox::Box box;
-        box.kind = MessageBox::Kind::Information;
-        box.title = uiText(Txt::ConfirmDeleteTitle);
-        box.text = uiTextShown(editState().InsertingFlag ? Txt::AskDiscardInsert : Txt::AskDelete);
-        box.buttons = QMessageBox::Yes | QMessageBox::No;
-        box.defaultButton = QMessageBox::No;
-        if (MessageBox::show(box, this) != QMessageBox::Yes) {
+        if (!ConfirmDelete(uiTextShown(editState().InsertingFlag ? Txt::AskDiscardInsert : Txt::AskDelete), this)) {
             openEditor();
             throw SilentAbort();
         }
@@ -386,21 +327,10 @@ void TSubjIdF::deleteRow(bool ask)
 bool TSubjIdF::DBGSubjIdKeyDown(QKeyEvent *key)
 {
     const auto mods = key->modifiers() & ~Qt::KeypadModifier;
-    if (mods == Qt::AltModifier) {
-        QToolButton *b = nullptr;
-        switch (key->key()) {
-        case Qt::Key_A: b = SBtnInsert; break;
-        case Qt::Key_D: b = SBtnDelete; break;
-        case Qt::Key_E: b = SBtnClose; break;
-        case Qt::Key_N: b = SBtnCancel; break;
-        case Qt::Key_S: b = SBtnPost; break;
-        case Qt::Key_U: b = SBtnEdit; break;
-        default: return false;
-        }
-        if (b->isEnabled())
-            b->click();
+    if (clickAltKeyButton(key->key(), mods,
+                          {{Qt::Key_A, SBtnInsert}, {Qt::Key_D, SBtnDelete}, {Qt::Key_E, SBtnClose},
+                           {Qt::Key_N, SBtnCancel}, {Qt::Key_S, SBtnPost}, {Qt::Key_U, SBtnEdit}}))
         return true;
-    }
     if (mods != Qt::NoModifier)
         return false;
     switch (key->key()) {

@@ -6,7 +6,6 @@ class Dataset;
 class DatasetModel;
 class QKeyEvent;
 class QToolButton;
-class SubjCellDelegate;
 class TSubjIdDBGrid;
 
 // The subjects window: the subjects table kept row after row in the grid. A new subject is stored
@@ -67,7 +66,6 @@ private:
     bool codeTaken(const QString &code) const;
 
     DatasetModel *DSSubjid;
-    SubjCellDelegate *m_delegate;
     bool Editing = false;
 };
 

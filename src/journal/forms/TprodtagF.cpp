@@ -8,6 +8,7 @@
 #include "platform/TextWidth.h"
 #include "platform/ui/ButtonCaption.h"
 #include "platform/ui/DatasetModel.h"
+#include "platform/ui/GridCellEditor.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/InputMethod.h"
 #include "platform/ui/MessageBox.h"
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,44 +32,6 @@ constexpr int NameWidth = 20;
 
 EditState &editState() { return DaM1->edit; }
 } // namespace
-
-// The name editor of the grid. Every key goes to the window first; the editor never commits or closes
-// on its own.
-class TagCellDelegate : public QStyledItemDelegate {
-public:
-    explicit TagCellDelegate(TprodtagF *form) : QStyledItemDelegate(form), m_form(form) {}
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        auto *e = new QLineEdit(parent);
-        e->setFrame(false);
-        // A typed name never grows past the column: the rest of a paste is dropped.
-        connect(e, &QLineEdit::textEdited, e, [e](const QString &text) {
-            const QString fitted = big5Left(text, NameWidth);
-            if (fitted != text)
-                e->setText(fitted);
-        });
-        return e;
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        model->setData(index, big5Left(static_cast<QLineEdit *>(editor)->text(), NameWidth));
-    }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (m_form->DBGprodtagKeyDown(key) || m_form->DBGprodtagKeyPress(key))
-                return true;
-            return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape
-                || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        }
-        return false;
-    }
-
-private:
-    TprodtagF *m_form;
-};
 
 TprodtagF::TprodtagF(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -86,16 +48,19 @@ TprodtagF::TprodtagF(QWidget *parent)
     DSprodtag = new DatasetModel(ds(), this);
     DSprodtag->setColumns({NameField});
     DSprodtag->attachView(DBGprodtag);
-    m_delegate = new TagCellDelegate(this);
-    DBGprodtag->setItemDelegate(m_delegate);
-    DBGprodtag->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGprodtag->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGprodtag->setTabKeyNavigation(false);
-    DBGprodtag->setBrowseState([this] { return ds().state() == Dataset::State::Browse; });
-    DBGprodtag->horizontalHeader()->setStretchLastSection(false);
+    auto *delegate = new GridLineDelegate(
+        this, [this](QKeyEvent *key) { return DBGprodtagKeyDown(key) || DBGprodtagKeyPress(key); },
+        [](const QModelIndex &) { return NameWidth; },
+        [](QLineEdit *e, const QModelIndex &) {
+            // A typed name never grows past the column: the rest of a paste is dropped.
+            QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &text) {
+                const QString fitted = big5Left(text, NameWidth);
+                if (fitted != text)
+                    e->setText(fitted);
+            });
+        });
+    setUpInPlaceGrid(DBGprodtag, delegate, [this] { return ds().state() == Dataset::State::Browse; }, this);
     DBGprodtag->setColumnWidth(0, 226);
-    DBGprodtag->installEventFilter(this);
-    DBGprodtag->viewport()->installEventFilter(this);
 
     QFont buttonFont(QStringLiteral("細明體"));
     buttonFont.setPixelSize(16);
@@ -160,11 +125,7 @@ QString TprodtagF::typedName() const
     return ds().currentRow() >= 0 ? ds().fieldByName(NameField).asString() : QString();
 }
 
-QWidget *TprodtagF::cellEditor() const
-{
-    const QModelIndex i = DBGprodtag->currentIndex();
-    return i.isValid() ? DBGprodtag->indexWidget(i) : nullptr;
-}
+QWidget *TprodtagF::cellEditor() const { return currentCellEditor(DBGprodtag); }
 
 void TprodtagF::UpdateButtons()
 {
@@ -227,21 +188,11 @@ void TprodtagF::openEditor()
 
 void TprodtagF::commitEditor()
 {
-    const QModelIndex i = DBGprodtag->currentIndex();
-    if (QWidget *e = i.isValid() ? DBGprodtag->indexWidget(i) : nullptr)
-        if (ds().isEditing())
-            m_delegate->setModelData(e, DSprodtag, i);
+    if (ds().isEditing())
+        commitCellEditor(DBGprodtag);
 }
 
-void TprodtagF::closeEditor()
-{
-    const bool hadFocus = cellEditor() && cellEditor()->hasFocus();
-    for (int r = 0; r < DSprodtag->rowCount(); ++r)
-        if (DBGprodtag->isPersistentEditorOpen(DSprodtag->index(r, 0)))
-            DBGprodtag->closePersistentEditor(DSprodtag->index(r, 0));
-    if (hadFocus)
-        DBGprodtag->setFocus();
-}
+void TprodtagF::closeEditor() { closeCellEditors(DBGprodtag); }
 
 // --- buttons ----------------------------------------------------------------------------------
 
@@ -334,15 +285,10 @@ void TprodtagF::deleteRow(bool ask)
     if (ds().isEmpty())
         return;
     if (ask && !typedName().trimmed().isEmpty()) {
-        MessageBox::Box box;
-        box.kind = MessageBox::Kind::Information;
-        box.title = uiText(Txt::ConfirmDeleteTitle);
-        box.text = editState().InsertingFlag
+        const QString question = editState().InsertingFlag
             ? uiTextShown(Txt::AskDiscardInsert)
             : uiTextShown(Txt::DeleteTakesAWhile) + QStringLiteral("..") + uiTextShown(Txt::AskDelete);
-        box.buttons = QMessageBox::Yes | QMessageBox::No;
-        box.defaultButton = QMessageBox::No;
-        if (MessageBox::show(box, this) != QMessageBox::Yes) {
+        if (!ConfirmDelete(question, this)) {
             openEditor();
             throw SilentAbort();
         }
@@ -362,21 +308,10 @@ bool TprodtagF::DBGprodtagKeyDown(QKeyEvent *key)
     if (m_busy)
         return true;
     const auto mods = key->modifiers() & ~Qt::KeypadModifier;
-    if (mods == Qt::AltModifier) {
-        QToolButton *b = nullptr;
-        switch (key->key()) {
-        case Qt::Key_A: b = SBtnInsert; break;
-        case Qt::Key_D: b = SBtnDelete; break;
-        case Qt::Key_E: b = SBtnCLOSE; break;
-        case Qt::Key_N: b = SBtnCancel; break;
-        case Qt::Key_S: b = SBtnpost; break;
-        case Qt::Key_U: b = SBtnEdit; break;
-        default: return false;
-        }
-        if (b->isEnabled())
-            b->click();
+    if (clickAltKeyButton(key->key(), mods,
+                          {{Qt::Key_A, SBtnInsert}, {Qt::Key_D, SBtnDelete}, {Qt::Key_E, SBtnCLOSE},
+                           {Qt::Key_N, SBtnCancel}, {Qt::Key_S, SBtnpost}, {Qt::Key_U, SBtnEdit}}))
         return true;
-    }
     if (mods != Qt::NoModifier)
         return false;
     switch (key->key()) {

@@ -9,7 +9,6 @@ class DatasetModel;
 class QKeyEvent;
 class QProgressBar;
 class QToolButton;
-class TagCellDelegate;
 class TagService;
 class TDBGrid;
 
@@ -69,7 +68,6 @@ private:
     void deleteRow(bool ask);
 
     DatasetModel *DSprodtag;
-    TagCellDelegate *m_delegate;
     std::unique_ptr<TagService> m_service;
     bool Editing = false;
     bool m_busy = false;

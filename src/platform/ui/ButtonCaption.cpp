@@ -1,11 +1,13 @@
 #include "ButtonCaption.h"
 
+#include "platform/ui/FieldConventions.h"
 #include "platform/ui/Guarded.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QToolButton>
+#include <QWidget>
 
 namespace {
 const char *const ShortcutName = "captionShortcut";
@@ -68,6 +70,33 @@ bool runOkCancelKeys(const QKeyEvent *key, const std::function<void()> &ok, cons
         return false;
     guarded(key->key() == Qt::Key_Y ? ok : cancel);
     return true;
+}
+
+bool clickAltKeyButton(int key, Qt::KeyboardModifiers modifiers, std::initializer_list<AltKeyButton> keys)
+{
+    if ((modifiers & ~Qt::KeypadModifier) != Qt::AltModifier)
+        return false;
+    for (const AltKeyButton &k : keys)
+        if (k.key == key) {
+            if (k.button->isEnabled())
+                k.button->click();
+            return true;
+        }
+    return false;
+}
+
+bool runCloseAndEnterKeys(QWidget *form, const QKeyEvent *key, const std::function<void()> &close)
+{
+    if (onlyAlt(key) && key->key() == Qt::Key_E) {
+        guarded(close);
+        return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (QWidget *w = form->focusWidget())
+            FieldConventions::focusNextField(w);
+        return true;
+    }
+    return false;
 }
 
 bool plainEnter(const QKeyEvent *key)

@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include <functional>
+#include <initializer_list>
 
 class QAbstractButton;
 class QKeyEvent;
@@ -27,5 +28,15 @@ bool onlyAlt(const QKeyEvent *key);
 // The dialogs' button keys: Alt+Y runs `ok`, Alt+N runs `cancel`, each at the handler edge. True when the
 // key was one of them.
 bool runOkCancelKeys(const QKeyEvent *key, const std::function<void()> &ok, const std::function<void()> &cancel);
+// A window's button keys: Alt (the keypad aside, nothing else held) with one of `keys` clicks its button
+// when the button is enabled. True when the key was one of them.
+struct AltKeyButton {
+    int key;
+    QAbstractButton *button;
+};
+bool clickAltKeyButton(int key, Qt::KeyboardModifiers modifiers, std::initializer_list<AltKeyButton> keys);
+// The setup windows' keys: Alt+E runs `close` at the handler edge, Enter moves from the field with the
+// focus to the next one. True when the key was one of them.
+bool runCloseAndEnterKeys(QWidget *form, const QKeyEvent *key, const std::function<void()> &close);
 // Enter or the keypad's Enter with no Shift, Alt or Ctrl.
 bool plainEnter(const QKeyEvent *key);

@@ -16,6 +16,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
 #include "support/ModalDriver.h"
+#include "support/TestRoutines.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,13 +33,6 @@
 #include <QToolButton>
 
 namespace {
-QByteArray readAll(const QString &file)
-{
-    QFile f(file);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 // The data module on a fresh database and the windows' frame.
 struct Windows {
     explicit Windows(const QString &ini = {}) : fx(ini)

@@ -5,6 +5,7 @@
 #include "platform/ui/TDBGrid.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
+#include "support/JournalRows.h"
 #include "support/ModalDriver.h"
 
 #include <QLineEdit>
@@ -15,9 +16,6 @@
 
 namespace {
 
-QString shown(QString list) { return list.replace(TagList::Delimiter, u'/'); }
-QString stored(const QString &shown) { return QString(shown).replace(u'/', TagList::Delimiter); }
-
 const QString AskDelete = QString::fromUtf8("刪除會有一段時間..確定要刪除嗎?");
 
 // Tags A, B, AB, C; journal rows whose lists mix them; the journal open as its window holds it.
@@ -25,25 +23,14 @@ struct Master {
     Master()
     {
         f.create();
-        db().execute("insert into inpaytag (tagnm, indexs) values ('A', 1), ('B', 2), ('AB', 3), ('C', 4)");
-        const QStringList lists = {"/A/", "/A/B/", "/AB/", "/B/AB/C/"};
-        for (int i = 0; i < lists.size(); ++i)
-            db().execute("insert into inpay (sdate, mno, subjno, stab, indexs) values ('2024-03-01', :mno, 'A1', :stab, :ix)",
-                         {{"mno", QStringLiteral("m%1").arg(i + 1)}, {"stab", stored(lists[i])}, {"ix", i + 1}});
+        addTaggedRows(db(), {"/A/", "/A/B/", "/AB/", "/B/AB/C/"});
         f.dm().QyInPay.open();
         setFactoryFrame(&frame, nullptr);
     }
     ~Master() { setFactoryFrame(nullptr, nullptr); }
     Database &db() { return f.dm().DB1; }
     QStringList names() { return queryRows(db(), "select tagnm from inpaytag order by indexs"); }
-    QStringList lists()
-    {
-        QStringList out;
-        QSqlQuery q = db().query("select stab from inpay order by mno");
-        while (q.next())
-            out << shown(q.value(0).toString());
-        return out;
-    }
+    QStringList lists() { return shownJournalTagLists(db()); }
     // Opens the tag master and lets `act` work in it; the window must be closed by `act`.
     void run(const std::function<void(TprodtagF *)> &act)
     {
@@ -125,7 +112,7 @@ private slots:
         QCOMPARE(m.names(), QStringList({"A", "B", "Q", "C"}));
         QCOMPARE(m.lists(), QStringList({"/A/", "/A/B/", "/Q/", "/B/Q/C/"}));
         QCOMPARE(m.f.dm().QyInPay.fieldByName("mno").asString(), QString("m3"));
-        QCOMPARE(shown(m.f.dm().QyInPay.fieldByName("stab").asString()), QString("/Q/"));
+        QCOMPARE(shownTagList(m.f.dm().QyInPay.fieldByName("stab").asString()), QString("/Q/"));
         QVERIFY(!m.transactionOpen());
     }
 
