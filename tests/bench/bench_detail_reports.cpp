@@ -27,17 +27,6 @@
 
 namespace {
 
-long peakKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 void bench(QApplication &app, const char *name, const std::function<std::unique_ptr<ReportFrame>()> &prepare)
 {
     TDaM1 &dm = *DaM1;

@@ -23,18 +23,9 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
+#include "ResidentMemory.h"
 
-long peakKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
+namespace {
 
 void build(Database &db, int entries, int subjects, int payers, int tags)
 {
