@@ -2,6 +2,7 @@
 
 #include "ExcelLayer.h"
 #include "OfficeOutput.h"
+#include "ReportColumns.h"
 #include "ReportLayoutAdapter.h"
 #include "ReportTagFilter.h"
 #include "core/ProgramSettings.h"
@@ -29,14 +30,6 @@ struct Places {
 };
 const Places SubjectPlaces{93, 331, 561};
 const Places PayerPlaces{109, 314, 562};
-
-QString trimmedRight(const QVariant &v)
-{
-    QString s = v.toString();
-    while (!s.isEmpty() && s.back().unicode() <= 0x20)
-        s.chop(1);
-    return s;
-}
 
 int titleOf(CodeTotalsReport::By by, bool tagFiltered)
 {
@@ -105,9 +98,9 @@ void CodeTotalsReport::buildBands(ReportDefinition &def)
     def.detail = ReportBand(BandKind::Detail, reportPoints(RowHeight));
     const Qt::Alignment leftTop = Qt::AlignLeft | Qt::AlignTop;
     def.detail.items
-        << ReportItem::field(reportRect(6, CellTop, at.nameLeft - 9, 17), Code).formatted(trimmedRight).aligned(leftTop)
+        << ReportItem::field(reportRect(6, CellTop, at.nameLeft - 9, 17), Code).formatted(trimmedText).aligned(leftTop)
                .named(QLatin1String(subject ? "QRDBSubjno" : "QRDBBusno"))
-        << ReportItem::field(reportRect(at.nameLeft, CellTop, 411 - at.nameLeft - 3, 17), Name).formatted(trimmedRight).aligned(leftTop)
+        << ReportItem::field(reportRect(at.nameLeft, CellTop, 411 - at.nameLeft - 3, 17), Name).formatted(trimmedText).aligned(leftTop)
                .named(QLatin1String(subject ? "QRDBSubjnm" : "QRDBBusnm"))
         << ReportItem::field(reportRect(411, CellTop, 140, 17), T1).formatted(reportMoneyText).aligned(Qt::AlignRight | Qt::AlignTop)
                .named(QStringLiteral("QRDBIMoney"))
@@ -158,7 +151,7 @@ void CodeTotalsReport::fillSheet()
     double income = 0, expense = 0;
     for (int r = 0; r < n; ++r) {
         const QString at = QString::number(r + 6);
-        const QString cells[] = {trimmedRight(m_rows.value(r, Code)), trimmedRight(m_rows.value(r, Name)),
+        const QString cells[] = {trimmedText(m_rows.value(r, Code)), trimmedText(m_rows.value(r, Name)),
                                  sheetNumberText(m_rows.value(r, T1)), sheetNumberText(m_rows.value(r, T2))};
         const char *columns[] = {"A", "B", "D", "E"};
         for (int c = 0; c < 4; ++c)
@@ -169,12 +162,7 @@ void CodeTotalsReport::fillSheet()
         expense += m_rows.value(r, T2).toDouble();
     }
 
-    ExcelMerge(QStringLiteral("A") + last + QStringLiteral(":C") + last, true);
-    ExcelHAlign(QStringLiteral("A") + last, XlRight);
-    ExcelValue(QStringLiteral("A") + last, uiText(Txt::GrandTotal));
-    ExcelNumberFormat(QStringLiteral("D") + last + QStringLiteral(":E") + last, QStringLiteral("General"));
-    ExcelValue(QStringLiteral("D") + last, QString::number(income, 'g', 15));
-    ExcelValue(QStringLiteral("E") + last, QString::number(expense, 'g', 15));
+    excelGrandTotalRow(n + 6, u'D', income, expense);
 }
 
 std::unique_ptr<TInPayRep4F> PrepareInPayRep4() { return std::make_unique<TInPayRep4F>(); }

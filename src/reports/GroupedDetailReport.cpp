@@ -172,10 +172,7 @@ void GroupedDetailReport::fillSheet()
             const SheetColumnDesign &col = columns[c];
             if (col.column < 0)
                 continue;
-            const QVariant &v = m_rows.value(i, col.column);
-            const QString text = col.kind == CellKind::Date    ? reportDateText(v)
-                                 : col.kind == CellKind::Money ? sheetNumberText(v)
-                                                               : trimmedText(v);
+            const QString text = sheetCellText(m_rows.value(i, col.column), col.kind);
             if (!text.isEmpty())
                 ExcelValue(letter(int(c)) + at, text);
         }

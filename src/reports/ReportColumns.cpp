@@ -1,5 +1,6 @@
 #include "ReportColumns.h"
 
+#include "ExcelLayer.h"
 #include "ReportFrame.h"
 #include "ReportLayoutAdapter.h"
 #include "core/UiTexts.h"
@@ -24,6 +25,36 @@ QString trimmedText(const QVariant &value)
         --end;
     s.truncate(end);
     return s;
+}
+
+QString sheetCellText(const QVariant &value, CellKind kind)
+{
+    switch (kind) {
+    case CellKind::Date:
+        return reportDateText(value);
+    case CellKind::Money:
+        return sheetNumberText(value);
+    case CellKind::Text:
+    case CellKind::Wrapped:
+        break;
+    }
+    return trimmedText(value);
+}
+
+SheetSums excelDetailRows(const ReportRows &rows, std::span<const ReportColumnDesign> columns, int income, int expense)
+{
+    SheetSums sums;
+    for (int r = 0; r < rows.count(); ++r) {
+        const QString at = QString::number(r + 6);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const QString text = sheetCellText(rows.value(r, columns[c].column), columns[c].kind);
+            if (!text.isEmpty())
+                ExcelValue(QChar(u'A' + int(c)) + at, text);
+        }
+        sums.income += rows.value(r, income).toDouble();
+        sums.expense += rows.value(r, expense).toDouble();
+    }
+    return sums;
 }
 
 QString columnTitle(int title)

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <span>
+
+class ReportRows;
+
 enum class CellKind { Text, Wrapped, Money, Date };
 
 // The header over the dates of report 3's payers: "收付款人姓名/日期".
@@ -32,6 +36,16 @@ report::ReportItem columnCell(const ReportColumnDesign &c, int rowHeight);
 
 // A text of a row without its trailing blanks (fixed-width columns pad with them).
 QString trimmedText(const QVariant &value);
+// A value of a row as a sheet cell takes it: a date as the settings show it, an amount as a plain
+// number, a text without trailing blanks.
+QString sheetCellText(const QVariant &value, CellKind kind);
+
+struct SheetSums {
+    double income = 0, expense = 0;
+};
+// The rows of a detail sheet from sheet row 6 on, a cell per column of `columns` from column A (empty
+// texts are left out); returns the sums of the rows' `income` and `expense` columns.
+SheetSums excelDetailRows(const ReportRows &rows, std::span<const ReportColumnDesign> columns, int income, int expense);
 
 // Header labels whose text runs into the next label to their right get a smaller face (down to 7
 // points) so that they end before it. `font` is the face labels without their own print with.

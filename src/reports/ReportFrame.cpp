@@ -205,6 +205,19 @@ QString excelPeriodText()
            QStringLiteral(" ") + DateToDisplay(RepDateTo, Settings.DateValue);
 }
 
+void excelGrandTotalRow(int row, QChar incomeColumn, double income, double expense)
+{
+    const QString at = QString::number(row);
+    const QString in = incomeColumn + at;
+    const QString out = QChar(incomeColumn.unicode() + 1) + at;
+    ExcelMerge(QStringLiteral("A") + at + QStringLiteral(":") + QChar(incomeColumn.unicode() - 1) + at, true);
+    ExcelHAlign(QStringLiteral("A") + at, XlRight);
+    ExcelValue(QStringLiteral("A") + at, uiText(Txt::GrandTotal));
+    ExcelNumberFormat(in + QStringLiteral(":") + out, QStringLiteral("General"));
+    ExcelValue(in, QString::number(income, 'g', 15));
+    ExcelValue(out, QString::number(expense, 'g', 15));
+}
+
 ReportFrame::ReportFrame(const QString &title, bool usesLayoutFile) : corpName(Settings.CorpName), title(title)
 {
     if (usesLayoutFile && !ReportIniName.isEmpty())

@@ -173,3 +173,6 @@ private:
 
 // Periods in sheet titles: "日期:從: <first> 至: <last>".
 QString excelPeriodText();
+// The grand total row of a sheet: "總合計:" right-aligned in the cells merged from A up to the column
+// before `incomeColumn`, the sums in that column and the next one as plain numbers.
+void excelGrandTotalRow(int row, QChar incomeColumn, double income, double expense);

@@ -2,6 +2,7 @@
 
 #include "ExcelLayer.h"
 #include "OfficeOutput.h"
+#include "ReportColumns.h"
 #include "ReportLayoutAdapter.h"
 #include "core/ProgramSettings.h"
 #include "core/UiTexts.h"
@@ -15,40 +16,25 @@ using namespace report;
 
 namespace {
 
-// Design of a column: header label, detail item, left and width in band pixels.
-struct ColumnDesign {
-    const char *label;
-    const char *data;
-    int left, width;
-    int column;
-    enum Kind { Text, Wrapped, Money, Date } kind;
-};
+using R = TInPayRep1F;
 
-const ColumnDesign Columns[] = {
-    {"QRLaSdate", "QRDBSdate", 3, 72, TInPayRep1F::Sdate, ColumnDesign::Date},
-    {"QRLasubjno", "QRDBsubjno", 78, 60, TInPayRep1F::Subjno, ColumnDesign::Text},
-    {"QRLaSubjnm", "QRRichText1", 142, 67, TInPayRep1F::Subjnm, ColumnDesign::Wrapped},
-    {"QRLaRemark", "QRRichText2", 224, 73, TInPayRep1F::Remark, ColumnDesign::Wrapped},
-    {"QRLaIMoney", "QRDBIMoney", 305, 85, TInPayRep1F::Imoney, ColumnDesign::Money},
-    {"QRLaOMoney", "QRDBOMoney", 398, 85, TInPayRep1F::Omoney, ColumnDesign::Money},
-    {"QRLaMoney", "QRDBMoney", 490, 85, TInPayRep1F::Amoney, ColumnDesign::Money},
-    {"QRLabusnm", "QRDBbusnm", 580, 57, TInPayRep1F::Busnm, ColumnDesign::Text},
-    {"QRLanote1", "QRRichText3", 640, 73, TInPayRep1F::Note1, ColumnDesign::Wrapped},
+// The header labels stand over their cells, as wide as the cells.
+const ReportColumnDesign Columns[] = {
+    {"QRLaSdate", 3, Txt::Date, "QRDBSdate", 3, 72, R::Sdate, CellKind::Date},
+    {"QRLasubjno", 78, Txt::SubjectNumber, "QRDBsubjno", 78, 60, R::Subjno, CellKind::Text},
+    {"QRLaSubjnm", 142, Txt::SubjectName, "QRRichText1", 142, 67, R::Subjnm, CellKind::Wrapped},
+    {"QRLaRemark", 224, Txt::Description, "QRRichText2", 224, 73, R::Remark, CellKind::Wrapped},
+    {"QRLaIMoney", 305, Txt::IncomeAmount, "QRDBIMoney", 305, 85, R::Imoney, CellKind::Money},
+    {"QRLaOMoney", 398, Txt::ExpenseAmount, "QRDBOMoney", 398, 85, R::Omoney, CellKind::Money},
+    {"QRLaMoney", 490, Txt::Balance, "QRDBMoney", 490, 85, R::Amoney, CellKind::Money},
+    {"QRLabusnm", 580, Txt::Payer, "QRDBbusnm", 580, 57, R::Busnm, CellKind::Text},
+    {"QRLanote1", 640, Txt::Note, "QRRichText3", 640, 73, R::Note1, CellKind::Wrapped},
 };
 
 constexpr int HeaderHeight = 25;
 constexpr int RowHeight = 24;
-constexpr int CellTop = 4;
 
 const Qt::Alignment RightMiddle = Qt::AlignRight | Qt::AlignVCenter;
-
-QString trimmedRight(const QVariant &v)
-{
-    QString s = v.toString();
-    while (!s.isEmpty() && s.back().unicode() <= 0x20)
-        s.chop(1);
-    return s;
-}
 
 } // namespace
 
@@ -56,9 +42,10 @@ TInPayRep1F::TInPayRep1F() : ReportFrame(uiText(Txt::ReportDetail), true) {}
 
 QStringList TInPayRep1F::columnTitles() const
 {
-    return {uiText(Txt::Date),          uiText(Txt::SubjectNumber), uiText(Txt::SubjectName),
-            uiText(Txt::Description),   uiText(Txt::IncomeAmount),  uiText(Txt::ExpenseAmount),
-            uiText(Txt::Balance),       uiText(Txt::Payer),         uiText(Txt::Note)};
+    QStringList titles;
+    for (const ReportColumnDesign &c : Columns)
+        titles << uiText(c.title);
+    return titles;
 }
 
 JournalBalance::JournalBalance(Database &db, const QDate &from, const QDate &to) : m_from(from), m_to(to)
@@ -119,32 +106,12 @@ void TInPayRep1F::buildBands(ReportDefinition &def)
     def.columnHeader = ReportBand(BandKind::ColumnHeader, reportPoints(HeaderHeight));
     def.detail = ReportBand(BandKind::Detail, reportPoints(RowHeight));
     for (std::size_t i = 0; i < std::size(Columns); ++i) {
-        const ColumnDesign &c = Columns[i];
-        const bool money = c.kind == ColumnDesign::Money;
-        ReportItem label = ReportItem::label(reportRect(c.left, 5, c.width, 17), titles[int(i)]).named(QLatin1String(c.label));
-        if (money)
+        const ReportColumnDesign &c = Columns[i];
+        ReportItem label = ReportItem::label(reportRect(c.cellLeft, 5, c.cellWidth, 17), titles[int(i)]).named(QLatin1String(c.label));
+        if (c.kind == CellKind::Money)
             label.aligned(RightMiddle);
         def.columnHeader.items << label;
-
-        ReportItem cell;
-        switch (c.kind) {
-        case ColumnDesign::Wrapped:
-            cell = richTextCell(reportRect(c.left, CellTop, c.width, RowHeight - CellTop), c.column);
-            break;
-        case ColumnDesign::Money:
-            cell = ReportItem::field(reportRect(c.left, CellTop, c.width, 17), c.column).aligned(Qt::AlignRight | Qt::AlignTop);
-            cell.formatted(reportMoneyText);
-            break;
-        case ColumnDesign::Date:
-            cell = ReportItem::field(reportRect(c.left, CellTop, c.width, 17), c.column).aligned(Qt::AlignLeft | Qt::AlignTop);
-            cell.formatted(reportDateText);
-            break;
-        case ColumnDesign::Text:
-            cell = ReportItem::field(reportRect(c.left, CellTop, c.width, 17), c.column).aligned(Qt::AlignLeft | Qt::AlignTop);
-            cell.formatted(trimmedRight);
-            break;
-        }
-        def.detail.items << cell.named(QLatin1String(c.data));
+        def.detail.items << columnCell(c, RowHeight);
     }
     def.detail.beforePrint = [](BandPrint &p) {
         shadeBandPrint(p);
@@ -164,21 +131,9 @@ void TInPayRep1F::buildBands(ReportDefinition &def)
 void TInPayRep1F::afterLayout(ReportDefinition &def)
 {
     // The totals follow their columns.
-    const auto follow = [&](const QString &total, const QString &column) {
-        ReportItem *t = findReportItem(def, total);
-        const ReportItem *c = findReportItem(def, column);
-        if (!t || !c)
-            return;
-        t->rect.moveLeft(c->rect.left());
-        t->rect.setWidth(c->rect.width());
-        t->enabled = c->enabled;
-    };
-    follow(QStringLiteral("QRExpr5"), QStringLiteral("QRDBIMoney"));
-    follow(QStringLiteral("QRExpr6"), QStringLiteral("QRDBOMoney"));
-    ReportItem *amount = findReportItem(def, QStringLiteral("QRLaAmount"));
-    const ReportItem *income = findReportItem(def, QStringLiteral("QRExpr5"));
-    if (amount && income)
-        amount->rect.moveLeft(income->rect.left() - reportPoints(64));
+    followColumn(def, QStringLiteral("QRExpr5"), QStringLiteral("QRDBIMoney"));
+    followColumn(def, QStringLiteral("QRExpr6"), QStringLiteral("QRDBOMoney"));
+    placeLeftOf(def, QStringLiteral("QRLaAmount"), QStringLiteral("QRExpr5"), 64);
 }
 
 void TInPayRep1F::fillSheet()
@@ -206,37 +161,14 @@ void TInPayRep1F::fillSheet()
     const QString last = QString::number(n + 6);
     ExcelBorders(QStringLiteral("A5:I") + last, XlContinuous);
 
-    const int fields[] = {Sdate, Subjno, Subjnm, Remark, Imoney, Omoney, Amoney, Busnm, Note1};
-    double income = 0, expense = 0;
-    for (int r = 0; r < n; ++r) {
-        const QString at = QString::number(r + 6);
-        for (int c = 0; c < 9; ++c) {
-            const QVariant &v = m_rows.value(r, fields[c]);
-            QString text;
-            if (c == 0)
-                text = reportDateText(v);
-            else if (c >= 4 && c <= 6)
-                text = sheetNumberText(v);
-            else
-                text = trimmedRight(v);
-            if (!text.isEmpty())
-                ExcelValue(QChar(u'A' + c) + at, text);
-        }
-        income += m_rows.value(r, Imoney).toDouble();
-        expense += m_rows.value(r, Omoney).toDouble();
-    }
+    const SheetSums sums = excelDetailRows(m_rows, Columns, Imoney, Omoney);
     if (n > 0) {
         const QString end = QString::number(n + 5);
         ExcelWrapText(QStringLiteral("C6:D") + end);
         ExcelWrapText(QStringLiteral("I6:I") + end);
     }
 
-    ExcelMerge(QStringLiteral("A") + last + QStringLiteral(":D") + last, true);
-    ExcelHAlign(QStringLiteral("A") + last, XlRight);
-    ExcelValue(QStringLiteral("A") + last, uiText(Txt::GrandTotal));
-    ExcelNumberFormat(QStringLiteral("E") + last + QStringLiteral(":F") + last, QStringLiteral("General"));
-    ExcelValue(QStringLiteral("E") + last, QString::number(income, 'g', 15));
-    ExcelValue(QStringLiteral("F") + last, QString::number(expense, 'g', 15));
+    excelGrandTotalRow(n + 6, u'E', sums.income, sums.expense);
 }
 
 std::unique_ptr<TInPayRep1F> PrepareInPayRep1()

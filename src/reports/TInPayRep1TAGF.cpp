@@ -112,33 +112,14 @@ void TInPayRep1TAGF::fillSheet()
     const QString last = QString::number(n + 6);
     ExcelBorders(QStringLiteral("A5:H") + last, XlContinuous);
 
-    double income = 0, expense = 0;
-    for (int r = 0; r < n; ++r) {
-        const QString at = QString::number(r + 6);
-        for (int c = 0; c < 8; ++c) {
-            const QVariant &v = m_rows.value(r, Columns[c].column);
-            const CellKind kind = Columns[c].kind;
-            const QString text = kind == CellKind::Date    ? reportDateText(v)
-                                 : kind == CellKind::Money ? sheetNumberText(v)
-                                                           : trimmedText(v);
-            if (!text.isEmpty())
-                ExcelValue(QChar(u'A' + c) + at, text);
-        }
-        income += m_rows.value(r, Imoney).toDouble();
-        expense += m_rows.value(r, Omoney).toDouble();
-    }
+    const SheetSums sums = excelDetailRows(m_rows, Columns, Imoney, Omoney);
     if (n > 0) {
         const QString end = QString::number(n + 5);
         ExcelWrapText(QStringLiteral("C6:D") + end);
         ExcelWrapText(QStringLiteral("H6:H") + end);
     }
 
-    ExcelMerge(QStringLiteral("A") + last + QStringLiteral(":D") + last, true);
-    ExcelHAlign(QStringLiteral("A") + last, XlRight);
-    ExcelValue(QStringLiteral("A") + last, uiText(Txt::GrandTotal));
-    ExcelNumberFormat(QStringLiteral("E") + last + QStringLiteral(":F") + last, QStringLiteral("General"));
-    ExcelValue(QStringLiteral("E") + last, QString::number(income, 'g', 15));
-    ExcelValue(QStringLiteral("F") + last, QString::number(expense, 'g', 15));
+    excelGrandTotalRow(n + 6, u'E', sums.income, sums.expense);
 }
 
 std::unique_ptr<TInPayRep1TAGF> PrepareInPayRep1TAG()

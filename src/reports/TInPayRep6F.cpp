@@ -2,6 +2,7 @@
 
 #include "ExcelLayer.h"
 #include "OfficeOutput.h"
+#include "ReportColumns.h"
 #include "ReportLayoutAdapter.h"
 #include "core/ProgramSettings.h"
 #include "core/UiTexts.h"
@@ -18,14 +19,6 @@ namespace {
 constexpr int HeaderHeight = 25;
 constexpr int RowHeight = 24;
 constexpr int CellTop = 4;
-
-QString trimmedRight(const QVariant &v)
-{
-    QString s = v.toString();
-    while (!s.isEmpty() && s.back().unicode() <= 0x20)
-        s.chop(1);
-    return s;
-}
 
 } // namespace
 
@@ -88,7 +81,7 @@ void TInPayRep6F::buildBands(ReportDefinition &def)
 
     def.detail = ReportBand(BandKind::Detail, reportPoints(RowHeight));
     def.detail.items
-        << ReportItem::field(reportRect(6, CellTop, 260, 17), Tagnm).formatted(trimmedRight).aligned(Qt::AlignLeft | Qt::AlignTop)
+        << ReportItem::field(reportRect(6, CellTop, 260, 17), Tagnm).formatted(trimmedText).aligned(Qt::AlignLeft | Qt::AlignTop)
                .named(QStringLiteral("QRDBtagnm"))
         << ReportItem::field(reportRect(275, CellTop, 140, 17), P1).formatted(reportMoneyText).aligned(Qt::AlignRight | Qt::AlignTop)
                .named(QStringLiteral("QRDBIMoney"))
@@ -124,7 +117,7 @@ void TInPayRep6F::fillSheet()
 
     for (int r = 0; r < n; ++r) {
         const QString at = QString::number(r + 6);
-        ExcelValue(QStringLiteral("A") + at, trimmedRight(m_rows.value(r, Tagnm)));
+        ExcelValue(QStringLiteral("A") + at, trimmedText(m_rows.value(r, Tagnm)));
         ExcelMerge(QStringLiteral("A") + at + QStringLiteral(":B") + at, true);
         const QString income = sheetNumberText(m_rows.value(r, P1));
         const QString expense = sheetNumberText(m_rows.value(r, P2));
