@@ -17,6 +17,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/DocxReadBack.h"
 #include "support/ModalDriver.h"
+#include "support/ReportTestSupport.h"
 #include "support/TotalsJournal.h"
 
 #include <QDir>
@@ -43,33 +44,6 @@ std::unique_ptr<CodeTotalsReport> makeReport(const QString &kind)
     return PrepareInPayRep5TAG();
 }
 
-QStringList bandLines(const RenderPage &page, BandKind kind)
-{
-    QStringList lines;
-    for (const RenderBand &b : page.bands) {
-        if (b.kind != kind)
-            continue;
-        QStringList texts;
-        for (const RenderItem &i : b.items)
-            if (i.kind == ReportItem::Kind::Text)
-                texts << i.text;
-        lines << texts.join(u'|');
-    }
-    return lines;
-}
-
-void chooseOutput(int choice)
-{
-    onNextModal("PrintF", [choice](QWidget *w) {
-        auto &f = *qobject_cast<TPrintF *>(w);
-        QRadioButton *b = choice == ChoiceScreen ? f.RBtScreen : choice == ChoiceExcel ? f.RBtExcel
-                        : choice == ChoiceWord   ? f.RBtWord
-                                                 : f.RBtToPrint;
-        b->setChecked(true);
-        f.SBtnEnter->click();
-    });
-}
-
 } // namespace
 
 class TestCodeTotalsReport : public QObject {
@@ -85,18 +59,14 @@ private slots:
         fx = std::make_unique<DataModuleFixture>();
         TDaM1 &dm = fx->create();
         Settings.CorpName = Corp;
-        Settings.DateValue = 1;
-        Settings.DateSep = QStringLiteral("/");
-        Settings.Decimals = 2;
+        useReportSettings(2);
         Settings.DataU = 0;
         Settings.FontSizeSet = 10;
-        SetMoneyFormat();
         RepDateFrom = QStringLiteral("2024/02/01");
         RepDateTo = QStringLiteral("2024/03/31");
         RepTagFilter.clear();
         PrintChoice = ChoiceNone;
-        opened.clear();
-        DesktopOpen::setOpener([this](const QString &p) { return opened << p, true; });
+        recordDesktopOpens(opened);
         addTotalsJournal(dm.DB1);
         // A narrowed list in a window must not narrow the report's names.
         dm.QySubjId.close();
@@ -104,10 +74,7 @@ private slots:
     }
     void cleanup()
     {
-        ExcelQuit(false);
-        setReportPrintJob({});
-        DesktopOpen::setOpener({});
-        RepTagFilter.clear();
+        endReportTest();
         fx.reset();
     }
 
@@ -212,7 +179,7 @@ private slots:
     void toPreviewAndPrinter()
     {
         QStringList shown, printed;
-        chooseOutput(ChoiceScreen);
+        chooseReportOutput(ChoiceScreen);
         onNextModal("ReportPreview", [&](QWidget *w) {
             auto &p = *qobject_cast<ReportPreview *>(w);
             shown = bandLines(p.shownPage(), BandKind::Detail) + bandLines(p.shownPage(), BandKind::Summary);
@@ -223,7 +190,7 @@ private slots:
             ReportRun run(def);
             printed = bandLines(run.page(0), BandKind::Detail) + bandLines(run.page(0), BandKind::Summary);
         });
-        chooseOutput(ChoicePrinter);
+        chooseReportOutput(ChoicePrinter);
         RunReport(*PrepareInPayRep5());
         QCOMPARE(shown.size(), 4);
         QCOMPARE(shown.last(), QStringLiteral("總合計:|1,740.00|50.75"));
@@ -255,7 +222,7 @@ private slots:
         QFETCH(QString, row3);
         QFETCH(QStringList, rows);
         RepTagFilter = filter;
-        chooseOutput(ChoiceExcel);
+        chooseReportOutput(ChoiceExcel);
         RunReport(*makeReport(kind));
         const QString path = QDir(ExcelTempDir()).filePath(file + QStringLiteral(".xlsx"));
         QCOMPARE(opened, QStringList{path});
@@ -292,7 +259,7 @@ private slots:
     // The document takes the five columns with the five title and caption rows repeated.
     void toWord()
     {
-        chooseOutput(ChoiceWord);
+        chooseReportOutput(ChoiceWord);
         RunReport(*PrepareInPayRep4());
         QCOMPARE(opened.size(), 1);
         QVERIFY(opened.first().endsWith(QStringLiteral("收支匯總表(依科目).docx")));

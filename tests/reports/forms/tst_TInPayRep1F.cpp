@@ -17,6 +17,7 @@
 #include "support/DocxReadBack.h"
 #include "support/JournalRows.h"
 #include "support/ModalDriver.h"
+#include "support/ReportTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,45 +42,12 @@ QStringList pageTexts(const RenderPage &page)
     return texts;
 }
 
-// The texts of the detail rows and the total, one joined line per band.
-QStringList bandLines(const RenderPage &page, BandKind kind)
-{
-    QStringList lines;
-    for (const RenderBand &b : page.bands) {
-        if (b.kind != kind)
-            continue;
-        QStringList texts;
-        for (const RenderItem &i : b.items)
-            if (i.kind == ReportItem::Kind::Text)
-                texts << i.text;
-        lines << texts.join(u'|');
-    }
-    return lines;
-}
-
 const ReportItem *itemNamed(const ReportBand &band, const QString &name)
 {
     for (const ReportItem &i : band.items)
         if (i.name == name)
             return &i;
     return nullptr;
-}
-
-// Chooses an output in the output dialog.
-void chooseOutput(int choice)
-{
-    onNextModal("PrintF", [choice](QWidget *w) {
-        auto &f = *qobject_cast<TPrintF *>(w);
-        if (choice == ChoiceNone) {
-            f.SBtnPrintCancel->click();
-            return;
-        }
-        QRadioButton *b = choice == ChoiceScreen ? f.RBtScreen : choice == ChoiceExcel ? f.RBtExcel
-                        : choice == ChoiceWord   ? f.RBtWord
-                                                 : f.RBtToPrint;
-        b->setChecked(true);
-        f.SBtnEnter->click();
-    });
 }
 
 } // namespace
@@ -120,19 +88,15 @@ private slots:
         fx = std::make_unique<DataModuleFixture>();
         TDaM1 &dm = fx->create();
         Settings.CorpName = Corp;
-        Settings.DateValue = 1;
-        Settings.DateSep = QStringLiteral("/");
-        Settings.Decimals = 2;
+        useReportSettings(2);
         Settings.DataU = 0;
         Settings.DataP = 0;
         Settings.FontSizeSet = 10;
-        SetMoneyFormat();
         ReportIniName = QStringLiteral("rep/InPayRep1.ini");
         RepDateFrom = QStringLiteral("2024/03/01");
         RepDateTo = QStringLiteral("2024/03/31");
         PrintChoice = ChoiceNone;
-        opened.clear();
-        DesktopOpen::setOpener([this](const QString &p) { return opened << p, true; });
+        recordDesktopOpens(opened);
 
         dm.DB1.execute(QStringLiteral("insert into subjid (subjno, subjnm, indexs) values ('A1', '現金收入', 1), "
                                       "('B2', '辦公用品費用及影印紙採購', 2)"));
@@ -164,9 +128,7 @@ private slots:
     }
     void cleanup()
     {
-        ExcelQuit(false);
-        setReportPrintJob({});
-        DesktopOpen::setOpener({});
+        endReportTest();
         PrintChoice = ChoiceNone;
         fx.reset();
     }
@@ -296,7 +258,7 @@ private slots:
     void toThePreview()
     {
         QStringList shown;
-        chooseOutput(ChoiceScreen);
+        chooseReportOutput(ChoiceScreen);
         onNextModal("ReportPreview", [&](QWidget *w) {
             auto &p = *qobject_cast<ReportPreview *>(w);
             shown = bandLines(p.shownPage(), BandKind::Summary);
@@ -314,12 +276,12 @@ private slots:
             ReportRun run(def);
             printed = bandLines(run.page(0), BandKind::Detail);
         });
-        chooseOutput(ChoicePrinter);
+        chooseReportOutput(ChoicePrinter);
         RunReport(*PrepareInPayRep1());
         QCOMPARE(printed.size(), 3);
 
         printed.clear();
-        chooseOutput(ChoiceNone);
+        chooseReportOutput(ChoiceNone);
         RunReport(*PrepareInPayRep1());
         QVERIFY(printed.isEmpty());
         QVERIFY(opened.isEmpty());
@@ -330,7 +292,7 @@ private slots:
     // borders from the header to the total; it is saved in temp and opened.
     void toExcel()
     {
-        chooseOutput(ChoiceExcel);
+        chooseReportOutput(ChoiceExcel);
         RunReport(*PrepareInPayRep1());
         const QString file = QDir(ExcelTempDir()).filePath(QString::fromUtf8("收支明細表.xlsx"));
         QCOMPARE(opened, QStringList{file});
@@ -368,7 +330,7 @@ private slots:
     // The Word document takes columns A to F with the five title and header rows repeated.
     void toWord()
     {
-        chooseOutput(ChoiceWord);
+        chooseReportOutput(ChoiceWord);
         RunReport(*PrepareInPayRep1());
         QCOMPARE(opened.size(), 1);
         QVERIFY(opened.first().endsWith(QString::fromUtf8("收支明細表.docx")));

@@ -23,6 +23,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/DocxReadBack.h"
 #include "support/ModalDriver.h"
+#include "support/ReportTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,18 +76,6 @@ QStringList bodyLines(const RenderPage &page, bool withColumnHeader = false)
     return lines;
 }
 
-void chooseOutput(int choice)
-{
-    onNextModal("PrintF", [choice](QWidget *w) {
-        auto &f = *qobject_cast<TPrintF *>(w);
-        QRadioButton *b = choice == ChoiceScreen ? f.RBtScreen : choice == ChoiceExcel ? f.RBtExcel
-                        : choice == ChoiceWord   ? f.RBtWord
-                                                 : f.RBtToPrint;
-        b->setChecked(true);
-        f.SBtnEnter->click();
-    });
-}
-
 } // namespace
 
 class TestTInPayRep23F : public QObject {
@@ -117,18 +106,14 @@ private slots:
         fx = std::make_unique<DataModuleFixture>();
         TDaM1 &dm = fx->create();
         Settings.CorpName = Corp;
-        Settings.DateValue = 1;
-        Settings.DateSep = QStringLiteral("/");
-        Settings.Decimals = 2;
+        useReportSettings(2);
         Settings.DataU = 0;
         Settings.DataP = 0;
         Settings.FontSizeSet = 10;
-        SetMoneyFormat();
         RepDateFrom = QStringLiteral("2024/01/01");
         RepDateTo = QStringLiteral("2024/03/31");
         PrintChoice = ChoiceNone;
-        opened.clear();
-        DesktopOpen::setOpener([this](const QString &p) { return opened << p, true; });
+        recordDesktopOpens(opened);
 
         dm.DB1.execute(QStringLiteral("insert into subjid (subjno, subjnm, indexs) values ('A1', '現金收入', 1), "
                                       "('B2', '辦公用品費用及影印紙採購', 2)"));
@@ -161,9 +146,7 @@ private slots:
     }
     void cleanup()
     {
-        ExcelQuit(false);
-        setReportPrintJob({});
-        DesktopOpen::setOpener({});
+        endReportTest();
         PrintChoice = ChoiceNone;
         fx.reset();
     }
@@ -386,7 +369,7 @@ private slots:
         QFETCH(QStringList, rows);
         QFETCH(QStringList, merges);
         ReportIniName = iniOf(report);
-        chooseOutput(ChoiceExcel);
+        chooseReportOutput(ChoiceExcel);
         RunReport(*prepare(report));
         const QString title = report == 2 ? QStringLiteral("收支明細表(依科目)") : QStringLiteral("收支明細表(依收付款人)");
         const QString file = QDir(ExcelTempDir()).filePath(title + QStringLiteral(".xlsx"));
@@ -437,7 +420,7 @@ private slots:
         QFETCH(int, report);
         QFETCH(QStringList, row7);
         ReportIniName = iniOf(report);
-        chooseOutput(ChoiceWord);
+        chooseReportOutput(ChoiceWord);
         RunReport(*prepare(report));
         QCOMPARE(opened.size(), 1);
         const DocxReadBack::Document doc = DocxReadBack::parseDocument(DocxReadBack::entry(opened.first(), "word/document.xml"));
@@ -455,7 +438,7 @@ private slots:
     {
         QStringList shown, printed;
         ReportIniName = iniOf(3);
-        chooseOutput(ChoiceScreen);
+        chooseReportOutput(ChoiceScreen);
         onNextModal("ReportPreview", [&](QWidget *w) {
             auto &p = *qobject_cast<ReportPreview *>(w);
             shown = bodyLines(p.shownPage());
@@ -466,7 +449,7 @@ private slots:
             ReportRun run(def);
             printed = bodyLines(run.page(0));
         });
-        chooseOutput(ChoicePrinter);
+        chooseReportOutput(ChoicePrinter);
         RunReport(*PrepareInPayRep3());
         QCOMPARE(shown.size(), 13);
         QCOMPARE(printed, shown);

@@ -16,6 +16,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/DocxReadBack.h"
 #include "support/ModalDriver.h"
+#include "support/ReportTestSupport.h"
 #include "support/TotalsJournal.h"
 
 #include <QDir>
@@ -24,34 +25,6 @@
 #include <QToolButton>
 
 using namespace report;
-
-namespace {
-
-QStringList bandLines(const RenderPage &page, BandKind kind)
-{
-    QStringList lines;
-    for (const RenderBand &b : page.bands) {
-        if (b.kind != kind)
-            continue;
-        QStringList texts;
-        for (const RenderItem &i : b.items)
-            if (i.kind == ReportItem::Kind::Text)
-                texts << i.text;
-        lines << texts.join(u'|');
-    }
-    return lines;
-}
-
-void chooseOutput(QRadioButton *TPrintF::*button)
-{
-    onNextModal("PrintF", [button](QWidget *w) {
-        auto &f = *qobject_cast<TPrintF *>(w);
-        (f.*button)->setChecked(true);
-        f.SBtnEnter->click();
-    });
-}
-
-} // namespace
 
 class TestTInPayRep6F : public QObject {
     Q_OBJECT
@@ -66,25 +39,18 @@ private slots:
         fx = std::make_unique<DataModuleFixture>();
         TDaM1 &dm = fx->create();
         Settings.CorpName = QStringLiteral("測試有限公司");
-        Settings.DateValue = 1;
-        Settings.DateSep = QStringLiteral("/");
-        Settings.Decimals = 2;
+        useReportSettings(2);
         Settings.DataU = 1;
-        SetMoneyFormat();
         RepDateFrom = QStringLiteral("2024/02/01");
         RepDateTo = QStringLiteral("2024/03/31");
         // The tag-filtered reports' choice plays no part here.
         RepTagFilter = QString(QChar(0xFF)) + QStringLiteral("AB") + QChar(0xFF);
-        opened.clear();
-        DesktopOpen::setOpener([this](const QString &p) { return opened << p, true; });
+        recordDesktopOpens(opened);
         addTotalsJournal(dm.DB1);
     }
     void cleanup()
     {
-        ExcelQuit(false);
-        setReportPrintJob({});
-        DesktopOpen::setOpener({});
-        RepTagFilter.clear();
+        endReportTest();
         fx.reset();
     }
 
@@ -118,7 +84,7 @@ private slots:
         RepDateFrom = RepDateTo = QStringLiteral("2023/01/01");
         QStringList printed;
         setReportPrintJob([&](const ReportDefinition &def) { printed = bandLines(ReportRun(def).page(0), BandKind::Detail); });
-        chooseOutput(&TPrintF::RBtToPrint);
+        chooseReportOutput(ChoicePrinter);
         RunReport(*PrepareInPayRep6());
         QCOMPARE(printed, QStringList({"1_2||", "A||", "AB||", "B||", "C||"}));
 
@@ -131,7 +97,7 @@ private slots:
     // borders A5:D<last tag> and no total row.
     void toExcel()
     {
-        chooseOutput(&TPrintF::RBtExcel);
+        chooseReportOutput(ChoiceExcel);
         RunReport(*PrepareInPayRep6());
         const QString path = QDir(ExcelTempDir()).filePath(QStringLiteral("收支匯總表(依TAG).xlsx"));
         QCOMPARE(opened, QStringList{path});
@@ -161,7 +127,7 @@ private slots:
     // The document takes columns A to D; the preview shows the same lines as the print.
     void toWordAndPreview()
     {
-        chooseOutput(&TPrintF::RBtWord);
+        chooseReportOutput(ChoiceWord);
         RunReport(*PrepareInPayRep6());
         QCOMPARE(opened.size(), 1);
         const DocxReadBack::Document doc = DocxReadBack::parseDocument(DocxReadBack::entry(opened.first(), "word/document.xml"));
@@ -170,7 +136,7 @@ private slots:
         QCOMPARE(doc.rows.size(), 10);
 
         QStringList shown;
-        chooseOutput(&TPrintF::RBtScreen);
+        chooseReportOutput(ChoiceScreen);
         onNextModal("ReportPreview", [&](QWidget *w) {
             auto &p = *qobject_cast<ReportPreview *>(w);
             shown = bandLines(p.shownPage(), BandKind::Detail);

@@ -21,6 +21,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/DocxReadBack.h"
 #include "support/ModalDriver.h"
+#include "support/ReportTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,24 +51,6 @@ std::unique_ptr<ReportFrame> prepare(int report)
     return PrepareInPayRep3TAG();
 }
 
-QStringList bandTexts(const RenderBand &b)
-{
-    QStringList texts;
-    for (const RenderItem &i : b.items)
-        if (i.kind == ReportItem::Kind::Text)
-            texts << i.text;
-    return texts;
-}
-
-void chooseOutput(int choice)
-{
-    onNextModal("PrintF", [choice](QWidget *w) {
-        auto &f = *qobject_cast<TPrintF *>(w);
-        (choice == ChoiceExcel ? f.RBtExcel : f.RBtWord)->setChecked(true);
-        f.SBtnEnter->click();
-    });
-}
-
 } // namespace
 
 class TestTInPayRepTAGF : public QObject {
@@ -94,17 +77,13 @@ private slots:
         fx = std::make_unique<DataModuleFixture>();
         TDaM1 &dm = fx->create();
         Settings.CorpName = QStringLiteral("測試有限公司");
-        Settings.DateValue = 1;
-        Settings.DateSep = QStringLiteral("/");
-        Settings.Decimals = 0;
+        useReportSettings(0);
         Settings.DataU = 0;
         Settings.DataP = 0;
-        SetMoneyFormat();
         RepDateFrom = QStringLiteral("2024/03/01");
         RepDateTo = QStringLiteral("2024/03/31");
         RepTagFilter.clear();
-        opened.clear();
-        DesktopOpen::setOpener([this](const QString &p) { return opened << p, true; });
+        recordDesktopOpens(opened);
 
         dm.DB1.execute(QStringLiteral("insert into subjid (subjno, subjnm, indexs) values ('A1', '現金收入', 1), ('B2', '郵電費', 2)"));
         dm.DB1.execute(QStringLiteral("insert into empl (busno, busnm) values ('P1', '王小明'), ('P2', '陳大華')"));
@@ -123,9 +102,7 @@ private slots:
     }
     void cleanup()
     {
-        ExcelQuit(false);
-        DesktopOpen::setOpener({});
-        RepTagFilter.clear();
+        endReportTest();
         fx.reset();
     }
 
@@ -224,7 +201,7 @@ private slots:
     void sheets()
     {
         RepTagFilter = tags({"A", "B"});
-        chooseOutput(ChoiceExcel);
+        chooseReportOutput(ChoiceExcel);
         RunReport(*prepare(1));
         XlsxRead one(QDir(ExcelTempDir()).filePath(QStringLiteral("收支明細表TAG.xlsx")));
         QVERIFY(one.ok);
@@ -242,14 +219,14 @@ private slots:
         QVERIFY(one.merges.contains(QStringLiteral("A8:D8")));
 
         RepTagFilter.clear();
-        chooseOutput(ChoiceExcel);
+        chooseReportOutput(ChoiceExcel);
         RunReport(*prepare(2));
         XlsxRead two(QDir(ExcelTempDir()).filePath(QStringLiteral("收支明細表(依科目)TAG.xlsx")));
         QVERIFY(two.ok);
         QCOMPARE(two.cells.value("A3").text, QStringLiteral("TAG:全部"));
         QCOMPARE(two.cells.value("A6").text, QStringLiteral("A1  現金收入"));
 
-        chooseOutput(ChoiceWord);
+        chooseReportOutput(ChoiceWord);
         RunReport(*prepare(1));
         const DocxReadBack::Document doc = DocxReadBack::parseDocument(DocxReadBack::entry(opened.last(), "word/document.xml"));
         QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));

@@ -1,0 +1,92 @@
+#include "ReportTestSupport.h"
+
+#include "DataModuleFixture.h"
+#include "ModalDriver.h"
+#include "app/TMainF.h"
+#include "core/MoneyRoutines.h"
+#include "core/ProgramSettings.h"
+#include "core/ReportState.h"
+#include "platform/DesktopOpen.h"
+#include "reports/ExcelLayer.h"
+#include "reports/PrintChoice.h"
+#include "reports/forms/ReportOutput.h"
+#include "reports/forms/TPrintF.h"
+
+#include <QAction>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace report;
+
+void useReportSettings(int decimals)
+{
+    Settings.DateValue = 1;
+    Settings.DateSep = QStringLiteral("/");
+    Settings.Decimals = decimals;
+    SetMoneyFormat();
+}
+
+void recordDesktopOpens(QStringList &opened)
+{
+    opened.clear();
+    DesktopOpen::setOpener([&opened](const QString &p) { return opened << p, true; });
+}
+
+void endReportTest()
+{
+    ExcelQuit(false);
+    setReportPrintJob({});
+    DesktopOpen::setOpener({});
+    RepTagFilter.clear();
+}
+
+void chooseReportOutput(int choice)
+{
+    onNextModal("PrintF", [choice](QWidget *w) {
+        auto &f = *qobject_cast<TPrintF *>(w);
+        if (choice == ChoiceNone) {
+            f.SBtnPrintCancel->click();
+            return;
+        }
+        QRadioButton *b = choice == ChoiceScreen ? f.RBtScreen : choice == ChoiceExcel ? f.RBtExcel
+                        : choice == ChoiceWord   ? f.RBtWord
+                                                 : f.RBtToPrint;
+        b->setChecked(true);
+        f.SBtnEnter->click();
+    });
+}
+
+QStringList bandTexts(const RenderBand &band)
+{
+    QStringList texts;
+    for (const RenderItem &i : band.items)
+        if (i.kind == ReportItem::Kind::Text)
+            texts << i.text;
+    return texts;
+}
+
+QStringList bandLines(const RenderPage &page, BandKind kind)
+{
+    QStringList lines;
+    for (const RenderBand &b : page.bands)
+        if (b.kind == kind)
+            lines << bandTexts(b).join(u'|');
+    return lines;
+}
+
+std::unique_ptr<TMainF> openMainWindow(DataModuleFixture &fx)
+{
+    auto main = std::make_unique<TMainF>();
+    main->FormCreate();
+    main->show();
+    fx.boxes.clear();
+    return main;
+}
+
+void triggerMenuItem(TMainF &main, const QString &item)
+{
+    auto *action = main.findChild<QAction *>(item);
+    QVERIFY2(action, qPrintable(item));
+    action->trigger();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// What the report tests share: the report settings, desktop opens recorded instead of made, the output
+// choice answered, the texts of rendered bands, and the main window with its menu items.
+#include "platform/report/ReportRun.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class DataModuleFixture;
+class TMainF;
+
+// Dates shown as yyyy/mm/dd and amounts with `decimals` decimals.
+void useReportSettings(int decimals);
+// Files the program opens on the desktop are added to `opened` (cleared first) instead.
+void recordDesktopOpens(QStringList &opened);
+// Undoes what a report run leaves behind: the workbook, the print job, the desktop opener, the tag filter.
+void endReportTest();
+
+// Answers the next output choice dialog with `choice` (a PrintChoice value; ChoiceNone cancels it).
+void chooseReportOutput(int choice);
+
+// The texts of a band's text items, in item order.
+QStringList bandTexts(const report::RenderBand &band);
+// One line per band of `kind` on the page: its texts joined by '|'.
+QStringList bandLines(const report::RenderPage &page, report::BandKind kind);
+
+// The main window over the fixture's data module, shown, with the boxes of its start forgotten.
+std::unique_ptr<TMainF> openMainWindow(DataModuleFixture &fx);
+// Triggers the main window's menu item of that object name; fails the test when there is none.
+void triggerMenuItem(TMainF &main, const QString &item);
