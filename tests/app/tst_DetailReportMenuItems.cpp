@@ -1,26 +1,23 @@
 // The grouped and the tag-filtered detail reports through their menu items: the date or tag criteria
 // dialog, the output choice and the output.
 #include "app/TMainF.h"
-#include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
 #include "core/ReportState.h"
 #include "core/TDaM1.h"
 #include "core/forms/DateEdit.h"
-#include "platform/DesktopOpen.h"
 #include "platform/db/Database.h"
 #include "platform/office/XlsxRead.h"
 #include "platform/report/ReportRun.h"
 #include "platform/ui/ReportPreview.h"
 #include "reports/ExcelLayer.h"
+#include "reports/PrintChoice.h"
 #include "reports/ReportRunState.h"
 #include "reports/forms/TInPayScrR1TAGF.h"
-#include "reports/forms/TPrintF.h"
 #include "support/DataModuleFixture.h"
 #include "support/ModalDriver.h"
+#include "support/ReportTestSupport.h"
 
-#include <QAction>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -36,13 +33,6 @@ class TestDetailReportMenuItems : public QObject {
     std::unique_ptr<TMainF> main;
     QStringList opened;
 
-    void trigger(const QString &item)
-    {
-        auto *action = main->findChild<QAction *>(item);
-        QVERIFY(action);
-        action->trigger();
-    }
-
 private slots:
     void initTestCase() { setLoginRunnerForTest([] { return true; }); }
 
@@ -50,12 +40,8 @@ private slots:
     {
         fx = std::make_unique<DataModuleFixture>();
         TDaM1 &dm = fx->create();
-        Settings.DateValue = 1;
-        Settings.DateSep = QStringLiteral("/");
-        Settings.Decimals = 0;
-        SetMoneyFormat();
-        opened.clear();
-        DesktopOpen::setOpener([this](const QString &p) { return opened << p, true; });
+        useReportSettings(0);
+        recordDesktopOpens(opened);
         dm.DB1.execute(QStringLiteral("insert into subjid (subjno, subjnm, indexs) values ('A1', '現金收入', 1)"));
         dm.DB1.execute(QStringLiteral("insert into empl (busno, busnm) values ('P1', '王小明')"));
         dm.DB1.execute(QStringLiteral("insert into inpay (sdate, mno, subjno, remark, imoney, omoney, busno, stab, indexs) values "
@@ -63,17 +49,12 @@ private slots:
                                       "('2024-03-31', '202403310001', 'A1', 'r', 0, 300, 'P1', '', 2), "
                                       "('2024-04-01', '202404010001', 'A1', 'r', 5, 0, 'P1', :a, 3)"),
                        {{"a", D + QStringLiteral("AB") + D}});
-        main = std::make_unique<TMainF>();
-        main->FormCreate();
-        main->show();
-        fx->boxes.clear();
+        main = openMainWindow(*fx);
     }
     void cleanup()
     {
         main.reset();
-        ExcelQuit(false);
-        DesktopOpen::setOpener({});
-        RepTagFilter.clear();
+        endReportTest();
         fx.reset();
     }
 
@@ -94,27 +75,18 @@ private slots:
             auto &f = *qobject_cast<TInPayScrR1F *>(w);
             f.MEdDate1->setValueText("20240301");
             f.MEdDate2->setValueText("20240331");
-            onNextModal("PrintF", [&lines](QWidget *w) {
-                auto &p = *qobject_cast<TPrintF *>(w);
-                onNextModal("ReportPreview", [&lines](QWidget *w) {
-                    auto &preview = *qobject_cast<ReportPreview *>(w);
-                    for (const RenderBand &b : preview.shownPage().bands) {
-                        QStringList texts;
-                        for (const RenderItem &i : b.items)
-                            if (i.kind == ReportItem::Kind::Text && b.kind != BandKind::PageHeader &&
-                                b.kind != BandKind::ColumnHeader && b.kind != BandKind::Detail)
-                                texts << i.text;
-                        if (!texts.isEmpty())
-                            lines << texts.join(u'|');
-                    }
-                    preview.close();
-                });
-                p.RBtScreen->setChecked(true);
-                p.SBtnEnter->click();
+            previewNextReport([&lines](ReportPreview &preview) {
+                for (const RenderBand &b : preview.shownPage().bands) {
+                    if (b.kind == BandKind::PageHeader || b.kind == BandKind::ColumnHeader || b.kind == BandKind::Detail)
+                        continue;
+                    const QStringList texts = bandTexts(b);
+                    if (!texts.isEmpty())
+                        lines << texts.join(u'|');
+                }
             });
             f.SBtnEnter->click();
         });
-        trigger(item);
+        triggerMenuItem(*main, item);
         QCOMPARE(lines, QStringList({group, "合計:|800|300", "總合計:|800|300"}));
         QCOMPARE(ReportIniName, QStringLiteral("rep/%1.ini").arg(item));
     }
@@ -140,14 +112,10 @@ private slots:
             f.MEdDate1->setValueText("20240301");
             f.MEdDate2->setValueText("20240331");
             f.Ed_tag->setText(D + QStringLiteral("A") + D);
-            onNextModal("PrintF", [](QWidget *w) {
-                auto &p = *qobject_cast<TPrintF *>(w);
-                p.RBtExcel->setChecked(true);
-                p.SBtnEnter->click();
-            });
+            chooseReportOutput(ChoiceExcel);
             f.SBtnEnter->click();
         });
-        trigger(item);
+        triggerMenuItem(*main, item);
         QCOMPARE(opened, QStringList{QDir(ExcelTempDir()).filePath(title + QStringLiteral(".xlsx"))});
         XlsxRead x(opened.first());
         QVERIFY(x.ok);

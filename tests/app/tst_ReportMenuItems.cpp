@@ -1,6 +1,5 @@
 // The detail report's and the period purge's menu items, driven through their windows.
 #include "app/TMainF.h"
-#include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
 #include "core/TDaM1.h"
 #include "core/forms/DateEdit.h"
@@ -8,14 +7,12 @@
 #include "platform/report/ReportRun.h"
 #include "platform/ui/ReportPreview.h"
 #include "reports/forms/TInPayScrR1F.h"
-#include "reports/forms/TPrintF.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
 #include "support/JournalRows.h"
 #include "support/ModalDriver.h"
+#include "support/ReportTestSupport.h"
 
-#include <QAction>
-#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -30,13 +27,6 @@ class TestReportMenuItems : public QObject {
     {
         return queryRows(fx->dm().DB1, QStringLiteral("select sdate, mno, remark, imoney, omoney, indexs from inpay "
                                                       "order by sdate, mno"));
-    }
-
-    void trigger(const char *item)
-    {
-        auto *action = main->findChild<QAction *>(QLatin1String(item));
-        QVERIFY(action);
-        action->trigger();
     }
 
     // Answers the period dialog with March 2024.
@@ -57,19 +47,13 @@ private slots:
     {
         fx = std::make_unique<DataModuleFixture>();
         TDaM1 &dm = fx->create();
-        Settings.DateValue = 1;
-        Settings.DateSep = QStringLiteral("/");
-        Settings.Decimals = 0;
-        SetMoneyFormat();
+        useReportSettings(0);
         dm.QyInPay.open();
         addJournalRows(dm.DB1, {{QDate(2024, 2, 29), "202402290001", 7.0, 0.0, 7, 1},
                                 {QDate(2024, 3, 1), "202403010001", 800.0, 0.0, 807, 2},
                                 {QDate(2024, 3, 31), "202403310001", 0.0, 300.0, 507, 3}});
         dm.QyInPay.reopen();
-        main = std::make_unique<TMainF>();
-        main->FormCreate();
-        main->show();
-        fx->boxes.clear();
+        main = openMainWindow(*fx);
     }
     void cleanup()
     {
@@ -83,21 +67,14 @@ private slots:
         const QStringList before = journal();
         QStringList rows;
         answerMarch();
-        onNextModal("PrintF", [&rows](QWidget *w) {
-            auto &f = *qobject_cast<TPrintF *>(w);
-            onNextModal("ReportPreview", [&rows](QWidget *p) {
-                auto &preview = *qobject_cast<ReportPreview *>(p);
-                for (const RenderBand &b : preview.shownPage().bands)
-                    if (b.kind == BandKind::Detail || b.kind == BandKind::Summary)
-                        for (const RenderItem &i : b.items)
-                            if (i.kind == ReportItem::Kind::Text && !i.text.isEmpty())
-                                rows << i.text;
-                preview.close();
-            });
-            f.RBtScreen->setChecked(true);
-            f.SBtnEnter->click();
+        previewNextReport([&rows](ReportPreview &preview) {
+            for (const RenderBand &b : preview.shownPage().bands)
+                if (b.kind == BandKind::Detail || b.kind == BandKind::Summary)
+                    for (const QString &text : bandTexts(b))
+                        if (!text.isEmpty())
+                            rows << text;
         });
-        trigger("InPayRep1");
+        triggerMenuItem(*main, QStringLiteral("InPayRep1"));
         QCOMPARE(rows, QStringList({"2024/03/01", "A1", "800", "0", "807", "2024/03/31", "A1", "0", "300", "507",
                                     "總合計:", "800", "300"}));
         QCOMPARE(journal(), before);
@@ -109,7 +86,7 @@ private slots:
     {
         fx->boxes.answer(QMessageBox::Yes);
         answerMarch();
-        trigger("FileDel");
+        triggerMenuItem(*main, QStringLiteral("FileDel"));
         QCOMPARE(journal(), (QStringList{"2024-02-29|202402290001||7|0|1",
                                          QString::fromUtf8("2024-03-31|202403310001|轉自上期金額|500|0|0")}));
         QCOMPARE(fx->boxes.texts().last(), QString::fromUtf8("已處理完畢"));

@@ -1,6 +1,5 @@
 // The total reports' menu items, driven through the period dialog, the output choice and the preview.
 #include "app/TMainF.h"
-#include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
 #include "core/TDaM1.h"
 #include "core/forms/DateEdit.h"
@@ -9,14 +8,12 @@
 #include "reports/ReportRunState.h"
 #include "reports/forms/TInPayScrR1F.h"
 #include "reports/forms/TInPayScrR1TAGF.h"
-#include "reports/forms/TPrintF.h"
 #include "support/DataModuleFixture.h"
 #include "support/ModalDriver.h"
+#include "support/ReportTestSupport.h"
 #include "support/TotalsJournal.h"
 
-#include <QAction>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -34,15 +31,9 @@ private slots:
     {
         fx = std::make_unique<DataModuleFixture>();
         TDaM1 &dm = fx->create();
-        Settings.DateValue = 1;
-        Settings.DateSep = QStringLiteral("/");
-        Settings.Decimals = 0;
-        SetMoneyFormat();
+        useReportSettings(0);
         addTotalsJournal(dm.DB1);
-        main = std::make_unique<TMainF>();
-        main->FormCreate();
-        main->show();
-        fx->boxes.clear();
+        main = openMainWindow(*fx);
     }
     void cleanup()
     {
@@ -54,32 +45,15 @@ private slots:
     // (when there is one) and then the detail and total lines.
     static void previewInto(QStringList &shown)
     {
-        onNextModal("PrintF", [&shown](QWidget *w) {
-            auto &f = *qobject_cast<TPrintF *>(w);
-            onNextModal("ReportPreview", [&shown](QWidget *p) {
-                auto &preview = *qobject_cast<ReportPreview *>(p);
-                for (const RenderBand &b : preview.shownPage().bands) {
-                    QStringList texts;
-                    for (const RenderItem &i : b.items)
-                        if (i.kind == ReportItem::Kind::Text)
-                            texts << i.text;
-                    if (b.kind == BandKind::PageHeader)
-                        shown << texts.filter(QStringLiteral("TAG:"));
-                    else if (b.kind == BandKind::Detail || b.kind == BandKind::Summary)
-                        shown << texts.join(u'|');
-                }
-                preview.close();
-            });
-            f.RBtScreen->setChecked(true);
-            f.SBtnEnter->click();
+        previewNextReport([&shown](ReportPreview &preview) {
+            for (const RenderBand &b : preview.shownPage().bands) {
+                const QStringList texts = bandTexts(b);
+                if (b.kind == BandKind::PageHeader)
+                    shown << texts.filter(QStringLiteral("TAG:"));
+                else if (b.kind == BandKind::Detail || b.kind == BandKind::Summary)
+                    shown << texts.join(u'|');
+            }
         });
-    }
-
-    void trigger(const QString &item)
-    {
-        auto *action = main->findChild<QAction *>(item);
-        QVERIFY(action);
-        action->trigger();
     }
 
     // March only; the column-width button is off for these reports.
@@ -105,7 +79,7 @@ private slots:
         });
         QStringList shown;
         previewInto(shown);
-        trigger(item);
+        triggerMenuItem(*main, item);
         QVERIFY(!widthsEnabled);
         QCOMPARE(shown, lines);
         QVERIFY(fx->boxes.boxes().isEmpty());
@@ -140,7 +114,7 @@ private slots:
         });
         QStringList shown;
         previewInto(shown);
-        trigger(item);
+        triggerMenuItem(*main, item);
         QVERIFY(!widthsEnabled);
         QCOMPARE(shown, lines);
     }

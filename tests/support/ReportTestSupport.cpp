@@ -7,6 +7,7 @@
 #include "core/ProgramSettings.h"
 #include "core/ReportState.h"
 #include "platform/DesktopOpen.h"
+#include "platform/ui/ReportPreview.h"
 #include "reports/ExcelLayer.h"
 #include "reports/PrintChoice.h"
 #include "reports/forms/ReportOutput.h"
@@ -53,6 +54,20 @@ void chooseReportOutput(int choice)
                         : choice == ChoiceWord   ? f.RBtWord
                                                  : f.RBtToPrint;
         b->setChecked(true);
+        f.SBtnEnter->click();
+    });
+}
+
+void previewNextReport(std::function<void(ReportPreview &)> look)
+{
+    onNextModal("PrintF", [look = std::move(look)](QWidget *w) {
+        auto &f = *qobject_cast<TPrintF *>(w);
+        onNextModal("ReportPreview", [look](QWidget *p) {
+            auto &preview = *qobject_cast<ReportPreview *>(p);
+            look(preview);
+            preview.close();
+        });
+        f.RBtScreen->setChecked(true);
         f.SBtnEnter->click();
     });
 }

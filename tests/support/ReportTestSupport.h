@@ -6,9 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class DataModuleFixture;
+class ReportPreview;
 class TMainF;
 
 // Dates shown as yyyy/mm/dd and amounts with `decimals` decimals.
@@ -20,6 +22,10 @@ void endReportTest();
 
 // Answers the next output choice dialog with `choice` (a PrintChoice value; ChoiceNone cancels it).
 void chooseReportOutput(int choice);
+
+// Answers the next output choice dialog with the preview and hands the preview to `look` before it is
+// closed.
+void previewNextReport(std::function<void(ReportPreview &)> look);
 
 // The texts of a band's text items, in item order.
 QStringList bandTexts(const report::RenderBand &band);

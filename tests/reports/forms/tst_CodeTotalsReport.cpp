@@ -1,10 +1,8 @@
 // The total reports by subject and by payer and their tag-filtered twins: lines, totals, the printed
 // pages, the workbook and the document.
-#include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
 #include "core/ReportState.h"
 #include "core/TDaM1.h"
-#include "platform/DesktopOpen.h"
 #include "platform/db/Database.h"
 #include "platform/office/XlsxRead.h"
 #include "platform/report/ReportRun.h"
@@ -13,7 +11,6 @@
 #include "reports/ExcelLayer.h"
 #include "reports/PrintChoice.h"
 #include "reports/forms/ReportOutput.h"
-#include "reports/forms/TPrintF.h"
 #include "support/DataModuleFixture.h"
 #include "support/DocxReadBack.h"
 #include "support/ModalDriver.h"
@@ -22,7 +19,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 

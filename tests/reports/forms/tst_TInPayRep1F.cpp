@@ -1,8 +1,6 @@
-#include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
 #include "core/ReportState.h"
 #include "core/TDaM1.h"
-#include "platform/DesktopOpen.h"
 #include "platform/db/Database.h"
 #include "platform/office/XlsxRead.h"
 #include "platform/report/ReportRun.h"
@@ -21,7 +19,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 

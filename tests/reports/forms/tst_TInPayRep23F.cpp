@@ -1,11 +1,9 @@
 // The detail reports by subject and by payer: rows, groups and their sums, the printed bands, the
 // workbook and the document, on a journal with a carried-forward entry and a subject that was deleted.
-#include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
 #include "core/ReportState.h"
 #include "core/TDaM1.h"
 #include "journal/PeriodPurge.h"
-#include "platform/DesktopOpen.h"
 #include "platform/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/office/XlsxRead.h"
@@ -19,7 +17,6 @@
 #include "reports/TInPayRep2F.h"
 #include "reports/TInPayRep3F.h"
 #include "reports/forms/ReportOutput.h"
-#include "reports/forms/TPrintF.h"
 #include "support/DataModuleFixture.h"
 #include "support/DocxReadBack.h"
 #include "support/ModalDriver.h"
@@ -28,7 +25,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
-#include <QRadioButton>
 #include <QToolButton>
 #include <QTest>
 

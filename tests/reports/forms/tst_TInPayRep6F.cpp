@@ -1,9 +1,7 @@
 // The totals by tag: a line per named tag with the sums of the entries whose tag text contains it.
-#include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
 #include "core/ReportState.h"
 #include "core/TDaM1.h"
-#include "platform/DesktopOpen.h"
 #include "platform/db/Database.h"
 #include "platform/office/XlsxRead.h"
 #include "platform/report/ReportRun.h"
@@ -12,7 +10,6 @@
 #include "reports/PrintChoice.h"
 #include "reports/TInPayRep6F.h"
 #include "reports/forms/ReportOutput.h"
-#include "reports/forms/TPrintF.h"
 #include "support/DataModuleFixture.h"
 #include "support/DocxReadBack.h"
 #include "support/ModalDriver.h"
@@ -20,7 +17,6 @@
 #include "support/TotalsJournal.h"
 
 #include <QDir>
-#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 

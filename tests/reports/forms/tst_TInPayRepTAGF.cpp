@@ -1,10 +1,8 @@
 // The tag-filtered detail reports: which entries a tag filter lets through, the tag line and the TAG
 // titles, report 1T's columns without the balance, and the workbooks and documents.
-#include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
 #include "core/ReportState.h"
 #include "core/TDaM1.h"
-#include "platform/DesktopOpen.h"
 #include "platform/db/Database.h"
 #include "platform/office/XlsxRead.h"
 #include "platform/report/ReportRun.h"
@@ -17,15 +15,12 @@
 #include "reports/TInPayRep3F.h"
 #include "reports/ReportTagFilter.h"
 #include "reports/forms/ReportOutput.h"
-#include "reports/forms/TPrintF.h"
 #include "support/DataModuleFixture.h"
 #include "support/DocxReadBack.h"
-#include "support/ModalDriver.h"
 #include "support/ReportTestSupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
