@@ -18,18 +18,8 @@ namespace {
 
 constexpr int HeaderHeight = 25;
 constexpr int RowHeight = 24;
-const Qt::Alignment RightMiddle = Qt::AlignRight | Qt::AlignVCenter;
 
 QString letter(int column) { return QString(QChar(u'A' + column)); }
-
-void addTotals(ReportBand &band, const TotalDesign &t, int label)
-{
-    band.items << ReportItem::label(reportRect(t.labelLeft, 4, 64, 17), uiText(label)).named(QLatin1String(t.label))
-               << ReportItem::sum(reportRect(t.incomeLeft, 4, t.incomeWidth, 17), GroupedDetailReport::Imoney)
-                      .formatted(reportMoneyText).aligned(RightMiddle).named(QLatin1String(t.income))
-               << ReportItem::sum(reportRect(t.expenseLeft, 4, t.expenseWidth, 17), GroupedDetailReport::Omoney)
-                      .formatted(reportMoneyText).aligned(RightMiddle).named(QLatin1String(t.expense));
-}
 
 } // namespace
 
@@ -99,14 +89,14 @@ void GroupedDetailReport::buildBands(ReportDefinition &def)
     group.footer = ReportBand(BandKind::GroupFooter, reportPoints(RowHeight));
     if (dotted)
         group.footer.items << dottedLine("QRShape3");
-    addTotals(group.footer, m_design.subtotal, Txt::Subtotal);
+    addTotals(group.footer, m_design.subtotal, Txt::Subtotal, Imoney, Omoney);
     group.footer.beforePrint = [](BandPrint &p) { shadeBandPrint(p); };
     def.groups = {group};
     fitHeaderLabels(def.columnHeader, def.font);
 
     def.summary = ReportBand(BandKind::Summary, reportPoints(RowHeight));
     def.summary.items << ReportItem::line(QLineF(0, 0, width, 0));
-    addTotals(def.summary, m_design.grandTotal, Txt::GrandTotal);
+    addTotals(def.summary, m_design.grandTotal, Txt::GrandTotal, Imoney, Omoney);
 }
 
 void GroupedDetailReport::afterLayout(ReportDefinition &def)

@@ -8,16 +8,6 @@
 
 #include <QList>
 
-// Where a sum and its label stand in a band, in pixels.
-struct TotalDesign {
-    const char *label;
-    int labelLeft;
-    const char *income;
-    int incomeLeft, incomeWidth;
-    const char *expense;
-    int expenseLeft, expenseWidth;
-};
-
 // One column of the worksheet: header, width and the rows' column (-1: filled by the group rows only).
 struct SheetColumnDesign {
     int title;

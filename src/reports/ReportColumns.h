@@ -34,6 +34,18 @@ report::ReportItem columnLabel(const ReportColumnDesign &c);
 // printed amounts, texts without trailing blanks; wrapped cells size their band.
 report::ReportItem columnCell(const ReportColumnDesign &c, int rowHeight);
 
+// Where the sums of income and expense and their label stand in a band, in pixels.
+struct TotalDesign {
+    const char *label;
+    int labelLeft;
+    const char *income;
+    int incomeLeft, incomeWidth;
+    const char *expense;
+    int expenseLeft, expenseWidth;
+};
+// Adds the label (text number `label`) and the sums of the rows' `income` and `expense` columns to a band.
+void addTotals(report::ReportBand &band, const TotalDesign &t, int label, int income, int expense);
+
 // A text of a row without its trailing blanks (fixed-width columns pad with them).
 QString trimmedText(const QVariant &value);
 // A value of a row as a sheet cell takes it: a date as the settings show it, an amount as a plain

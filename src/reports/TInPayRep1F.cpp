@@ -120,12 +120,8 @@ void TInPayRep1F::buildBands(ReportDefinition &def)
 
     // The grand total follows the last row; its sums cover every row of the pass.
     def.summary = ReportBand(BandKind::Summary, reportPoints(RowHeight));
-    def.summary.items << ReportItem::line(QLineF(0, 0, width, 0))
-                      << ReportItem::label(reportRect(235, 4, 64, 17), uiText(Txt::GrandTotal)).named(QStringLiteral("QRLaAmount"))
-                      << ReportItem::sum(reportRect(304, 4, 85, 17), Imoney).formatted(reportMoneyText).aligned(RightMiddle)
-                             .named(QStringLiteral("QRExpr5"))
-                      << ReportItem::sum(reportRect(398, 4, 85, 17), Omoney).formatted(reportMoneyText).aligned(RightMiddle)
-                             .named(QStringLiteral("QRExpr6"));
+    def.summary.items << ReportItem::line(QLineF(0, 0, width, 0));
+    addTotals(def.summary, {"QRLaAmount", 235, "QRExpr5", 304, 85, "QRExpr6", 398, 85}, Txt::GrandTotal, Imoney, Omoney);
 }
 
 void TInPayRep1F::afterLayout(ReportDefinition &def)

@@ -32,7 +32,6 @@ const ReportColumnDesign Columns[] = {
 
 constexpr int HeaderHeight = 25;
 constexpr int RowHeight = 24;
-const Qt::Alignment RightMiddle = Qt::AlignRight | Qt::AlignVCenter;
 
 } // namespace
 
@@ -74,12 +73,8 @@ void TInPayRep1TAGF::buildBands(ReportDefinition &def)
         fitRichTextBand3(p, QStringLiteral("QRRichText1"), QStringLiteral("QRRichText2"), QStringLiteral("QRRichText3"));
     };
     def.summary = ReportBand(BandKind::Summary, reportPoints(RowHeight));
-    def.summary.items << ReportItem::line(QLineF(0, 0, bandWidth(), 0))
-                      << ReportItem::label(reportRect(283, 4, 64, 17), uiText(Txt::GrandTotal)).named(QStringLiteral("QRLaAmount"))
-                      << ReportItem::sum(reportRect(348, 4, 85, 17), Imoney).formatted(reportMoneyText).aligned(RightMiddle)
-                             .named(QStringLiteral("QRExpr5"))
-                      << ReportItem::sum(reportRect(448, 4, 85, 17), Omoney).formatted(reportMoneyText).aligned(RightMiddle)
-                             .named(QStringLiteral("QRExpr6"));
+    def.summary.items << ReportItem::line(QLineF(0, 0, bandWidth(), 0));
+    addTotals(def.summary, {"QRLaAmount", 283, "QRExpr5", 348, 85, "QRExpr6", 448, 85}, Txt::GrandTotal, Imoney, Omoney);
 }
 
 void TInPayRep1TAGF::afterLayout(ReportDefinition &def)
