@@ -9,6 +9,7 @@
 #include "core/DateRoutines.h"
 #include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
+#include "platform/report/ReportRun.h"
 #include "core/ReportState.h"
 #include "core/TextRoutines.h"
 #include "core/UiTexts.h"
@@ -224,7 +225,12 @@ ReportFrame::ReportFrame(const QString &title, bool usesLayoutFile) : corpName(S
         m_layoutFile = reportLayoutPath(ReportIniName);
 }
 
-ReportFrame::~ReportFrame() = default;
+ReportFrame::~ReportFrame()
+{
+    // The rows are most of a long report's memory.
+    m_rows = ReportRows();
+    report::releaseFreedMemory();
+}
 
 ReportBand ReportFrame::pageHeader(qreal width) const
 {

@@ -7,6 +7,10 @@
 
 #include <cmath>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace report {
 
 QPageLayout defaultReportPageLayout()
@@ -294,15 +298,48 @@ struct ReportRun::State {
     int pagesReady() const { return complete ? int(pages.size()) : std::max(0, int(pages.size()) - 1); }
 };
 
+namespace {
+
+// A PDF or a print-out takes two buffers of about 10 MB for every page and frees them again. Left to
+// itself the C library raises its threshold for mapping large blocks as the process goes, and a later
+// run found those buffers at the top of a heap that it then handed back to the system and took again
+// on every page: the same PDF took twice as long the second time. Fixed where that adjustment would end
+// up, every run allocates alike; what a run frees goes back to the system when it ends.
+void holdAllocatorSteady()
+{
+#if defined(__GLIBC__)
+    static const bool held = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)held;
+#endif
+}
+
+} // namespace
+
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 ReportRun::ReportRun(ReportDefinition definition) : d(std::make_unique<State>(this, std::move(definition)))
 {
+    holdAllocatorSteady();
     d->paper = d->def.page.fullRect(QPageLayout::Point).size();
     d->area = d->def.page.paintRect(QPageLayout::Point);
     if (d->def.beforePass)
         d->def.beforePass();
 }
 
-ReportRun::~ReportRun() = default;
+ReportRun::~ReportRun()
+{
+    d.reset();
+    releaseFreedMemory();
+}
 
 const ReportDefinition &ReportRun::definition() const { return d->def; }
 QSizeF ReportRun::pageSize() const { return d->paper; }

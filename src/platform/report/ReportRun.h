@@ -41,6 +41,10 @@ struct RenderPage {
     QList<RenderBand> bands;
 };
 
+// Hands the memory freed since back to the system; a run does so when it ends, and so does whatever
+// holds a report's rows when it lets them go.
+void releaseFreedMemory();
+
 class ReportRun {
 public:
     // Starts a pass: the definition's beforePass runs here.

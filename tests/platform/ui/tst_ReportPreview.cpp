@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QThread>
 #include <QTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -212,7 +213,14 @@ private slots:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("stopped.pdf")));
-        ReportRun run(numberedReport(20000));
+        // Each page takes a moment, so that the print-out runs long enough for its progress window on
+        // any machine.
+        ReportDefinition def = numberedReport(20000);
+        def.pageHeader.items << ReportItem::computed({0, 20, 10, 10}, [](const ItemContext &) {
+            QThread::msleep(2);
+            return QString();
+        });
+        ReportRun run(def);
         int seenAt = -1;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
