@@ -101,14 +101,8 @@ void GroupedDetailReport::buildBands(ReportDefinition &def)
 
 void GroupedDetailReport::afterLayout(ReportDefinition &def)
 {
-    const TotalDesign &sub = m_design.subtotal;
-    const TotalDesign &all = m_design.grandTotal;
-    for (const TotalDesign *t : {&sub, &all}) {
-        followColumn(def, QLatin1String(t->income), QStringLiteral("QRDBIMoney"));
-        followColumn(def, QLatin1String(t->expense), QStringLiteral("QRDBOMoney"));
-    }
-    placeLeftOf(def, QLatin1String(sub.label), QLatin1String(sub.income), 50);
-    placeLeftOf(def, QLatin1String(all.label), QLatin1String(all.income), 64);
+    followTotals(def, m_design.subtotal, 50);
+    followTotals(def, m_design.grandTotal, 64);
     fitHeaderLabels(def.columnHeader, def.font);
 }
 

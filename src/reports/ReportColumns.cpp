@@ -148,3 +148,10 @@ void placeLeftOf(ReportDefinition &def, const QString &label, const QString &ite
     if (l && i)
         l->rect.moveLeft(i->rect.left() - reportPoints(pixels));
 }
+
+void followTotals(ReportDefinition &def, const TotalDesign &t, int labelGap)
+{
+    followColumn(def, QLatin1String(t.income), QStringLiteral("QRDBIMoney"));
+    followColumn(def, QLatin1String(t.expense), QStringLiteral("QRDBOMoney"));
+    placeLeftOf(def, QLatin1String(t.label), QLatin1String(t.income), labelGap);
+}

@@ -68,3 +68,6 @@ void fitHeaderLabels(report::ReportBand &header, const QFont &font);
 void followColumn(report::ReportDefinition &def, const QString &total, const QString &cell);
 // Puts a label `pixels` to the left of an item.
 void placeLeftOf(report::ReportDefinition &def, const QString &label, const QString &item, int pixels);
+// A total's sums follow the income and expense cells of the detail band, its label `labelGap` pixels to
+// the left of the income sum.
+void followTotals(report::ReportDefinition &def, const TotalDesign &t, int labelGap);

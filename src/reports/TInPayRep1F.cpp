@@ -16,6 +16,8 @@ using namespace report;
 
 namespace {
 
+constexpr TotalDesign Totals{"QRLaAmount", 235, "QRExpr5", 304, 85, "QRExpr6", 398, 85};
+
 using R = TInPayRep1F;
 
 // The header labels stand over their cells, as wide as the cells.
@@ -121,15 +123,13 @@ void TInPayRep1F::buildBands(ReportDefinition &def)
     // The grand total follows the last row; its sums cover every row of the pass.
     def.summary = ReportBand(BandKind::Summary, reportPoints(RowHeight));
     def.summary.items << ReportItem::line(QLineF(0, 0, width, 0));
-    addTotals(def.summary, {"QRLaAmount", 235, "QRExpr5", 304, 85, "QRExpr6", 398, 85}, Txt::GrandTotal, Imoney, Omoney);
+    addTotals(def.summary, Totals, Txt::GrandTotal, Imoney, Omoney);
 }
 
 void TInPayRep1F::afterLayout(ReportDefinition &def)
 {
     // The totals follow their columns.
-    followColumn(def, QStringLiteral("QRExpr5"), QStringLiteral("QRDBIMoney"));
-    followColumn(def, QStringLiteral("QRExpr6"), QStringLiteral("QRDBOMoney"));
-    placeLeftOf(def, QStringLiteral("QRLaAmount"), QStringLiteral("QRExpr5"), 64);
+    followTotals(def, Totals, 64);
 }
 
 void TInPayRep1F::fillSheet()

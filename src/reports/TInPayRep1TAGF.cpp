@@ -16,6 +16,8 @@ using namespace report;
 
 namespace {
 
+constexpr TotalDesign Totals{"QRLaAmount", 283, "QRExpr5", 348, 85, "QRExpr6", 448, 85};
+
 using R = TInPayRep1TAGF;
 
 // Without the balance the other columns stand wider apart than in the plain report.
@@ -74,14 +76,12 @@ void TInPayRep1TAGF::buildBands(ReportDefinition &def)
     };
     def.summary = ReportBand(BandKind::Summary, reportPoints(RowHeight));
     def.summary.items << ReportItem::line(QLineF(0, 0, bandWidth(), 0));
-    addTotals(def.summary, {"QRLaAmount", 283, "QRExpr5", 348, 85, "QRExpr6", 448, 85}, Txt::GrandTotal, Imoney, Omoney);
+    addTotals(def.summary, Totals, Txt::GrandTotal, Imoney, Omoney);
 }
 
 void TInPayRep1TAGF::afterLayout(ReportDefinition &def)
 {
-    followColumn(def, QStringLiteral("QRExpr5"), QStringLiteral("QRDBIMoney"));
-    followColumn(def, QStringLiteral("QRExpr6"), QStringLiteral("QRDBOMoney"));
-    placeLeftOf(def, QStringLiteral("QRLaAmount"), QStringLiteral("QRExpr5"), 64);
+    followTotals(def, Totals, 64);
 }
 
 void TInPayRep1TAGF::fillSheet()
