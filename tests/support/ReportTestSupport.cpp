@@ -14,6 +14,9 @@
 #include "reports/forms/TPrintF.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
@@ -40,6 +43,13 @@ void endReportTest()
     setReportPrintJob({});
     DesktopOpen::setOpener({});
     RepTagFilter.clear();
+}
+
+void useShippedLayoutFile(const QString &name)
+{
+    const QString target = QDir(Settings.ProgramDir).filePath(name);
+    QDir().mkpath(QFileInfo(target).path());
+    QFile::copy(QDir(qEnvironmentVariable("CASH_SOURCE_DIR")).filePath(QStringLiteral("dist/") + name), target);
 }
 
 void chooseReportOutput(int choice)

@@ -20,6 +20,10 @@ void recordDesktopOpens(QStringList &opened);
 // Undoes what a report run leaves behind: the workbook, the print job, the desktop opener, the tag filter.
 void endReportTest();
 
+// Copies the shipped layout file `name` (a path under the program folder, such as "rep/InPayRep1.ini") into
+// the program folder.
+void useShippedLayoutFile(const QString &name);
+
 // Answers the next output choice dialog with `choice` (a PrintChoice value; ChoiceNone cancels it).
 void chooseReportOutput(int choice);
 

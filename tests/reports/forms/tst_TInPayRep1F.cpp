@@ -67,9 +67,7 @@ class TestTInPayRep1F : public QObject {
 
     void useShippedLayout()
     {
-        QDir(Settings.ProgramDir).mkpath(QStringLiteral("rep"));
-        QFile::copy(qEnvironmentVariable("CASH_SOURCE_DIR") + QStringLiteral("/dist/rep/InPayRep1.ini"),
-                    QDir(Settings.ProgramDir).filePath(QStringLiteral("rep/InPayRep1.ini")));
+        useShippedLayoutFile(QStringLiteral("rep/InPayRep1.ini"));
     }
 
     std::unique_ptr<TInPayRep1F> selected()

@@ -83,9 +83,7 @@ class TestTInPayRep23F : public QObject {
 
     void useShippedLayout(int report)
     {
-        QDir(Settings.ProgramDir).mkpath(QStringLiteral("rep"));
-        QFile::copy(qEnvironmentVariable("CASH_SOURCE_DIR") + QStringLiteral("/dist/") + iniOf(report),
-                    QDir(Settings.ProgramDir).filePath(iniOf(report)));
+        useShippedLayoutFile(iniOf(report));
     }
 
     std::unique_ptr<GroupedDetailReport> selected(int report)

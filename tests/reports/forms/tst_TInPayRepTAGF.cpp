@@ -157,9 +157,7 @@ private slots:
         QFETCH(QStringList, chosen);
         QFETCH(QString, line);
         RepTagFilter = tags(chosen);
-        QDir(Settings.ProgramDir).mkpath(QStringLiteral("rep"));
-        QFile::copy(qEnvironmentVariable("CASH_SOURCE_DIR") + QStringLiteral("/dist/rep/InPayRep1TAG.ini"),
-                    QDir(Settings.ProgramDir).filePath(QStringLiteral("rep/InPayRep1TAG.ini")));
+        useShippedLayoutFile(QStringLiteral("rep/InPayRep1TAG.ini"));
         auto r = prepare(1);
         r->selectRows(db());
         ReportDefinition def = r->definition();
