@@ -16,15 +16,14 @@ DirectoryList::DirectoryList(QWidget *parent) : QListWidget(parent)
 
 void DirectoryList::setDirectory(const QString &path)
 {
-    QString dir = QDir::cleanPath(QDir(path).absolutePath());
-    while (!QFileInfo(dir).isDir() && !QDir(dir).isRoot())
-        dir = QFileInfo(dir).absolutePath();
+    const QString dir = QDir::cleanPath(QDir(path).absolutePath());
     clear();
-    // The way down from the root, each level indented by one step.
+    // The way down from the root, each level indented by one step; a missing folder keeps its place,
+    // so that a folder removed meanwhile stays the one chosen.
     QStringList chain;
-    for (QDir d(dir);; ) {
-        chain.prepend(d.absolutePath());
-        if (d.isRoot() || !d.cdUp())
+    for (QString level = dir;; level = QFileInfo(level).absolutePath()) {
+        chain.prepend(level);
+        if (QDir(level).isRoot())
             break;
     }
     int depth = 0;

@@ -13,7 +13,8 @@ public:
     explicit DirectoryList(QWidget *parent = nullptr);
 
     QString directory() const { return m_directory; }
-    // Opens the folder (made absolute and clean); a missing one opens its nearest existing parent.
+    // Opens the folder (made absolute and clean); a missing one is shown where it would be, without
+    // sub-folders, and stays the folder chosen.
     void setDirectory(const QString &path);
 
 signals:

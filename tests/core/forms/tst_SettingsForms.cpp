@@ -171,6 +171,27 @@ private slots:
         QTRY_VERIFY(!BackupF);
     }
 
+    // A backup folder removed after start-up stays the backup folder and is made again by the backup.
+    void backupFolderRemovedBeforeTheWindowOpens()
+    {
+        Windows w;
+        const QString folder = w.fx.folder.file("Backup");
+        QVERIFY(QDir(folder).removeRecursively());
+        TBackupF *f = ShowBackupForm();
+        QCOMPARE(f->DirectoryList1->directory(), folder);
+        QCOMPARE(f->Label2->text(), folder);
+        QCOMPARE(Settings.BackupDir, folder);
+        setTodayForTest(QDate(2024, 1, 15));
+        f->SBtnEnter->click();
+        setTodayForTest(QDate());
+        QCOMPARE(w.fx.boxes.texts(), QStringList{uiText(Txt::ProcessingDone)});
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"20240115_01.mdb"});
+        QCOMPARE(w.ini("SYSTEM", "BackupDir"), folder);
+        QVERIFY(QDir(w.fx.folder.path()).entryList({"*.mdb"}, QDir::Files) == QStringList{"db1.mdb"});
+        f->SBtnCLOSE->click();
+        QTRY_VERIFY(!BackupF);
+    }
+
     void restoreWindow()
     {
         Windows w;
