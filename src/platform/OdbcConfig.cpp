@@ -24,6 +24,42 @@ QString installerError()
     return QStringLiteral("ODBC 設定錯誤");
 }
 
+// Counts down to the installer write that a test makes fail; 0 when none does.
+int failingWrite = 0;
+
+// One key of a section of the user's odbc.ini; no value removes the key, no key the whole section.
+bool writeKey(const QByteArray &section, const QByteArray &key, const char *value)
+{
+    if (failingWrite > 0 && --failingWrite == 0)
+        return false;
+    return SQLWritePrivateProfileString(section.constData(), key.isNull() ? nullptr : key.constData(), value,
+                                        "odbc.ini");
+}
+
+// The keys and values of a section of the user's odbc.ini, in file order.
+Attributes userSection(const QByteArray &section)
+{
+    QByteArray keys(8192, '\0');
+    const int length = SQLGetPrivateProfileString(section.constData(), nullptr, "", keys.data(), keys.size(), "odbc.ini");
+    Attributes out;
+    for (const QByteArray &key : keys.left(qMax(length, 0)).split('\0')) {
+        if (key.isEmpty())
+            continue;
+        QByteArray value(1024, '\0');
+        SQLGetPrivateProfileString(section.constData(), key.constData(), "", value.data(), value.size(), "odbc.ini");
+        out.append({QString::fromUtf8(key), QString::fromUtf8(value.constData())});
+    }
+    return out;
+}
+
+bool contains(const Attributes &attributes, const QString &key)
+{
+    for (const auto &a : attributes)
+        if (a.first.compare(key, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool isSafeName(const QString &name)
@@ -51,16 +87,37 @@ bool writeDataSource(const QString &dsn, const QString &driver, const Attributes
         ~RestoreMode() { SQLSetConfigMode(ODBC_BOTH_DSN); }
     } restore;
     const QByteArray name = dsn.toUtf8();
-    // A redefinition starts from a clean section, so no attribute of the old one survives.
-    SQLRemoveDSNFromIni(name.constData());
-    if (!SQLWriteDSNToIni(name.constData(), driver.toUtf8().constData()))
-        return fail(installerError());
-    for (const auto &[key, value] : attributes)
-        if (!SQLWritePrivateProfileString(name.constData(), key.toUtf8().constData(), value.toUtf8().constData(),
-                                          "odbc.ini"))
-            return fail(installerError());
+    const Attributes old = userSection(name);
+    Attributes wanted{{QStringLiteral("Driver"), driver}};
+    wanted += attributes;
+
+    // The new definition is written over the old one key by key and the old keys it lacks go last, so
+    // that no failure leaves the name undefined; a failure puts the old definition back.
+    auto undo = [&] {
+        for (const auto &[key, value] : wanted)
+            if (!contains(old, key))
+                writeKey(name, key.toUtf8(), nullptr);
+        for (const auto &[key, value] : old)
+            writeKey(name, key.toUtf8(), value.toUtf8().constData());
+        if (old.isEmpty())
+            writeKey(name, {}, nullptr);
+    };
+    for (const auto &[key, value] : wanted)
+        if (!writeKey(name, key.toUtf8(), value.toUtf8().constData())) {
+            const QString why = installerError();
+            undo();
+            return fail(why);
+        }
+    for (const auto &[key, value] : old)
+        if (!contains(wanted, key) && !writeKey(name, key.toUtf8(), nullptr)) {
+            const QString why = installerError();
+            undo();
+            return fail(why);
+        }
     return true;
 }
+
+void failInstallerWriteForTest(int n) { failingWrite = n; }
 
 QString dataSourceAttribute(const QString &dsn, const QString &key)
 {
