@@ -129,12 +129,13 @@ QStringList AddressBook::streets(const QString &table, const QString &city, cons
     const QString t = checkedTable(table);
     if (!hasStreets(m_productCode))
         return {};
+    // A district's own row holds no street.
     if (filled(district))
         return list(QStringLiteral("select distinct AddrStreet from %1 where AddrState = :district "
-                                   "order by AddrStreet").arg(t),
+                                   "and AddrStreet is not null order by AddrStreet").arg(t),
                     {{QStringLiteral("district"), district.trimmed()}});
     return list(QStringLiteral("select distinct AddrStreet from %1 where AddrCity = :city and AddrState is null "
-                               "order by AddrStreet").arg(t),
+                               "and AddrStreet is not null order by AddrStreet").arg(t),
                 {{QStringLiteral("city"), city.trimmed()}});
 }
 

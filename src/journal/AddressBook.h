@@ -50,7 +50,8 @@ public:
     // Districts of `city` in `table`, sorted; a district left empty in the table is listed as "".
     QStringList districts(const QString &table, const QString &city) const;
     // Streets of `district` in `table`, sorted; for a blank district, the streets of `city` that
-    // belong to no district. The simplified build has none.
+    // belong to no district. A row without a street (a district of its own) lists none. The simplified
+    // build has none.
     QStringList streets(const QString &table, const QString &city, const QString &district) const;
 
     // The maintenance: each does nothing unless maintenanceReady() holds for the texts given. Added

@@ -102,12 +102,16 @@ private slots:
         ShippedCopy c;
         AddressBook book(c.db, Traditional);
         // Both cities live in TP; each sees only its own districts.
-        QCOMPARE(book.districts("TP", u(" 台北市 ")), QStringList({u("中山區"), u("中正區"), u("信義區"), u("大安區")}));
-        QCOMPARE(book.districts("TP", u("台北縣")), QStringList({u("中和市"), u("板橋市"), u("永和市")}));
+        const QStringList taipei = book.districts("TP", u(" 台北市 "));
+        QCOMPARE(taipei.size(), 12);
+        QVERIFY(taipei.contains(u("大安區")) && !taipei.contains(u("板橋區")));
+        QCOMPARE(book.districts("TP", u("台北縣")).size(), 29);
         QCOMPARE(book.streets("TP", u("台北市"), u("大安區 ")),
                  QStringList({u("仁愛路四段"), u("忠孝東路四段"), u("敦化南路一段")}));
+        // A district without streets lists none, not an empty one.
+        QCOMPARE(book.streets("TP", u("台北市"), u("士林區")), QStringList());
         // Streets that belong to no district: listed under an empty district, and for a blank one.
-        QCOMPARE(book.districts("CY", u("嘉義市")), QStringList({"", u("東區")}));
+        QCOMPARE(book.districts("CY", u("嘉義市")), QStringList({"", u("東區"), u("西區")}));
         QCOMPARE(book.streets("CY", u("嘉義市"), " "), QStringList({u("中山路"), u("垂楊路")}));
         QCOMPARE(book.streets("CY", u("嘉義縣"), ""), QStringList());
         // Every city of the list has its table in the shipped file.
@@ -117,6 +121,48 @@ private slots:
         AddressBook simplified(c.db, Simplified);
         QCOMPARE(simplified.districts("cnarea", u("台北市")), QStringList({u("中正区"), u("大安区")}));
         QCOMPARE(simplified.streets("cnarea", u("台北市"), u("大安区")), QStringList());
+    }
+
+    // Every city of the list holds its districts with their postal codes; today's counties and merged
+    // cities are filed under the names of the list.
+    void shippedDistricts_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("zipAndDistrict"); // some of them, as "zip|district"
+        QTest::newRow("city") << "CL" << u("基隆市") << 7 << QStringList{u("206|七堵區")};
+        QTest::newRow("today's 新北市") << "TP" << u("台北縣") << 29 << QStringList{u("220|板橋區"), u("253|石門區")};
+        QTest::newRow("today's 桃園市") << "TU" << u("桃園縣") << 13 << QStringList{u("330|桃園區"), u("320|中壢區")};
+        QTest::newRow("新竹市 beside the county") << "SC" << u("新竹市") << 3 << QStringList{u("300|香山區")};
+        QTest::newRow("新竹縣") << "SC" << u("新竹縣") << 13 << QStringList{u("302|竹北市")};
+        QTest::newRow("former 台中市") << "TC" << u("台中市") << 8 << QStringList{u("400|中區"), u("406|北屯區")};
+        QTest::newRow("rest of 台中") << "TC" << u("台中縣") << 21 << QStringList{u("420|豐原區"), u("439|大安區")};
+        QTest::newRow("former 台南市") << "TN" << u("台南市") << 6 << QStringList{u("700|中西區"), u("709|安南區")};
+        QTest::newRow("rest of 台南") << "TN" << u("台南縣") << 31 << QStringList{u("730|新營區")};
+        QTest::newRow("former 高雄市") << "KH" << u("高雄市") << 11 << QStringList{u("803|鹽埕區"), u("812|小港區")};
+        QTest::newRow("rest of 高雄") << "KH" << u("高雄縣") << 27 << QStringList{u("830|鳳山區"), u("849|那瑪夏區")};
+        QTest::newRow("臺 written 台") << "TD" << u("台東縣") << 16 << QStringList{u("950|台東市")};
+        QTest::newRow("臺 in a district") << "UL" << u("雲林縣") << 20 << QStringList{u("636|台西鄉")};
+        QTest::newRow("islands") << "NH" << u("南海島") << 2 << QStringList{u("817|東沙群島"), u("819|南沙群島")};
+        QTest::newRow("last of the list") << "LC" << u("連江縣") << 4 << QStringList{u("212|東引鄉")};
+    }
+    void shippedDistricts()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, city);
+        QFETCH(int, count);
+        QFETCH(QStringList, zipAndDistrict);
+        ShippedCopy c;
+        AddressBook book(c.db, Traditional);
+        QCOMPARE(book.districts(table, city).size(), count);
+        const QStringList rows = queryRows(c.db, QString("select distinct AddrZip, AddrState from %1 where AddrCity = :city "
+                                                         "and AddrState is not null").arg(table),
+                                           {{"city", city}});
+        QCOMPARE(rows.size(), count); // one postal code a district
+        for (const QString &row : zipAndDistrict)
+            QVERIFY2(rows.contains(row), qPrintable(row));
+        QVERIFY(!rows.join(u' ').contains(u'臺'));
     }
 
     void refusesAnUnknownTable_data()
@@ -142,7 +188,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, book.add(table, "106", a, d, s));
         QVERIFY_THROWS_EXCEPTION(AppError, book.remove(table, a, d, s));
         QVERIFY_THROWS_EXCEPTION(AppError, book.rename(table, a, d, s, "x", "y"));
-        QCOMPARE(c.rows("select count(*) from TP"), QStringList({"12"}));
+        QCOMPARE(c.rows("select count(*) from TP"), QStringList({"53"}));
     }
 
     void maintenanceOfDistrictsAndStreets()
@@ -151,7 +197,8 @@ private slots:
         AddressBook book(c.db, Traditional);
         const QString city = u("基隆市");
         auto rowsOf = [&](const QString &district) {
-            return queryRows(c.db, "select AddrZip, AddrStreet, AddrLNo from CL where AddrState = :d order by AddrStreet",
+            return queryRows(c.db, "select AddrZip, AddrStreet, AddrLNo from CL where AddrState = :d "
+                                   "and AddrStreet is not null order by AddrStreet",
                              {{"d", district}});
         };
 
@@ -180,7 +227,7 @@ private slots:
         // The city matters: the same district and street of another city stay.
         book.remove("CL", u("台北市"), u("暖暖區"), u("明德一路"));
         QCOMPARE(rowsOf(u("暖暖區")).size(), 1);
-        QCOMPARE(c.rows("select count(*) from CL"), QStringList({"5"}));
+        QCOMPARE(c.rows("select count(*) from CL"), QStringList({"12"}));
     }
 
     void maintenanceWithoutStreets()

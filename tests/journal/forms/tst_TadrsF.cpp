@@ -106,7 +106,8 @@ private slots:
             captions = f.LaCity->text() + f.LaBlock->text() + f.LaVillage->text() + f.LaStreet->text();
             QCOMPARE(QApplication::focusWidget(), f.CB_city);
             choose(f.CB_city, u("台北市"));
-            QCOMPARE(items(f.CB_Block), QStringList({u("中山區"), u("中正區"), u("信義區"), u("大安區")}));
+            QCOMPARE(items(f.CB_Block).size(), 12);
+            QVERIFY(items(f.CB_Block).contains(u("大安區")));
             QVERIFY(f.CB_Block->currentText().isEmpty());
             choose(f.CB_Block, u("大安區"));
             QCOMPARE(items(f.CB_Address), QStringList({u("仁愛路四段"), u("忠孝東路四段"), u("敦化南路一段")}));
@@ -149,7 +150,8 @@ private slots:
             type(f.ED, u("大同"));
             type(f.Ed3, "12");
             choose(f.CB_city, u("台北縣"));
-            QCOMPARE(items(f.CB_Block), QStringList({u("中和市"), u("板橋市"), u("永和市")}));
+            QCOMPARE(items(f.CB_Block).size(), 29);
+            QVERIFY(items(f.CB_Block).contains(u("板橋區")) && !items(f.CB_Block).contains(u("大安區")));
             QCOMPARE(f.CB_Block->currentText(), QString());
             QCOMPARE(f.CB_Address->count(), 0);
             QCOMPARE(f.CB_Address->currentText(), QString());
@@ -167,7 +169,7 @@ private slots:
         AddressFolder a;
         runDialog([](TadrsF &f) {
             choose(f.CB_city, u("嘉義市"));
-            QCOMPARE(items(f.CB_Block), QStringList({"", u("東區")}));
+            QCOMPARE(items(f.CB_Block), QStringList({"", u("東區"), u("西區")}));
             choose(f.CB_Block, "");
             QCOMPARE(items(f.CB_Address), QStringList({u("中山路"), u("垂楊路")}));
             choose(f.CB_Block, u("東區"));
@@ -260,13 +262,13 @@ private slots:
             QVERIFY(!f.Button1->isEnabled() && !f.Button2->isEnabled() && !f.Button3->isEnabled());
 
             choose(f.ComboBox1, u("基隆市"));
-            QCOMPARE(items(f.ComboBox2), QStringList({u("中正區"), u("仁愛區"), u("信義區")}));
+            QCOMPARE(items(f.ComboBox2).size(), 7);
             type(f.ComboBox2, u("七堵區"));
             type(f.ComboBox3, u("百福路"));
             QVERIFY(f.Button1->isEnabled());
             type(f.Edit1, "206");
             f.Button1->click();
-            afterAdd = a.rows("select AddrZip, AddrStreet, AddrLNo from CL where AddrState = '七堵區'");
+            afterAdd = a.rows("select AddrZip, AddrStreet, AddrLNo from CL where AddrState = '七堵區' and AddrStreet is not null");
 
             choose(f.ComboBox4, u("基隆市"));
             choose(f.ComboBox5, u("七堵區"));
@@ -302,7 +304,7 @@ private slots:
             f.BtnCancel->click();
         });
         QCOMPARE(afterAdd, QStringList({u("206|百福路|全")}));
-        QCOMPARE(a.rows("select count(*) from CL"), QStringList({"4"}));
+        QCOMPARE(a.rows("select count(*) from CL"), QStringList({"11"}));
         QCOMPARE(renamedList, QStringList({u("仁愛路三段"), u("忠孝東路四段"), u("敦化南路一段")}));
         QVERIFY(a.boxes.boxes().isEmpty());
     }
