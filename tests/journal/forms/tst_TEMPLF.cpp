@@ -293,7 +293,7 @@ private slots:
 
         // Nothing found: the result is empty until the next search or reload.
         s.w->PageControl1->setCurrentWidget(s.w->TabSheet3);
-        s.w->EdtBusnM->setText("%");
+        s.w->EdtBusnM->setText(QString::fromUtf8("王_美"));
         s.w->SBtnSelect->click();
         QCOMPARE(s.f.boxes.texts(), QStringList({QString::fromUtf8("查無符合條件的資料")}));
         QCOMPARE(s.w->PageControl1->currentWidget(), s.w->TabSheet3);
