@@ -2,7 +2,6 @@
 
 #include "core/UiTexts.h"
 #include "platform/Errors.h"
-#include "platform/db/SqlDialect.h"
 
 namespace {
 const QString CodeField = QStringLiteral("busno");
@@ -24,7 +23,6 @@ PayerService::Select PayerService::selectFor(const Conditions &c, const QString 
 {
     QStringList where;
     SqlParams params;
-    const QString escape = QLatin1String(LikeEscape);
     auto bind = [&params](const char *name, const QString &value) {
         params.insert(QString::fromLatin1(name), value);
         return QStringLiteral(":") + QString::fromLatin1(name);
@@ -42,22 +40,22 @@ PayerService::Select PayerService::selectFor(const Conditions &c, const QString 
         where << QStringLiteral("busno <= %1").arg(bind("codeto", to));
     }
     if (!c.name.isEmpty())
-        where << QStringLiteral("busnm like %1%2").arg(bind("name", u'%' + likeLiteral(c.name) + u'%'), escape);
+        where << QStringLiteral("busnm like %1").arg(bind("name", u'%' + c.name + u'%'));
     if (!c.sex.trimmed().isEmpty())
         where << QStringLiteral("sex = %1").arg(bind("sex", c.sex));
     if (!c.blood.trimmed().isEmpty())
         where << QStringLiteral("blood = %1").arg(bind("blood", c.blood));
     if (!c.phone.isEmpty()) {
-        const QString p = bind("phone", likeLiteral(c.phone) + u'%');
-        where << QStringLiteral("(tel1 like %1%2 or mobil like %1%2)").arg(p, escape);
+        const QString p = bind("phone", c.phone + u'%');
+        where << QStringLiteral("(tel1 like %1 or mobil like %1)").arg(p);
     }
     if (!c.id.isEmpty())
-        where << QStringLiteral("id like %1%2").arg(bind("id", likeLiteral(c.id) + u'%'), escape);
+        where << QStringLiteral("id like %1").arg(bind("id", c.id + u'%'));
     if (!c.department.trimmed().isEmpty())
         where << QStringLiteral("lin_k = %1").arg(bind("department", c.department));
     if (!c.address.isEmpty()) {
-        const QString p = bind("address", u'%' + likeLiteral(c.address) + u'%');
-        where << QStringLiteral("(adrs1 like %1%2 or adrs2 like %1%2)").arg(p, escape);
+        const QString p = bind("address", u'%' + c.address + u'%');
+        where << QStringLiteral("(adrs1 like %1 or adrs2 like %1)").arg(p);
     }
 
     const QString order = sortableFields().contains(orderField) ? orderField : CodeField;

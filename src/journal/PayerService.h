@@ -29,7 +29,8 @@ public:
         SqlParams params;
     };
     // The select of the payers meeting every applicable condition, ordered by `orderField` (one of
-    // sortableFields(), else the code). Typed texts are bound parameters; LIKE patterns are escaped.
+    // sortableFields(), else the code). Typed texts are bound parameters; a % or _ typed into a
+    // contains or begins-with condition keeps its LIKE meaning, as users of this page expect.
     static Select selectFor(const Conditions &conditions, const QString &orderField = QStringLiteral("busno"));
     // The columns a title click may order by.
     static const QStringList &sortableFields();

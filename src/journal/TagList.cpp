@@ -2,6 +2,8 @@
 
 #include "platform/TextWidth.h"
 
+#include <algorithm>
+
 namespace TagList {
 
 namespace {
@@ -16,6 +18,28 @@ QString trimmedName(const QString &name)
     while (to > from && isTrimmed(name[to - 1]))
         --to;
     return name.mid(from, to - from);
+}
+
+std::optional<QChar> nameChar(QChar c)
+{
+    if (c.category() == QChar::Separator_Space || c == u',' || c == QChar(0xFF0C))
+        return std::nullopt;
+    return c >= u'a' && c <= u'z' ? c.toUpper() : c;
+}
+
+QString nameFrom(const QString &text)
+{
+    QString name;
+    for (QChar c : trimmedName(text))
+        if (const auto kept = nameChar(c))
+            name += *kept;
+    return name;
+}
+
+bool isValidName(const QString &name)
+{
+    return std::none_of(name.begin(), name.end(),
+                        [](QChar c) { return c == Delimiter || c.category() == QChar::Other_Control; });
 }
 
 QString build(const QStringList &names)

@@ -122,14 +122,36 @@ qint64 removeFromJournal(Database &db, const QString &name, const TagProgress &p
 // --- the tag master ---------------------------------------------------------------------------
 
 TagService::TagService(TDaM1 &dm, TagProgress progress, int chunkRows)
-    : m_dm(dm), m_progress(std::move(progress)), m_chunkRows(chunkRows), m_previousHook(dm.tagRenameInJournal)
+    : m_dm(dm), m_progress(std::move(progress)), m_chunkRows(chunkRows), m_previousHook(dm.tagRenameInJournal),
+      m_previousBeforePost(dm.Qyinpaytag.beforePost)
 {
     m_dm.tagRenameInJournal = [this](const QString &from, const QString &to) {
         TagPropagation::renameInJournal(m_dm.DB1, from, to, m_progress, m_chunkRows);
     };
+    // Whatever posts the row (a save, or the grid moving off it), its name keeps the rules.
+    m_dm.Qyinpaytag.beforePost = [this](Dataset &tags) {
+        if (m_previousBeforePost)
+            m_previousBeforePost(tags);
+        Field &field = tags.fieldByName(TagField);
+        const QString name = acceptedName(field.asString());
+        if (name != field.asString())
+            field.setValue(name);
+    };
 }
 
-TagService::~TagService() { m_dm.tagRenameInJournal = m_previousHook; }
+TagService::~TagService()
+{
+    m_dm.tagRenameInJournal = m_previousHook;
+    m_dm.Qyinpaytag.beforePost = m_previousBeforePost;
+}
+
+QString TagService::acceptedName(const QString &text)
+{
+    const QString name = TagList::nameFrom(text);
+    if (!TagList::isValidName(name))
+        throw AppError::refusal(QStringLiteral("TAG名稱不能含有「%1」或控制字元").arg(TagList::Delimiter));
+    return name;
+}
 
 bool TagService::nameTaken(const QString &name) const
 {
@@ -144,7 +166,7 @@ TagService::Save TagService::saveTag(const QString &typedName)
             m_dm.CommitTrans();
             return Save::Saved;
         }
-        const QString name = TagList::trimmedName(typedName);
+        const QString name = acceptedName(typedName);
         const QString from = TagList::trimmedName(m_dm.edit.OldTagName);
         if (name.isEmpty()) {
             // Lists cannot hold an empty member: a named tag goes only by its delete.

@@ -40,13 +40,18 @@ public:
     TagService(const TagService &) = delete;
     TagService &operator=(const TagService &) = delete;
 
+    // The name a typed, pasted or committed text gives a tag (TagList::nameFrom). A name that no list
+    // could hold (the delimiter or a control character in it) is refused with an AppError warning.
+    static QString acceptedName(const QString &text);
+
     enum class Save { Saved, Dropped, NameTaken };
     // Whether a tag row other than the current one holds the name.
     bool nameTaken(const QString &name) const;
-    // Stores `typedName` (trimmed) in the tag row being entered or edited, posts it and commits; a
-    // rename is carried into the journal in the same transaction. An empty new tag is cancelled
-    // (Dropped: the window removes its placeholder). Refused, with the row left in edit: a taken name
-    // (NameTaken), an existing tag's name cleared, a rename that would make a journal list too long.
+    // Stores the accepted name of `typedName` in the tag row being entered or edited, posts it and
+    // commits; a rename is carried into the journal in the same transaction. An empty new tag is
+    // cancelled (Dropped: the window removes its placeholder). Refused, with the row left in edit: a
+    // taken name (NameTaken), a name no list could hold, an existing tag's name cleared, a rename
+    // that would make a journal list too long.
     // A failure rolls everything back and is rethrown; the dataset then shows what is stored.
     Save saveTag(const QString &typedName);
     // Deletes the current tag row and removes its name from the journal's lists, in one transaction;
@@ -58,4 +63,5 @@ private:
     TagProgress m_progress;
     int m_chunkRows;
     std::function<void(const QString &, const QString &)> m_previousHook;
+    Dataset::Handler m_previousBeforePost;
 };

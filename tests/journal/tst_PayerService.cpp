@@ -59,8 +59,13 @@ private slots:
         QTest::newRow("code to as entered") << c([](Conditions &x) { x.codeTo = "B2"; }) << QStringList{"A1", "B2"};
         QTest::newRow("name contains") << c([](Conditions &x) { x.name = QString::fromUtf8("陳"); })
                                        << QStringList{"B2", "B20"};
-        QTest::newRow("percent is literal") << c([](Conditions &x) { x.name = "0%"; }) << QStringList{"B2"};
-        QTest::newRow("underscore is literal") << c([](Conditions &x) { x.name = "_"; }) << QStringList{"C3"};
+        // Typed % and _ are wildcards: these texts are bound, so they are searched for, never run.
+        QTest::newRow("underscore stands for one character")
+            << c([](Conditions &x) { x.name = QString::fromUtf8("王_明"); }) << QStringList{"A1"};
+        QTest::newRow("percent stands for any run") << c([](Conditions &x) { x.name = "1%0"; })
+                                                    << QStringList{"B2", "B20"};
+        QTest::newRow("wildcard in a begins-with condition") << c([](Conditions &x) { x.phone = "0_-"; })
+                                                             << QStringList{"A1", "B2", "B20", "D4"};
         QTest::newRow("backslash is literal") << c([](Conditions &x) { x.name = "\\"; }) << QStringList{"D4"};
         QTest::newRow("quote is a value") << c([](Conditions &x) { x.address = "it's"; }) << QStringList{"D4"};
         QTest::newRow("blank sex does not apply") << c([](Conditions &x) { x.sex = "  "; })

@@ -48,6 +48,27 @@ private slots:
         QCOMPARE(TagList::contains(list({"A", "CD"}), name), member);
     }
 
+    void namesFromAnyTextFollowTheTypedKeys_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("capitals, no blank, no comma") << " a b,c\n" << "ABC" << true;
+        QTest::newRow("full-width blank and comma dropped, letters kept")
+            << QString::fromUtf8("ａ　食，物") << QString::fromUtf8("ａ食物") << true;
+        QTest::newRow("delimiter") << QString("A") + D + "B" << QString("A") + D + "B" << false;
+        QTest::newRow("control inside") << "A\x01" "B" << "A\x01" "B" << false;
+        QTest::newRow("nul inside") << QString("A") + QChar(0) + "B" << QString("A") + QChar(0) + "B" << false;
+    }
+    void namesFromAnyTextFollowTheTypedKeys()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QCOMPARE(TagList::nameFrom(text), name);
+        QCOMPARE(TagList::isValidName(name), valid);
+    }
+
     void widthCountsCjkTwiceAndTheDelimiterOnce()
     {
         const QString cjk(126, QChar(0x6587)); // 252 bytes, 126 characters

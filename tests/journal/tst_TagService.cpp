@@ -148,6 +148,48 @@ private slots:
         QVERIFY(!t.transactionOpen());
     }
 
+    // However the text reached the save (typed, pasted, committed by the grid): the typed keys' rules,
+    // and no character that would break a list.
+    void savedNamesKeepTheNameRules_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("small letters, blanks, commas, a line end") << " x y,z\r\n" << "XYZ";
+        QTest::newRow("full-width blank and comma")
+            << QString::fromUtf8("午　餐，a") << QString::fromUtf8("午餐A");
+        QTest::newRow("the delimiter") << QString("A") + TagList::Delimiter + "B" << QString();
+        QTest::newRow("a control character inside") << "A\tB" << QString();
+    }
+    void savedNamesKeepTheNameRules()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        Tags t;
+        TagService service(t.dm());
+        t.editTag("C");
+        if (stored.isEmpty()) {
+            try {
+                service.saveTag(text);
+                QFAIL("saved");
+            } catch (const AppError &e) {
+                QCOMPARE(e.kind(), AppError::Kind::Warning);
+            }
+            QVERIFY(t.tags().isEditing());
+            // Posted another way, by the grid leaving the row, it is refused all the same.
+            t.tags().fieldByName("tagnm").setValue(text);
+            QVERIFY_THROWS_EXCEPTION(AppError, t.tags().moveTo(0));
+            QVERIFY(t.tags().isEditing());
+            t.tags().cancel();
+            QCOMPARE(t.names(), QStringList({"A", "B", "AB", "C"}));
+            QCOMPARE(t.lists(), Lists);
+        } else {
+            QCOMPARE(service.saveTag(text), TagService::Save::Saved);
+            QCOMPARE(t.names(), QStringList({"A", "B", "AB", stored}));
+            QCOMPARE(t.lists()[3], "/B/AB/" + stored + "/");
+        }
+        QVERIFY(!t.transactionOpen());
+    }
+
     void listAtTheLimitStillTakesASameWidthRename()
     {
         Tags t;

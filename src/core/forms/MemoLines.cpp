@@ -24,7 +24,8 @@ void LimitMemoLines(QPlainTextEdit *memo, QChar &key, QString &saved)
         saved = memo->toPlainText();
 }
 
-MemoLineLimit::MemoLineLimit(QPlainTextEdit *memo) : QObject(memo), m_memo(memo), m_accepted(memo->toPlainText())
+MemoLineLimit::MemoLineLimit(QPlainTextEdit *memo)
+    : EditorTextLimit(memo), m_memo(memo), m_accepted(memo->toPlainText())
 {
     memo->installEventFilter(this);
     connect(memo, &QPlainTextEdit::textChanged, this, &MemoLineLimit::textChanged);
@@ -52,7 +53,7 @@ bool MemoLineLimit::eventFilter(QObject *watched, QEvent *event)
 
 void MemoLineLimit::textChanged()
 {
-    if (m_restoring)
+    if (m_restoring || isHeld())
         return;
     if (m_memo->document()->blockCount() <= MaxLines) {
         m_accepted = m_memo->toPlainText();

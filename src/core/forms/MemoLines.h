@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/FieldBinding.h"
+
 #include <QObject>
 #include <QString>
 
@@ -11,12 +13,12 @@ void LimitMemoLines(QPlainTextEdit *memo, QChar &key, QString &saved);
 
 // Keeps a memo to five lines whatever the change (typing, paste, drop): a change that leaves six
 // lines or more is cut back to the memo's last accepted text.
-class MemoLineLimit : public QObject {
+class MemoLineLimit : public EditorTextLimit {
     Q_OBJECT
 public:
     explicit MemoLineLimit(QPlainTextEdit *memo);
     // After the program itself filled the memo.
-    void accept();
+    void accept() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -150,6 +150,8 @@ void TEMPLF::buildRecordPage()
     DBE_BUSNO = namedEdit(Panel8, "DBE_BUSNO");
     makeCodeField(DBE_BUSNO);
     m_codeBinding = bind(DBE_BUSNO, "busno");
+    // Leaving the code runs codeExit, which commits it: one check, one message.
+    m_codeBinding->setCommitOnFocusOut(false);
     Labusnm = namedLabel(Panel8, "Labusnm");
     DBE_Busnm = namedEdit(Panel8, "DBE_Busnm");
     bind(DBE_Busnm, "busnm");
@@ -830,6 +832,11 @@ bool TEMPLF::recordKey(QObject *watched, QKeyEvent *key)
 bool TEMPLF::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
+    if (watched == parentWidget()) {
+        if (type == QEvent::WindowStateChange)
+            windowStateChanged(parentWidget());
+        return false;
+    }
     if (watched == DBGrid1 && type == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && plainKey(key)) {
@@ -923,11 +930,25 @@ void TEMPLF::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-void TEMPLF::resizeEvent(QResizeEvent *event)
+bool TEMPLF::event(QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    if (parentWidget() && parentWidget()->isMinimized() && qy().isEditing())
-        guarded([this] { PostOrCancel(); });
+    // Minimising hides an MDI child without resizing it: the change of its sub-window's state tells.
+    if (event->type() == QEvent::ParentChange && parentWidget())
+        parentWidget()->installEventFilter(this);
+    return QWidget::event(event);
+}
+
+void TEMPLF::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        windowStateChanged(this);
+}
+
+void TEMPLF::windowStateChanged(QWidget *window)
+{
+    if (window->isMinimized() && qy().isEditing())
+        guarded([this] { SBtnpostClick(); });
 }
 
 void TEMPLF::closeEvent(QCloseEvent *event)

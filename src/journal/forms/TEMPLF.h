@@ -91,7 +91,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildRecordPage();
@@ -111,6 +112,8 @@ private:
     void codeExit();
     void dateExit(DateEdit *edit);
     bool recordKey(QObject *watched, QKeyEvent *key);
+    // A change in progress is saved when the window (or its MDI sub-window) is minimised.
+    void windowStateChanged(QWidget *window);
 
     DatasetModel *DSEMPL;
     QList<FieldBinding *> m_bindings;

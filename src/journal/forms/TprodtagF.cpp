@@ -4,6 +4,7 @@
 #include "core/TDaM1.h"
 #include "core/UiTexts.h"
 #include "core/forms/CashGB.h"
+#include "journal/TagList.h"
 #include "journal/TagService.h"
 #include "platform/TextWidth.h"
 #include "platform/ui/ButtonCaption.h"
@@ -361,13 +362,14 @@ bool TprodtagF::DBGprodtagKeyPress(QKeyEvent *key)
     if (text.size() != 1)
         return false;
     const QChar c = text.at(0);
-    // A name holds no blank (lists trim names) and no comma (report filters split at commas).
-    if (c == u' ' || c == u',' || c == QChar(0x3000) || c == QChar(0xFF0C))
+    // Typed keys follow the name's rules at once; the save applies them to whatever else arrived.
+    const auto kept = TagList::nameChar(c);
+    if (!kept)
         return true;
-    if (c >= u'a' && c <= u'z') {
-        QKeyEvent upper(QEvent::KeyPress, key->key(), key->modifiers(), QString(c.toUpper()));
+    if (*kept != c) {
+        QKeyEvent changed(QEvent::KeyPress, key->key(), key->modifiers(), QString(*kept));
         if (QWidget *e = cellEditor())
-            QCoreApplication::sendEvent(e, &upper);
+            QCoreApplication::sendEvent(e, &changed);
         return true;
     }
     return false;

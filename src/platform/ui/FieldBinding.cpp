@@ -33,21 +33,20 @@ private:
 };
 
 // A plain-text edit has no validator: a change that makes the text too wide is taken back.
-class MemoWidthLimit : public QObject {
+class MemoWidthLimit : public EditorTextLimit {
 public:
     MemoWidthLimit(QPlainTextEdit *memo, int width)
-        : QObject(memo), m_memo(memo), m_width(width), m_accepted(memo->toPlainText())
+        : EditorTextLimit(memo), m_memo(memo), m_width(width), m_accepted(memo->toPlainText())
     {
         connect(memo, &QPlainTextEdit::textChanged, this, &MemoWidthLimit::textChanged);
     }
 
-    // A text the program puts in the memo stands, wide or not.
-    void accept() { m_accepted = m_memo->toPlainText(); }
+    void accept() override { m_accepted = m_memo->toPlainText(); }
 
 private:
     void textChanged()
     {
-        if (m_restoring)
+        if (m_restoring || isHeld())
             return;
         const QString text = m_memo->toPlainText();
         if (big5Width(text) <= m_width) {
@@ -139,14 +138,18 @@ void FieldBinding::refresh()
     if (!m_editor)
         return;
     m_updating = true;
+    const QList<EditorTextLimit *> limits = m_editor->findChildren<EditorTextLimit *>(Qt::FindDirectChildrenOnly);
+    for (EditorTextLimit *limit : limits)
+        limit->setHeld(true);
     try {
         setWidgetText(m_field.dataset().isActive() ? m_field.editText() : QString());
     } catch (...) {
         setWidgetText(QString()); // a lookup that cannot be read shows empty
     }
-    for (QObject *child : m_editor->children())
-        if (auto *limit = dynamic_cast<MemoWidthLimit *>(child))
-            limit->accept();
+    for (EditorTextLimit *limit : limits) {
+        limit->setHeld(false);
+        limit->accept();
+    }
     m_updating = false;
 }
 
@@ -193,7 +196,8 @@ bool FieldBinding::commit()
 bool FieldBinding::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut) {
-        commit();
+        if (m_commitOnFocusOut)
+            commit();
     } else if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !qobject_cast<QPlainTextEdit *>(m_editor))

@@ -17,6 +17,25 @@ class QWidget;
 // past it is refused; text the program sets is left alone. Nothing happens for other fields.
 void limitToFieldWidth(QWidget *editor, const Field &field);
 
+// A limit on what the user may put into an editor (a width, a number of lines) that takes back a change
+// breaking it. A text the program shows through the editor's FieldBinding stands whatever it holds: the
+// binding writes it with its limits held, then has them accept it.
+class EditorTextLimit : public QObject {
+    Q_OBJECT
+public:
+    explicit EditorTextLimit(QWidget *editor) : QObject(editor) {}
+    // The editor's present text is the one to return to.
+    virtual void accept() = 0;
+    // While held, the editor's changes are the program's and pass unchecked.
+    void setHeld(bool held) { m_held = held; }
+
+protected:
+    bool isHeld() const { return m_held; }
+
+private:
+    bool m_held = false;
+};
+
 class FieldBinding : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +43,9 @@ public:
 
     Field &field() const { return m_field; }
     QWidget *editor() const { return m_editor; }
+
+    // Off for an editor whose window commits it itself when it is left, so that a refusal is told once.
+    void setCommitOnFocusOut(bool on) { m_commitOnFocusOut = on; }
 
     // Shows the field's current edit text.
     void refresh();
@@ -40,4 +62,5 @@ private:
     QPointer<QWidget> m_editor;
     Field &m_field;
     bool m_updating = false;
+    bool m_commitOnFocusOut = true;
 };

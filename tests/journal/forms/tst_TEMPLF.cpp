@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -134,13 +135,28 @@ private slots:
         QVERIFY(s.f.boxes.boxes().isEmpty());
     }
 
+    void takenCodeKeepsTheCodeStep_data()
+    {
+        QTest::addColumn<int>("leave"); // how the code edit is left
+        QTest::newRow("Enter") << 0;
+        QTest::newRow("Tab") << 1;
+        QTest::newRow("mouse") << 2;
+    }
     void takenCodeKeepsTheCodeStep()
     {
+        QFETCH(int, leave);
         Window s;
         s.w->SBtnInsert->click();
         s.type(s.w->DBE_BUSNO, "B2");
-        s.key(s.w->DBE_BUSNO, Qt::Key_Return);
+        if (leave == 0)
+            s.key(s.w->DBE_BUSNO, Qt::Key_Return);
+        else if (leave == 1)
+            s.key(s.w->DBE_BUSNO, Qt::Key_Tab);
+        else
+            s.w->DBE_Busnm->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
         QCOMPARE(s.f.boxes.texts(), QStringList({QString::fromUtf8("編號不可重複")}));
+        QVERIFY(s.w->DBE_BUSNO->hasFocus());
         QCOMPARE(s.qy().state(), Dataset::State::Insert);
         s.f.boxes.answer(QMessageBox::Yes);
         s.w->SBtnCancel->click();
@@ -174,6 +190,35 @@ private slots:
         QCOMPARE(queryRows(s.db(), "select busnm from empl where busno = 'B2'"), QStringList({"Wu"}));
         QVERIFY(!s.db().inTransaction());
         QVERIFY(!s.dm->edit.EditOwner);
+    }
+
+    void minimisingSavesTheChange()
+    {
+        Window s;
+        s.w->SBtnEdit->click();
+        s.type(s.w->DBE_Busnm, "Min");
+        auto *sub = qobject_cast<QMdiSubWindow *>(s.w->parentWidget());
+        QVERIFY(sub);
+        sub->showMinimized();
+        QCOMPARE(s.qy().state(), Dataset::State::Browse);
+        QCOMPARE(queryRows(s.db(), "select busnm from empl where busno = 'A1'"), QStringList({"Min"}));
+        QVERIFY(!s.db().inTransaction());
+        QVERIFY(s.f.boxes.boxes().isEmpty());
+    }
+
+    void storedRemarkOfManyLinesIsShownAsStored()
+    {
+        Window s;
+        const QString many = "1\n2\n3\n4\n5\n6\n7";
+        s.db().execute("update empl set memo1 = 'first' where busno = 'A1'");
+        s.db().execute("update empl set memo1 = :m where busno = 'B2'", {{"m", many}});
+        s.qy().reopen();
+        QCOMPARE(s.w->DBMemo1->toPlainText(), QString("first"));
+        s.key(s.w, Qt::Key_PageDown);
+        QCOMPARE(s.code(), QString("B2"));
+        QCOMPARE(s.w->DBMemo1->toPlainText(), many);
+        s.key(s.w, Qt::Key_PageDown);
+        QCOMPARE(s.w->DBMemo1->toPlainText(), QString());
     }
 
     void wrongDateRefusesTheSave()
@@ -293,7 +338,7 @@ private slots:
 
         // Nothing found: the result is empty until the next search or reload.
         s.w->PageControl1->setCurrentWidget(s.w->TabSheet3);
-        s.w->EdtBusnM->setText("%");
+        s.w->EdtBusnM->setText(QString::fromUtf8("王_美"));
         s.w->SBtnSelect->click();
         QCOMPARE(s.f.boxes.texts(), QStringList({QString::fromUtf8("查無符合條件的資料")}));
         QCOMPARE(s.w->PageControl1->currentWidget(), s.w->TabSheet3);

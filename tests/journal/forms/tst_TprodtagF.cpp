@@ -8,6 +8,8 @@
 #include "support/JournalRows.h"
 #include "support/ModalDriver.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -140,6 +142,33 @@ private slots:
         });
         QCOMPARE(m.f.boxes.texts(), QStringList({message, QString::fromUtf8("確定要 放棄【修改】嗎?")}));
         QCOMPARE(m.names(), QStringList({"A", "B", "AB", "C"}));
+        QCOMPARE(m.lists(), QStringList({"/A/", "/A/B/", "/AB/", "/B/AB/C/"}));
+        QVERIFY(!m.transactionOpen());
+    }
+
+    void pastedNameIsCheckedAsItIsSaved()
+    {
+        Master m;
+        m.run([](TprodtagF *w) {
+            key(w, Qt::Key_A, Qt::AltModifier);
+            auto paste = [w](const QString &text) {
+                QGuiApplication::clipboard()->setText(text);
+                auto *editor = static_cast<QLineEdit *>(w->cellEditor());
+                editor->selectAll();
+                editor->paste();
+            };
+            // A name holding the delimiter would be a member of every list that holds A and B.
+            paste(QString("A") + TagList::Delimiter + "B");
+            key(w, Qt::Key_Return);
+            QVERIFY(w->isEditing() && w->cellEditor());
+            paste("x y,z");
+            key(w, Qt::Key_Return);
+            key(w, Qt::Key_Escape);
+            QVERIFY(!w->isEditing());
+        });
+        QCOMPARE(m.f.boxes.texts().size(), 1);
+        QVERIFY(m.f.boxes.texts()[0].contains(TagList::Delimiter));
+        QCOMPARE(m.names(), QStringList({"A", "B", "AB", "C", "XYZ"}));
         QCOMPARE(m.lists(), QStringList({"/A/", "/A/B/", "/AB/", "/B/AB/C/"}));
         QVERIFY(!m.transactionOpen());
     }
