@@ -21,7 +21,13 @@ public:
     explicit LocalHttpServer(bool tls = false);
     ~LocalHttpServer() override;
 
-    void answer(const QString &path, const Answer &answer) { m_answers.insert(path, answer); }
+    void answer(const QString &path, const Answer &answer)
+    {
+        m_answers.insert(path, answer);
+        m_locations.remove(path);
+    }
+    // Sends the client on from path to another address, absolute or relative to this server.
+    void redirect(const QString &path, const QString &to, int status = 301);
     // "http://127.0.0.1:port" (or https)
     QString baseUrl() const;
     // "METHOD /path" of every request so far, in order.
@@ -41,6 +47,7 @@ private:
     QTcpServer *m_server = nullptr;
     bool m_tls = false;
     QHash<QString, Answer> m_answers;
+    QHash<QString, QByteArray> m_locations;
     QHash<QString, QByteArray> m_bodies;
     QStringList m_requests;
 };
