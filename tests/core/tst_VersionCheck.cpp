@@ -216,7 +216,7 @@ private slots:
             for (const QString &to : hops)
                 expected << method + u' ' + to;
         }
-        QCOMPARE(server.requests(), expected);
+        QCOMPARE(server.requestsOnce(), expected);
     }
 
     void redirectsStaySafe()
@@ -228,8 +228,7 @@ private slots:
         useServer(server.baseUrl());
         QVERIFY(CheckNewVersion());
         QVERIFY(UpdateCheckFailed && !NewVersionAvailable);
-        // (a request may go out twice when its connection closes early)
-        QVERIFY2(server.requests().size() <= 2 * (Http::MaxRedirects + 1), qPrintable(server.requests().join(", ")));
+        QCOMPARE(server.requestsOnce().size(), Http::MaxRedirects + 1);
 
         // From http to https the certificate is checked as on the first request.
         LocalHttpServer secure(true);

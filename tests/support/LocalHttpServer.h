@@ -32,6 +32,16 @@ public:
     QString baseUrl() const;
     // "METHOD /path" of every request so far, in order.
     const QStringList &requests() const { return m_requests; }
+    // The same, with a request that follows itself counted once: the client sends a request again at
+    // times when its connection was closed early, as every answer here closes it.
+    QStringList requestsOnce() const
+    {
+        QStringList once;
+        for (const QString &r : m_requests)
+            if (once.isEmpty() || once.last() != r)
+                once << r;
+        return once;
+    }
     // The body of the last request to a path.
     QByteArray lastBody(const QString &path) const { return m_bodies.value(path); }
 
