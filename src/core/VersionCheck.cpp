@@ -15,6 +15,8 @@ bool UpdateCheckFailed = false;
 
 namespace {
 const QByteArray UserAgent = "Mozilla/5.0 (compatible; cash)";
+// The version file and the notice are a few lines; anything near this size is not one of them.
+constexpr qint64 MaxReplyBytes = 64 * 1024;
 
 QString serverBase()
 {
@@ -31,6 +33,7 @@ Http::Request request(Http::Method method, const QString &url, int timeoutMs)
     r.url = QUrl(url);
     r.timeoutMs = timeoutMs;
     r.userAgent = UserAgent;
+    r.maxBodyBytes = MaxReplyBytes;
     return r;
 }
 
@@ -92,18 +95,21 @@ bool CheckNewVersion()
     if (!Http::isOnline())
         return false;
     UpdateCheckFailed = false;
-    // The whole check, not each request, is bounded by the time-out.
+    // The whole check, not each request, is bounded by the time-out; every request of it follows the
+    // server's redirects.
     const QDeadlineTimer deadline(qMax(1, Settings.UpdateTimeoutMs));
-    auto remaining = [&deadline] { return int(qMax<qint64>(1, deadline.remainingTime())); };
+    auto fileRequest = [&deadline](Http::Method method) {
+        Http::Request r = request(method, updateFileUrl(), int(qMax<qint64>(1, deadline.remainingTime())));
+        r.followRedirects = true;
+        return r;
+    };
 
-    const Http::Reply probe = Http::send(request(Http::Method::Head, updateFileUrl(), remaining()));
+    const Http::Reply probe = Http::send(fileRequest(Http::Method::Head));
     if (probe.outcome != Http::Outcome::Ok) {
         UpdateCheckFailed = true;
         return tellsUser(probe);
     }
-    Http::Request get = request(Http::Method::Get, updateFileUrl(), remaining());
-    get.followRedirects = true;
-    const Http::Reply file = Http::send(get);
+    const Http::Reply file = Http::send(fileRequest(Http::Method::Get));
     if (file.outcome != Http::Outcome::Ok) {
         UpdateCheckFailed = true;
         return tellsUser(file);

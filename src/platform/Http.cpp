@@ -62,6 +62,8 @@ Reply send(const Request &request)
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                      request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
                                              : QNetworkRequest::ManualRedirectPolicy);
+    if (request.followRedirects)
+        req.setMaximumRedirectsAllowed(MaxRedirects);
     req.setTransferTimeout(qMax(1, request.timeoutMs));
     if (!request.userAgent.isEmpty())
         req.setHeader(QNetworkRequest::UserAgentHeader, request.userAgent);
@@ -89,16 +91,29 @@ Reply send(const Request &request)
         reply->abort();
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // A body that outgrows its limit is not read to its end.
+    bool tooLarge = false;
+    if (request.maxBodyBytes > 0)
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+            if (received > request.maxBodyBytes && !tooLarge) {
+                tooLarge = true;
+                reply->abort();
+            }
+        });
     deadline.start(qMax(1, request.timeoutMs));
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     deadline.stop();
+    if (request.maxBodyBytes > 0 && reply->bytesAvailable() > request.maxBodyBytes)
+        tooLarge = true;
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result.status = status.isValid() ? status.toInt() : 0;
     result.errorText = reply->errorString();
     const QNetworkReply::NetworkError error = reply->error();
-    if (timedOut || error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+    if (tooLarge) {
+        result.outcome = Outcome::TooLarge;
+    } else if (timedOut || error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
         result.outcome = Outcome::Timeout;
     } else if (result.status > 0 && (error == QNetworkReply::NoError || error >= QNetworkReply::ContentAccessDenied)) {
         result.outcome = result.status >= 200 && result.status < 300 ? Outcome::Ok : Outcome::HttpStatus;

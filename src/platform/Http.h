@@ -14,11 +14,14 @@ namespace Http {
 
 enum class Method { Head, Get, PostForm };
 
+constexpr int MaxRedirects = 5;
+
 struct Request {
     Method method = Method::Get;
     QUrl url;
     int timeoutMs = 10000; // the whole request: connecting, sending and reading
-    bool followRedirects = false; // when on, never from https to http
+    bool followRedirects = false; // when on, at most MaxRedirects hops, never from https to http
+    qint64 maxBodyBytes = 0; // a longer body is cut off and counts as TooLarge; 0: no limit
     QList<QPair<QString, QString>> formFields; // the multipart form of a post
     QByteArray userAgent;
 };
@@ -27,7 +30,9 @@ enum class Outcome {
     Ok, // the server answered with a 2xx status
     HttpStatus, // the server answered with another status
     Timeout, // no complete answer within the time-out
-    Network, // no answer: refused, unknown host, reset, closed, failed certificate check
+    Network, // no answer: refused, unknown host, reset, closed, failed certificate check, a redirect
+             // refused (to http, or one hop too many)
+    TooLarge, // the body grew beyond maxBodyBytes; nothing of it is kept
 };
 
 struct Reply {

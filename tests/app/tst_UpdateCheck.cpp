@@ -59,12 +59,13 @@ private slots:
     void startUp_data()
     {
         QTest::addColumn<bool>("checkOn");
-        QTest::addColumn<QString>("server"); // "file": answers with the file, "down", "silent"
+        QTest::addColumn<QString>("server"); // "file": answers with the file, "moved" there, "down", "silent"
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<bool>("asks");
         QTest::addColumn<QStringList>("boxes");
         const QByteArray newer = "[ver]2.1.21.0[/ver][link]http://x/cash.zip[/link]";
         QTest::newRow("newer: the question before the login") << true << "file" << newer << true << QStringList();
+        QTest::newRow("file moved: the question") << true << "moved" << newer << true << QStringList();
         QTest::newRow("same: nothing") << true << "file" << QByteArray("[ver]2.1.20.0[/ver][link]x[/link]") << false
                                        << QStringList();
         QTest::newRow("switched off: no request") << false << "file" << newer << false << QStringList();
@@ -82,6 +83,10 @@ private slots:
         TestProgramFolder folder;
         LocalHttpServer http;
         http.answer(FilePath, {200, file, server == "silent"});
+        if (server == "moved") {
+            http.redirect(FilePath, "/moved/update.txt", 302);
+            http.answer("/moved/update.txt", {200, file});
+        }
         const QString url = server == "down" ? LocalHttpServer::refusingUrl() : http.baseUrl();
         folder.writeIni(QStringLiteral("[Main]\nDriveType=update-%1\n[SYSTEM]\nChkNewVer=%2\nUpdateServer=%3\nUpdateTimeout=1\n")
                             .arg(QTest::currentDataTag())

@@ -13,6 +13,18 @@ namespace {
 const QString FilePath = QStringLiteral("/dl/vosk3/cash/update.txt");
 const QString NoticePath = QStringLiteral("/apreg/nowver.py");
 constexpr int TimeoutMs = 600;
+
+// Makes the test server's self-signed certificate trusted while it lives.
+struct TrustTestCertificate {
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    TrustTestCertificate()
+    {
+        QSslConfiguration trusting = before;
+        trusting.addCaCertificate(QSslCertificate(LocalHttpServer::certificatePem()));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustTestCertificate() { QSslConfiguration::setDefaultConfiguration(before); }
+};
 } // namespace
 
 // The program file's version is 2.1.20.0; the notice is measured against 2.120.
@@ -107,6 +119,11 @@ private slots:
         QTest::newRow("unclosed marker") << 200 << "[ver]2.9.0.0" + link << false << "" << false << false;
         QTest::newRow("file missing") << 404 << QByteArray() << false << "" << true << true;
         QTest::newRow("server error") << 500 << QByteArray() << false << "" << true << false;
+        const QByteArray padding(60 * 1024, ' ');
+        QTest::newRow("long file") << 200 << "[ver]3.0.0.0[/ver]" + link + padding << true << "http://x/cash.zip"
+                                   << false << false;
+        QTest::newRow("oversized file") << 200 << "[ver]3.0.0.0[/ver]" + link + padding + padding << false << ""
+                                        << true << false;
     }
     void check()
     {
@@ -163,15 +180,78 @@ private slots:
         QVERIFY(UpdateCheckFailed && !NewVersionAvailable);
         QVERIFY(server.requests().isEmpty());
 
-        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration trusting = before;
-        trusting.addCaCertificate(QSslCertificate(LocalHttpServer::certificatePem()));
-        QSslConfiguration::setDefaultConfiguration(trusting);
-        const bool told = CheckNewVersion();
-        QSslConfiguration::setDefaultConfiguration(before);
-        QVERIFY(!told);
+        const TrustTestCertificate trust;
+        QVERIFY(!CheckNewVersion());
         QVERIFY(NewVersionAvailable && !UpdateCheckFailed);
         QCOMPARE(DownloadLink, "l");
+    }
+
+    // The file moved: every request of the check, the first probe too, follows the server to it.
+    void redirectsAreFollowed_data()
+    {
+        QTest::addColumn<QStringList>("hops"); // where FilePath and each hop after it send the client
+        QTest::addColumn<int>("status");
+        QTest::newRow("301") << QStringList({"/moved.txt"}) << 301;
+        QTest::newRow("302") << QStringList({"/moved.txt"}) << 302;
+        QTest::newRow("two hops") << QStringList({"/old/update.txt", "/moved.txt"}) << 302;
+    }
+    void redirectsAreFollowed()
+    {
+        QFETCH(QStringList, hops);
+        QFETCH(int, status);
+        LocalHttpServer server;
+        QString from = FilePath;
+        for (const QString &to : hops) {
+            server.redirect(from, to == hops.first() ? server.baseUrl() + to : to, status);
+            from = to;
+        }
+        server.answer(from, {200, "[ver]3.0.0.0[/ver][link]l[/link]"});
+        useServer(server.baseUrl());
+        QVERIFY(!CheckNewVersion());
+        QVERIFY(NewVersionAvailable && !UpdateCheckFailed);
+        QCOMPARE(DownloadLink, "l");
+        QStringList expected;
+        for (const QString method : {"HEAD", "GET"}) {
+            expected << method + u' ' + FilePath;
+            for (const QString &to : hops)
+                expected << method + u' ' + to;
+        }
+        QCOMPARE(server.requestsOnce(), expected);
+    }
+
+    void redirectsStaySafe()
+    {
+        // Round and round: given up after a few hops and told like an unreachable server.
+        LocalHttpServer server;
+        server.redirect(FilePath, "/a", 302);
+        server.redirect("/a", FilePath, 302);
+        useServer(server.baseUrl());
+        QVERIFY(CheckNewVersion());
+        QVERIFY(UpdateCheckFailed && !NewVersionAvailable);
+        QCOMPARE(server.requestsOnce().size(), Http::MaxRedirects + 1);
+
+        // From http to https the certificate is checked as on the first request.
+        LocalHttpServer secure(true);
+        secure.answer(FilePath, {200, "[ver]3.0.0.0[/ver][link]l[/link]"});
+        server.redirect(FilePath, secure.baseUrl() + FilePath);
+        QVERIFY(CheckNewVersion());
+        QVERIFY(UpdateCheckFailed && !NewVersionAvailable);
+        QVERIFY(secure.requests().isEmpty());
+        {
+            const TrustTestCertificate trust;
+            QVERIFY(!CheckNewVersion());
+            QVERIFY(NewVersionAvailable && !UpdateCheckFailed);
+        }
+
+        // From https never back to http.
+        const TrustTestCertificate trust;
+        LocalHttpServer plain;
+        plain.answer(FilePath, {200, "[ver]3.0.0.0[/ver][link]l[/link]"});
+        secure.redirect(FilePath, plain.baseUrl() + FilePath);
+        useServer(secure.baseUrl());
+        CheckNewVersion();
+        QVERIFY(UpdateCheckFailed && !NewVersionAvailable);
+        QVERIFY(plain.requests().isEmpty());
     }
 
     void settingDefaultsToTheMakersServer()
@@ -203,6 +283,7 @@ private slots:
         QTest::newRow("no separator") << 200 << QByteArray("2.200") << "";
         QTest::newRow("markup stays text") << 200 << QByteArray("3.0;<b>x</b>\x01;Y") << "<b>x</b>";
         QTest::newRow("server error") << 500 << QByteArray("2.200;m;Y") << "";
+        QTest::newRow("oversized") << 200 << "2.200;" + QByteArray(70 * 1024, 'm') + ";Y" << "";
     }
     void notice()
     {

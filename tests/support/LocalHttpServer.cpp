@@ -24,6 +24,8 @@ QByteArray reason(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
     default: return "Status";
@@ -57,6 +59,12 @@ LocalHttpServer::~LocalHttpServer() = default;
 QString LocalHttpServer::baseUrl() const
 {
     return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? "https" : "http").arg(m_server->serverPort());
+}
+
+void LocalHttpServer::redirect(const QString &path, const QString &to, int status)
+{
+    m_answers.insert(path, {status, {}, false});
+    m_locations.insert(path, to.toUtf8());
 }
 
 QByteArray LocalHttpServer::certificatePem() { return readTlsFile("localhost-cert.pem"); }
@@ -99,6 +107,7 @@ void LocalHttpServer::serve(QTcpSocket *socket)
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + reason(a.status) + "\r\n"
                          + "Content-Type: text/plain; charset=utf-8\r\n"
                          + "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n"
+                         + (m_locations.contains(path) ? "Location: " + m_locations.value(path) + "\r\n" : QByteArray())
                          + "Connection: close\r\n\r\n";
         if (method != "HEAD")
             reply += a.body;
