@@ -83,17 +83,14 @@ void CodeTotalsReport::buildBands(ReportDefinition &def)
     const qreal width = bandWidth();
 
     if (m_tagFiltered)
-        def.pageHeader.items << ReportItem::label(reportRect(0, 66, 570, 15), tagLineText(RepTagFilter))
-                                    .aligned(Qt::AlignLeft | Qt::AlignVCenter)
-                                    .named(QStringLiteral("QRLabel1"));
+        addTagLine(def);
 
-    // The money captions end where their columns end.
     def.columnHeader = ReportBand(BandKind::ColumnHeader, reportPoints(HeaderHeight));
     def.columnHeader.items
         << ReportItem::label(reportRect(6, 5, at.nameLeft - 9, 17), titles[0]).named(QLatin1String(subject ? "QRLaSubjno" : "QRLaBusno"))
         << ReportItem::label(reportRect(at.nameLeft, 5, 411 - at.nameLeft - 3, 17), titles[1]).named(QLatin1String(subject ? "QRLaSubjnm" : "QRLaBusnm"))
-        << ReportItem::label(reportRect(411, 5, 140, 17), titles[2]).aligned(RightMiddle).named(QStringLiteral("QRLaIMoney"))
-        << ReportItem::label(reportRect(563, 5, 153, 17), titles[3]).aligned(RightMiddle).named(QStringLiteral("QRLaOMoney"));
+        << amountCaption(446, titles[2], def.font).named(QStringLiteral("QRLaIMoney"))
+        << amountCaption(617, titles[3], def.font).named(QStringLiteral("QRLaOMoney"));
 
     def.detail = ReportBand(BandKind::Detail, reportPoints(RowHeight));
     const Qt::Alignment leftTop = Qt::AlignLeft | Qt::AlignTop;
@@ -162,7 +159,7 @@ void CodeTotalsReport::fillSheet()
         expense += m_rows.value(r, T2).toDouble();
     }
 
-    excelGrandTotalRow(n + 6, u'D', income, expense);
+    excelTotalRow(n + 6, Txt::GrandTotal, u'D', income, expense);
 }
 
 std::unique_ptr<TInPayRep4F> PrepareInPayRep4() { return std::make_unique<TInPayRep4F>(); }

@@ -62,13 +62,14 @@ void GroupedDetailReport::buildBands(ReportDefinition &def)
     };
 
     if (m_tagged)
-        def.pageHeader.items << ReportItem::label(reportRect(0, 66, 560, 17), tagLineText(RepTagFilter))
-                                    .named(QStringLiteral("QRLabel1"));
+        addTagLine(def);
 
     def.columnHeader = ReportBand(BandKind::ColumnHeader, reportPoints(HeaderHeight));
     def.detail = ReportBand(BandKind::Detail, reportPoints(RowHeight));
     for (const ReportColumnDesign &c : m_design.columns) {
-        if (c.label)
+        if (c.label && c.kind == CellKind::Money)
+            def.columnHeader.items << amountCaption(c.labelLeft, columnTitle(c.title), def.font).named(QLatin1String(c.label));
+        else if (c.label)
             def.columnHeader.items << columnLabel(c);
         if (c.cell)
             def.detail.items << columnCell(c, RowHeight);
@@ -126,16 +127,6 @@ void GroupedDetailReport::fillSheet()
         ExcelColumnWidth(int(c) + 1, columns[c].width);
     }
 
-    // Closes a group or the report: A to C merged with the label on the right, the sums in D and E.
-    const auto totalRow = [](int r, int label, double income, double expense) {
-        const QString at = QString::number(r);
-        ExcelMerge(QStringLiteral("A") + at + QStringLiteral(":C") + at, true);
-        ExcelHAlign(QStringLiteral("A") + at, XlRight);
-        ExcelValue(QStringLiteral("A") + at, uiText(label));
-        ExcelValue(QStringLiteral("D") + at, QString::number(income, 'g', 15));
-        ExcelValue(QStringLiteral("E") + at, QString::number(expense, 'g', 15));
-    };
-
     int r = 6;
     double groupIncome = 0, groupExpense = 0, income = 0, expense = 0;
     QString key;
@@ -143,7 +134,7 @@ void GroupedDetailReport::fillSheet()
         const QString k = groupKey(i);
         if (i == 0 || k != key) {
             if (i > 0) {
-                totalRow(r++, Txt::Subtotal, groupIncome, groupExpense);
+                excelTotalRow(r++, Txt::Subtotal, u'D', groupIncome, groupExpense);
                 groupIncome = groupExpense = 0;
             }
             const QString at = QString::number(r++);
@@ -166,8 +157,8 @@ void GroupedDetailReport::fillSheet()
         income += in;
         expense += out;
     }
-    totalRow(r++, Txt::Subtotal, groupIncome, groupExpense);
-    totalRow(r, Txt::GrandTotal, income, expense);
+    excelTotalRow(r++, Txt::Subtotal, u'D', groupIncome, groupExpense);
+    excelTotalRow(r, Txt::GrandTotal, u'D', income, expense);
 
     // Wrapping is switched on over whole columns at once: the group and subtotal rows merge over
     // these cells, so it shows only in the detail rows.

@@ -76,6 +76,13 @@ ReportItem columnLabel(const ReportColumnDesign &c)
     return ReportItem::label(reportRect(c.labelLeft, 5, width, TextHeight), text).named(QLatin1String(c.label));
 }
 
+ReportItem amountCaption(int left, const QString &text, const QFont &font)
+{
+    const qreal width = QFontMetricsF(font, layoutDevice()).horizontalAdvance(text);
+    return ReportItem::label(QRectF(reportPoints(left), reportPoints(5), width, reportPoints(TextHeight)), text)
+        .aligned(Qt::AlignRight | Qt::AlignVCenter);
+}
+
 ReportItem columnCell(const ReportColumnDesign &c, int rowHeight)
 {
     const QRectF line = reportRect(c.cellLeft, CellTop, c.cellWidth, TextHeight);

@@ -30,6 +30,8 @@ struct ReportColumnDesign {
 
 // The header label of a column: over the cell's width, right-aligned for amounts.
 report::ReportItem columnLabel(const ReportColumnDesign &c);
+// An amount's caption standing at its design's left edge, as wide as its text in `font`.
+report::ReportItem amountCaption(int left, const QString &text, const QFont &font);
 // The cell of a column in a band of `rowHeight` pixels: dates as the settings show them, amounts as
 // printed amounts, texts without trailing blanks; wrapped cells size their band.
 report::ReportItem columnCell(const ReportColumnDesign &c, int rowHeight);

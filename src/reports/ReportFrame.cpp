@@ -6,10 +6,12 @@
 #include "ReportLayoutAdapter.h"
 #include "ReportLayoutPrinter.h"
 #include "ReportRunState.h"
+#include "ReportTagFilter.h"
 #include "core/DateRoutines.h"
 #include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
 #include "platform/report/ReportRun.h"
+#include "platform/report/ReportText.h"
 #include "core/ReportState.h"
 #include "core/TextRoutines.h"
 #include "core/UiTexts.h"
@@ -19,6 +21,8 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 using namespace report;
 
@@ -206,17 +210,16 @@ QString excelPeriodText()
            QStringLiteral(" ") + DateToDisplay(RepDateTo, Settings.DateValue);
 }
 
-void excelGrandTotalRow(int row, QChar incomeColumn, double income, double expense)
+void excelTotalRow(int row, int label, QChar incomeColumn, double income, double expense)
 {
     const QString at = QString::number(row);
     const QString in = incomeColumn + at;
     const QString out = QChar(incomeColumn.unicode() + 1) + at;
     ExcelMerge(QStringLiteral("A") + at + QStringLiteral(":") + QChar(incomeColumn.unicode() - 1) + at, true);
     ExcelHAlign(QStringLiteral("A") + at, XlRight);
-    ExcelValue(QStringLiteral("A") + at, uiText(Txt::GrandTotal));
-    ExcelNumberFormat(in + QStringLiteral(":") + out, QStringLiteral("General"));
-    ExcelValue(in, QString::number(income, 'g', 15));
-    ExcelValue(out, QString::number(expense, 'g', 15));
+    ExcelValue(QStringLiteral("A") + at, uiText(label));
+    ExcelValue(in, sheetNumberText(income));
+    ExcelValue(out, sheetNumberText(expense));
 }
 
 ReportFrame::ReportFrame(const QString &title, bool usesLayoutFile) : corpName(Settings.CorpName), title(title)
@@ -251,6 +254,28 @@ ReportBand ReportFrame::pageHeader(qreal width) const
                << ReportItem::frame(QRectF(0, reportPoints(98), width, reportPoints(5)), ReportItem::Top | ReportItem::Bottom)
                       .named(ReportHeaderItem::RuleTop);
     return band;
+}
+
+void ReportFrame::addTagLine(ReportDefinition &def) const
+{
+    constexpr int Top = 66, LineHeight = 17;
+    const qreal width = std::min(reportPoints(570), m_bandWidth);
+    ReportItem line = ReportItem::label(reportRect(0, Top, 0, LineHeight), tagLineText(RepTagFilter))
+                          .aligned(Qt::AlignLeft | Qt::AlignTop)
+                          .named(QStringLiteral("QRLabel1"));
+    line.wordWrap = true;
+    const TextMeasure m = measureText(line.text, TextStyle{def.font, line.colour, line.alignment, true, false}, width);
+    // One line keeps the design's places.
+    const qreal added = m.lines > 1 ? std::max<qreal>(0, m.height - reportPoints(LineHeight)) : 0;
+    line.rect.setSize(QSizeF(width, reportPoints(LineHeight) + added));
+    if (added > 0) {
+        const qreal below = reportPoints(Top + LineHeight) - 0.01;
+        for (ReportItem &i : def.pageHeader.items)
+            if (i.rect.top() >= below)
+                i.rect.translate(0, added);
+        def.pageHeader.height += added;
+    }
+    def.pageHeader.items << line;
 }
 
 ReportBand ReportFrame::pageFooter(qreal width) const

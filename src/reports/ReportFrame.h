@@ -162,6 +162,10 @@ public:
 protected:
     ReportRows m_rows;
 
+    // The tag line of the tag-filtered reports in the page header: RepTagFilter as it is stored, wrapped
+    // short of the page text; the lines it adds move the period line and the rule down.
+    void addTagLine(report::ReportDefinition &def) const;
+
 private:
     report::ReportBand pageHeader(qreal width) const;
     report::ReportBand pageFooter(qreal width) const;
@@ -173,6 +177,7 @@ private:
 
 // Periods in sheet titles: "日期:從: <first> 至: <last>".
 QString excelPeriodText();
-// The grand total row of a sheet: "總合計:" right-aligned in the cells merged from A up to the column
-// before `incomeColumn`, the sums in that column and the next one as plain numbers.
-void excelGrandTotalRow(int row, QChar incomeColumn, double income, double expense);
+// A total row of a sheet: the label (text number `label`, "總合計:" or "合計:") right-aligned in the cells
+// merged from A up to the column before `incomeColumn`, the sums in that column and the next one as
+// numbers in those columns' money format, like the rows above them.
+void excelTotalRow(int row, int label, QChar incomeColumn, double income, double expense);

@@ -164,7 +164,7 @@ void TInPayRep1F::fillSheet()
         ExcelWrapText(QStringLiteral("I6:I") + end);
     }
 
-    excelGrandTotalRow(n + 6, u'E', sums.income, sums.expense);
+    excelTotalRow(n + 6, Txt::GrandTotal, u'E', sums.income, sums.expense);
 }
 
 std::unique_ptr<TInPayRep1F> PrepareInPayRep1()

@@ -62,8 +62,7 @@ void TInPayRep1TAGF::selectRows(Database &db)
 
 void TInPayRep1TAGF::buildBands(ReportDefinition &def)
 {
-    def.pageHeader.items << ReportItem::label(reportRect(0, 66, 560, 17), tagLineText(RepTagFilter))
-                                .named(QStringLiteral("QRLabel1"));
+    addTagLine(def);
     def.columnHeader = ReportBand(BandKind::ColumnHeader, reportPoints(HeaderHeight));
     def.detail = ReportBand(BandKind::Detail, reportPoints(RowHeight));
     for (const ReportColumnDesign &c : Columns) {
@@ -114,7 +113,7 @@ void TInPayRep1TAGF::fillSheet()
         ExcelWrapText(QStringLiteral("H6:H") + end);
     }
 
-    excelGrandTotalRow(n + 6, u'E', sums.income, sums.expense);
+    excelTotalRow(n + 6, Txt::GrandTotal, u'E', sums.income, sums.expense);
 }
 
 std::unique_ptr<TInPayRep1TAGF> PrepareInPayRep1TAG()

@@ -28,6 +28,10 @@ class TestReportMenuItems : public QObject {
         return queryRows(fx->dm().DB1, QStringLiteral("select sdate, mno, remark, imoney, omoney, indexs from inpay "
                                                       "order by sdate, mno"));
     }
+    QStringList balances()
+    {
+        return queryRows(fx->dm().DB1, QStringLiteral("select mno, amoney from inpay order by mno"));
+    }
 
     // Answers the period dialog with March 2024.
     static void answerMarch()
@@ -49,9 +53,10 @@ private slots:
         TDaM1 &dm = fx->create();
         useReportSettings(0);
         dm.QyInPay.open();
-        addJournalRows(dm.DB1, {{QDate(2024, 2, 29), "202402290001", 7.0, 0.0, 7, 1},
-                                {QDate(2024, 3, 1), "202403010001", 800.0, 0.0, 807, 2},
-                                {QDate(2024, 3, 31), "202403310001", 0.0, 300.0, 507, 3}});
+        // Stored balances that are not the running balances of the entries.
+        addJournalRows(dm.DB1, {{QDate(2024, 2, 29), "202402290001", 7.0, 0.0, 1, 1},
+                                {QDate(2024, 3, 1), "202403010001", 800.0, 0.0, 2, 2},
+                                {QDate(2024, 3, 31), "202403310001", 0.0, 300.0, 3, 3}});
         dm.QyInPay.reopen();
         main = openMainWindow(*fx);
     }
@@ -61,10 +66,12 @@ private slots:
         fx.reset();
     }
 
-    // Period, output choice, preview: the first page holds March's entries, and the journal is untouched.
+    // Period, output choice, preview: the first page holds March's entries with their running balances
+    // from the first entry on, and the journal is untouched, its stored balances too.
     void detailReportToThePreview()
     {
         const QStringList before = journal();
+        const QStringList storedBalances = balances();
         QStringList rows;
         answerMarch();
         previewNextReport([&rows](ReportPreview &preview) {
@@ -78,6 +85,7 @@ private slots:
         QCOMPARE(rows, QStringList({"2024/03/01", "A1", "800", "0", "807", "2024/03/31", "A1", "0", "300", "507",
                                     "總合計:", "800", "300"}));
         QCOMPARE(journal(), before);
+        QCOMPARE(balances(), storedBalances);
         QVERIFY(fx->boxes.boxes().isEmpty());
     }
 

@@ -8,8 +8,10 @@
 #include "core/ReportState.h"
 #include "platform/DesktopOpen.h"
 #include "platform/ui/ReportPreview.h"
+#include "platform/report/ReportText.h"
 #include "reports/ExcelLayer.h"
 #include "reports/PrintChoice.h"
+#include "reports/ReportLayoutAdapter.h"
 #include "reports/forms/ReportOutput.h"
 #include "reports/forms/TPrintF.h"
 
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
@@ -80,6 +83,19 @@ void previewNextReport(std::function<void(ReportPreview &)> look)
         f.RBtScreen->setChecked(true);
         f.SBtnEnter->click();
     });
+}
+
+int textLeftPixels(ReportDefinition &def, const QString &item)
+{
+    const ReportItem *i = findReportItem(def, item);
+    if (!i)
+        return -1;
+    const qreal advance = QFontMetricsF(i->fontSet ? i->font : def.font, layoutDevice()).horizontalAdvance(i->text);
+    if (i->alignment & Qt::AlignRight)
+        return reportPixels(i->rect.right() - advance);
+    if (i->alignment & Qt::AlignHCenter)
+        return reportPixels(i->rect.center().x() - advance / 2);
+    return reportPixels(i->rect.left());
 }
 
 QStringList bandTexts(const RenderBand &band)

@@ -35,6 +35,9 @@ void previewNextReport(std::function<void(ReportPreview &)> look);
 QStringList bandTexts(const report::RenderBand &band);
 // One line per band of `kind` on the page: its texts joined by '|'.
 QStringList bandLines(const report::RenderPage &page, report::BandKind kind);
+// Where the text of the definition's item of that name begins, in band pixels (its alignment and the
+// report's font applied); -1 when there is no such item.
+int textLeftPixels(report::ReportDefinition &def, const QString &item);
 
 // The main window over the fixture's data module, shown, with the boxes of its start forgotten.
 std::unique_ptr<TMainF> openMainWindow(DataModuleFixture &fx);

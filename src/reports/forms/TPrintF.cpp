@@ -2,7 +2,6 @@
 
 #include "core/forms/CashGB.h"
 #include "platform/ui/ButtonCaption.h"
-#include "platform/ui/FieldConventions.h"
 #include "platform/ui/FormLifetime.h"
 #include "platform/ui/Guarded.h"
 #include "reports/PrintChoice.h"
@@ -12,6 +11,9 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
+
+#include <algorithm>
+#include <iterator>
 
 QPointer<TPrintF> PrintF;
 
@@ -85,11 +87,22 @@ bool TPrintF::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
+    // Esc is none of the dialog's keys: closing on it would repeat the previous output, as the close box does.
+    if (key->key() == Qt::Key_Escape)
+        return true;
     if (runOkCancelKeys(key, [this] { SBtnEnterClick(); }, [this] { SBtnPrintCancelClick(); }))
         return true;
     if (plainEnter(key) && watched != this) {
-        auto *field = static_cast<QWidget *>(watched);
-        FieldConventions::focusNextField(field);
+        auto *field = static_cast<QRadioButton *>(watched);
+        // The options in their tab order, round: the toolkit keeps only the selected option of a group
+        // in the focus chain, so the next field of the chain would be the same option.
+        QRadioButton *const order[] = {RBtScreen, RBtToPrint, RBtExcel, RBtWord};
+        const auto at = std::find(std::begin(order), std::end(order), field) - std::begin(order);
+        for (int step = 1; step < 4; ++step)
+            if (QRadioButton *next = order[(at + step) % 4]; next->isEnabled()) {
+                next->setFocus(Qt::TabFocusReason);
+                break;
+            }
         // On these two, Enter confirms too, with whatever option is selected once the focus has moved.
         if (field == RBtScreen || field == RBtToPrint)
             guarded([this] { SBtnEnterClick(); });

@@ -158,6 +158,10 @@ private slots:
         QCOMPARE(bandLines(page, BandKind::Summary), QStringList{total});
         const QStringList tagLines = texts.filter(QStringLiteral("TAG:"));
         QCOMPARE(tagLines, tagLine.isEmpty() ? QStringList() : QStringList{tagLine});
+        // The amounts' captions begin at their designed places, not over the right of their columns.
+        ReportDefinition def = r->definition();
+        QCOMPARE(textLeftPixels(def, QStringLiteral("QRLaIMoney")), 446);
+        QCOMPARE(textLeftPixels(def, QStringLiteral("QRLaOMoney")), 617);
     }
 
     // A period without rows, or tags no row carries, warn with the single button Yes.
@@ -244,6 +248,10 @@ private slots:
         QVERIFY(x.merges.contains(QStringLiteral("B6:C6")));
         QVERIFY(x.merges.contains(QStringLiteral("A") + n + QStringLiteral(":C") + n));
         QCOMPARE(x.cells.value("D6").type, QStringLiteral("n"));
+        for (const QString &total : {"D" + n, "E" + n}) { // numbers in the money format, as the rows above them
+            QCOMPARE(x.cells.value(total).type, QStringLiteral("n"));
+            QCOMPARE(x.numberFormat(total), Settings.MoneyFormat);
+        }
         const auto border = [&](const QString &cell) {
             const int st = x.cells.value(cell).style;
             return st < x.xfs.size() ? x.borders.value(x.xfs[st].borderId) : XlsxRead::Border{};
@@ -267,7 +275,10 @@ private slots:
         for (const auto &row : doc.rows)
             heading += row.heading;
         QCOMPARE(heading, 5);
-        QCOMPARE(doc.rows[9].cells.first().text, QStringLiteral("總合計:"));
+        QStringList total;
+        for (const auto &c : doc.rows[9].cells)
+            total << c.text;
+        QCOMPARE(total, QStringList({"總合計:", "1,740.00", "50.75"}));
     }
 };
 

@@ -311,6 +311,10 @@ private slots:
         QCOMPARE(text("A9"), QString::fromUtf8("總合計:"));
         QCOMPARE(text("E9"), QStringLiteral("1000"));
         QCOMPARE(text("F9"), QStringLiteral("50.5"));
+        for (const char *total : {"E9", "F9"}) { // numbers in the money format, as the rows above them
+            QCOMPARE(x.cells.value(QLatin1String(total)).type, QStringLiteral("n"));
+            QCOMPARE(x.numberFormat(QLatin1String(total)), Settings.MoneyFormat);
+        }
         QVERIFY(x.merges.contains(QStringLiteral("A9:D9")));
         const auto border = [&](const char *cell) {
             const int st = x.cells.value(QLatin1String(cell)).style;
@@ -341,7 +345,10 @@ private slots:
         for (const auto &c : doc.rows[5].cells)
             row6 << c.text;
         QCOMPARE(row6, QStringList({"2024/03/01", "A1", "現金收入", "收款", "1,000.00", "0.00"}));
-        QCOMPARE(doc.rows[8].cells.first().text, QString::fromUtf8("總合計:"));
+        QStringList total;
+        for (const auto &c : doc.rows[8].cells)
+            total << c.text;
+        QCOMPARE(total, QStringList({"總合計:", "1,000.00", "50.50"}));
         QVERIFY(!ExcelSheet());
     }
 };

@@ -263,6 +263,9 @@ private slots:
             QCOMPARE(px("QRExpr3"), report == 2 ? 336 : 371);
             QCOMPARE(px("QRExpr6"), report == 2 ? 452 : 504);
             QCOMPARE(px("QRLaTOT"), report == 2 ? 282 : 314);
+            // The amounts' captions begin at their designed places, not over the right of their cells.
+            QCOMPARE(textLeftPixels(def, QStringLiteral("QRLaIMoney")), report == 2 ? 336 : 391);
+            QCOMPARE(textLeftPixels(def, QStringLiteral("QRLaOMoney")), report == 2 ? 457 : 514);
         }
         const auto hasDotted = [](const ReportBand &b) {
             return std::any_of(b.items.cbegin(), b.items.cend(),

@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/office/XlsxRead.h"
 #include "platform/report/ReportRun.h"
+#include "platform/report/ReportText.h"
 #include "reports/ExcelLayer.h"
 #include "reports/PrintChoice.h"
 #include "reports/ReportLayoutAdapter.h"
@@ -189,6 +190,69 @@ private slots:
         QCOMPARE(summary, (chosen.isEmpty() ? QStringList{"總合計:", "360", "0"} : QStringList{"總合計:", "60", "0"}));
     }
 
+    // A tag line longer than the page wraps short of the page text, and the period line, the print date,
+    // the rule and the column header move down below its last line.
+    void longTagLineWraps_data()
+    {
+        QTest::addColumn<int>("report");
+        QTest::newRow("1T") << 1;
+        QTest::newRow("3T") << 3;
+    }
+    void longTagLineWraps()
+    {
+        QFETCH(int, report);
+        QStringList names;
+        for (int i = 1; i <= 12; ++i)
+            names << QStringLiteral("專案預算標籤第%1號").arg(i, 2, 10, QLatin1Char('0'));
+        RepTagFilter = tags(names);
+        db().execute(QStringLiteral("insert into inpay (sdate, mno, subjno, imoney, omoney, busno, stab, indexs) "
+                                    "values ('2024-03-15', '202403150001', 'A1', 5, 0, 'P1', :t, 10)"),
+                     {{"t", RepTagFilter}});
+        auto r = prepare(report);
+        r->selectRows(db());
+        QCOMPARE(r->rowCount(), 1);
+        ReportRun run(r->definition());
+        const RenderPage page = run.page(0);
+        const RenderBand *header = nullptr, *columns = nullptr;
+        for (const RenderBand &b : page.bands) {
+            if (b.kind == BandKind::PageHeader)
+                header = &b;
+            else if (b.kind == BandKind::ColumnHeader)
+                columns = &b;
+        }
+        QVERIFY(header && columns);
+        const RenderItem *tagLine = nullptr, *period = nullptr, *printDate = nullptr, *pageText = nullptr, *rule = nullptr;
+        for (const RenderItem &i : header->items) {
+            if (i.text == QStringLiteral("     TAG:") + RepTagFilter)
+                tagLine = &i;
+            else if (i.text == QStringLiteral("2024/03/01 - 2024/03/31"))
+                period = &i;
+            else if (i.text.startsWith(QStringLiteral("頁")))
+                pageText = &i;
+            else if (i.kind == ReportItem::Kind::Frame)
+                rule = &i;
+            else if (pageText && i.rect.left() == pageText->rect.left())
+                printDate = &i; // under the page text
+        }
+        QVERIFY(tagLine && period && pageText && rule && printDate);
+
+        const QRectF printable = run.printableRect();
+        QCOMPARE(tagLine->rect.left(), printable.left());
+        QVERIFY(tagLine->rect.right() <= pageText->rect.left());
+        const int lines = wrappedLineCount(tagLine->text, tagLine->font, tagLine->rect.width(), false);
+        QVERIFY2(lines >= 3, qPrintable(QString::number(lines)));
+        TextStyle style;
+        style.font = tagLine->font;
+        style.wordWrap = true;
+        QVERIFY(tagLine->rect.height() >= measureText(tagLine->text, style, tagLine->rect.width()).height - 0.01);
+
+        QVERIFY(period->rect.top() >= tagLine->rect.bottom() - 0.01);
+        QCOMPARE(printDate->rect.top(), period->rect.top());
+        QVERIFY(rule->rect.top() >= period->rect.bottom());
+        QVERIFY(columns->rect.top() >= rule->rect.bottom());
+        QVERIFY(pageText->rect.bottom() <= period->rect.top());
+    }
+
     // The workbooks are saved under the TAG titles beside the plain ones and name the filter in row 3;
     // 1T has eight columns, its document six.
     void sheets()
@@ -209,6 +273,8 @@ private slots:
         QCOMPARE(row6, QStringList({"2024/03/02", "A1", "現金收入", "r", "20", "0", "王小明", "", ""}));
         QCOMPARE(one.cells.value("A8").text, QStringLiteral("總合計:"));
         QCOMPARE(one.cells.value("E8").text, QStringLiteral("60"));
+        QCOMPARE(one.cells.value("E8").type, QStringLiteral("n"));
+        QCOMPARE(one.numberFormat(QStringLiteral("F8")), Settings.MoneyFormat);
         QVERIFY(one.merges.contains(QStringLiteral("A8:D8")));
 
         RepTagFilter.clear();

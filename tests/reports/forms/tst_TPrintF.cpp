@@ -25,7 +25,7 @@ private slots:
     void aRunOfChoices()
     {
         // The close box before any choice: nothing is produced.
-        QCOMPARE(choose([](TPrintF &f) { f.reject(); }), qMakePair(0, 0));
+        QCOMPARE(choose([](TPrintF &f) { f.close(); }), qMakePair(0, 0));
         QVERIFY(PrintF);
         QCOMPARE(PrintF->windowTitle(), QStringLiteral("列印選項"));
         QCOMPARE(PrintF->RBtWord->text(), QStringLiteral("Word輸出"));
@@ -38,7 +38,8 @@ private slots:
                  }),
                  qMakePair(1, 1));
 
-        // Excel is kept selected for the next time; the close box then repeats the last choice.
+        // Excel is kept selected for the next time; Esc leaves the dialog open, and the close box then
+        // repeats the last choice.
         QCOMPARE(choose([](TPrintF &f) {
                      f.RBtExcel->setChecked(true);
                      key(f.RBtExcel, Qt::Key_Y, Qt::AltModifier);
@@ -46,7 +47,12 @@ private slots:
                  qMakePair(2, 1));
         QCOMPARE(choose([](TPrintF &f) {
                      QVERIFY(f.RBtExcel->isChecked());
-                     f.reject();
+                     key(f.RBtExcel, Qt::Key_Escape);
+                     QVERIFY(f.isVisible());
+                     key(&f, Qt::Key_Escape);
+                     QVERIFY(f.isVisible());
+                     QCOMPARE(PrintDlgResult, 1);
+                     f.close();
                  }),
                  qMakePair(2, 1));
 
@@ -54,12 +60,15 @@ private slots:
         QCOMPARE(choose([](TPrintF &f) { f.SBtnPrintCancel->click(); }), qMakePair(0, -1));
         QCOMPARE(choose([](TPrintF &f) { key(f.RBtExcel, Qt::Key_N, Qt::AltModifier); }), qMakePair(0, -1));
 
-        // Enter on Word only moves on; Enter on direct print confirms with what is selected then.
+        // Enter on Word only moves on (Word is last in the tab order, so back to the screen option);
+        // Enter on direct print confirms with what is selected then.
         QCOMPARE(choose([](TPrintF &f) {
                      f.RBtWord->setChecked(true);
                      f.RBtWord->setFocus();
                      key(f.RBtWord, Qt::Key_Return);
                      QVERIFY(f.isVisible());
+                     QCOMPARE(f.focusWidget(), f.RBtScreen);
+                     QVERIFY(f.RBtWord->isChecked());
                      f.RBtToPrint->setChecked(true);
                      key(f.RBtToPrint, Qt::Key_Return);
                  }),
