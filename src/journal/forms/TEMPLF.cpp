@@ -476,7 +476,6 @@ void TEMPLF::refreshRecordPage()
     } else if (ds.state() == Dataset::State::Inactive) {
         DBCBlood->setCurrentText(QString());
     }
-    editState().InsertPending = false;
 }
 
 void TEMPLF::showStateText()
@@ -549,7 +548,6 @@ void TEMPLF::move(void (Dataset::*step)())
     PostOrCancel();
     editState().InsertingFlag = false;
     m_newMark = false;
-    editState().InsertPending = true;
     (qy().*step)();
     DaM1->ResetEditState();
     refreshRecordPage();
@@ -582,7 +580,6 @@ void TEMPLF::PostOrCancel()
     if (!commitBindings())
         throw SilentAbort();
     try {
-        editState().InsertPending = true;
         service().postOrCancel(details());
     } catch (const PayerService::DateRefused &e) {
         DateEdit *edit = e.field() == PayerService::DateField::Birthday ? MEditBirthday
@@ -599,7 +596,6 @@ void TEMPLF::SBtnInsertClick()
     ReloadAll();
     editState().InsertingFlag = false;
     m_newMark = false;
-    editState().InsertPending = true;
     qy().insert();
     DBE_BUSNO->setEnabled(true);
     DBE_BUSNO->setFocus();
@@ -636,7 +632,6 @@ void TEMPLF::SBtnEditClick()
     if (qy().isEmpty())
         return;
     PostOrCancel();
-    editState().InsertPending = true;
     service().startChange();
     UpdateButtons();
     DBE_Busnm->setFocus();
@@ -667,7 +662,6 @@ void TEMPLF::SBtnCancelClick()
         const bool inserting = qy().state() == Dataset::State::Insert;
         if (!MessageBox::confirm(uiText(inserting ? Txt::AskDiscardInsert : Txt::AskDiscardEdit)))
             return;
-        editState().InsertPending = true;
         service().cancel();
     }
     editState().InsertingFlag = false;

@@ -221,7 +221,6 @@ void TSubjIdF::SBtnInsertClick()
     closeEditor();
     DaM1->ResetEditState();
     editState().InsertingFlag = false;
-    editState().InsertPending = true;
     // The placeholder: blank rows are removed and the new one stored at once with an empty code.
     ds().append();
     ds().post();
@@ -292,7 +291,6 @@ void TSubjIdF::SBtnCancelClick()
             openEditor();
             return;
         }
-        editState().InsertPending = true;
         if (ds().isEditing())
             ds().cancel();
     }

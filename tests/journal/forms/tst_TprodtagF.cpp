@@ -43,7 +43,7 @@ struct Master {
         ShowTagForm();
         QVERIFY(!prodtagF);
     }
-    bool transactionOpen() { return f.dm().edit.InTransaction || db().inTransaction(); }
+    bool transactionOpen() { return db().inTransaction(); }
 
     DataModuleFixture f;
     QWidget frame;
