@@ -87,6 +87,20 @@ private slots:
         QVERIFY(!m.transactionOpen());
     }
 
+    void escOnANewTagWithItsNameTypedAsksNothing()
+    {
+        Master m;
+        m.run([](TprodtagF *w) {
+            key(w, Qt::Key_A, Qt::AltModifier);
+            type(w, "q");
+            key(w, Qt::Key_Escape);
+            QVERIFY(!w->isEditing());
+        });
+        QVERIFY(m.f.boxes.boxes().isEmpty());
+        QCOMPARE(m.names(), QStringList({"A", "B", "AB", "C"}));
+        QVERIFY(!m.transactionOpen());
+    }
+
     void renameThroughTheGridReachesTheJournal()
     {
         Master m;
