@@ -253,10 +253,6 @@ void TMainF::FormCreate()
 {
     TMyHintWindow::install();
     SetMainFormTexts(*this);
-    if (DaM1) {
-        DaM1->edit.InsertPending = true;
-        DaM1->edit.InTransaction = false;
-    }
     LoginOK = loginRunner() ? loginRunner()() : RunLogin();
 }
 

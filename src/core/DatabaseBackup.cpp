@@ -179,7 +179,7 @@ QString replaceDatabase(const QString &backupFile, const QString &databaseFile, 
 
 QString restore(TDaM1 &dm, const QString &backupFile, const QString &databaseFile, const QDateTime &now)
 {
-    if (dm.edit.InTransaction || dm.DB1.inTransaction())
+    if (dm.DB1.inTransaction())
         throw AppError::refusal(QStringLiteral("資料正在編輯中，請先儲存或取消後再回復"));
     const QString kept = replaceDatabase(backupFile, databaseFile, now);
     QList<Dataset *> active;

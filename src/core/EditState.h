@@ -3,15 +3,12 @@
 
 class Dataset;
 
-// The one pending edit of the program: which shared dataset owns it, its transaction, the new row
-// being entered, and the journal balance change it still has to carry. Held by the data module.
+// The one pending edit of the program: which shared dataset owns it, the new row being entered, and
+// the journal balance change it still has to carry. Held by the data module; its transaction is the
+// journal database's own (Database::inTransaction).
 struct EditState {
     // The dataset that owns the pending insert, edit or delete; null when none.
     const Dataset *EditOwner = nullptr;
-    // A transaction started by the data module is open on the journal database.
-    bool InTransaction = false;
-    // A new row has been requested and its defaults are not yet filled.
-    bool InsertPending = false;
     // A new row is being entered in a window (set and cleared by the windows' insert buttons).
     bool InsertingFlag = false;
     // Payer number of the logged-in user: the default payer of new journal rows.

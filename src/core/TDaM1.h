@@ -43,7 +43,7 @@ public:
 
     // --- the pending edit and its transaction ---
     EditState edit;
-    // One transaction at a time; edit.InTransaction is true exactly while one is open.
+    // One transaction at a time, on DB1; DB1.inTransaction() tells whether one is open.
     void StartTrans();
     void CommitTrans();   // a failed commit throws and leaves the transaction open for RollbackTrans
     void RollbackTrans();
@@ -79,7 +79,6 @@ public:
     void QyInPayBeforeInsert(Dataset &dataset);
     void QySubjIdAfterInsert(Dataset &dataset);
     void QyUserAfterInsert(Dataset &dataset);
-    void QyEmplAfterInsert(Dataset &dataset);
     void QyInPayAfterInsert(Dataset &dataset);
     void QyinpaytagAfterInsert(Dataset &dataset);
     void QySingleBeforeEdit(Dataset &dataset);

@@ -20,7 +20,6 @@ void TDaM1::bindHandlers()
     Qyinpaytag.beforeInsert = on(&TDaM1::QyinpaytagBeforeInsert);
 
     QySubjId.afterInsert = on(&TDaM1::QySubjIdAfterInsert);
-    QyEmpl.afterInsert = on(&TDaM1::QyEmplAfterInsert);
     QyInPay.afterInsert = on(&TDaM1::QyInPayAfterInsert);
     QyUser.afterInsert = on(&TDaM1::QyUserAfterInsert);
     Qyinpaytag.afterInsert = on(&TDaM1::QyinpaytagAfterInsert);
@@ -58,27 +57,15 @@ void TDaM1::bindHandlers()
 
 void TDaM1::StartTrans()
 {
-    if (edit.InTransaction)
-        return;
-    DB1.beginTransaction();
-    edit.InTransaction = true;
+    if (!DB1.inTransaction())
+        DB1.beginTransaction();
 }
 
-void TDaM1::CommitTrans()
-{
-    if (!edit.InTransaction)
-        return;
-    DB1.commit();
-    edit.InTransaction = false;
-}
+// The connection's own state says whether a transaction is open: a failed commit leaves it open for
+// RollbackTrans, and a rollback ends it even when it fails.
+void TDaM1::CommitTrans() { DB1.commit(); }
 
-void TDaM1::RollbackTrans()
-{
-    if (!edit.InTransaction)
-        return;
-    edit.InTransaction = false;
-    DB1.rollback();
-}
+void TDaM1::RollbackTrans() { DB1.rollback(); }
 
 void TDaM1::ResetEditState()
 {
@@ -135,7 +122,6 @@ void TDaM1::openPendingInsert(Dataset &dataset)
     edit.EditOwner = &dataset;
     FKeyField = dataset.field(0).name();
     StartTrans();
-    edit.InsertPending = true;
 }
 
 void TDaM1::removeEmptyKeyRows(Dataset &dataset, const QString &keyField, const QString &deleteSql)
@@ -181,23 +167,18 @@ void TDaM1::QyInPayBeforeInsert(Dataset &dataset) { openPendingInsert(dataset); 
 
 void TDaM1::QySubjIdAfterInsert(Dataset &dataset)
 {
-    edit.InsertPending = false;
     dataset.fieldByName(QStringLiteral("subjno")).setValue(QString());
     setNextKey(dataset, QStringLiteral("select max(indexs) from subjid "));
 }
 
 void TDaM1::QyUserAfterInsert(Dataset &dataset)
 {
-    edit.InsertPending = false;
     dataset.fieldByName(QStringLiteral("user_number")).setValue(QString());
     setNextKey(dataset, QStringLiteral("select max(indexs) from user1 "));
 }
 
-void TDaM1::QyEmplAfterInsert(Dataset &) { edit.InsertPending = false; }
-
 void TDaM1::QyInPayAfterInsert(Dataset &dataset)
 {
-    edit.InsertPending = false;
     dataset.fieldByName(QStringLiteral("mno")).setValue(QString());
     dataset.fieldByName(QStringLiteral("imoney")).setValue(0.0);
     dataset.fieldByName(QStringLiteral("omoney")).setValue(0.0);
@@ -208,7 +189,6 @@ void TDaM1::QyInPayAfterInsert(Dataset &dataset)
 
 void TDaM1::QyinpaytagAfterInsert(Dataset &dataset)
 {
-    edit.InsertPending = false;
     setNextKey(dataset, QStringLiteral("select max(indexs) from inpaytag "));
     edit.OldTagName.clear();
 }

@@ -72,7 +72,6 @@ void JournalService::restore(const EntrySnapshot &entry)
         // The write went through and was rolled back with its commit: enter the row again.
         m_dm.ResetEditState();
         if (entry.inserting) {
-            m_dm.edit.InsertPending = true;
             ds.append();
         } else {
             ds.edit();

@@ -123,13 +123,9 @@ private slots:
         Settings.AppTitle = QStringLiteral("流水帳記帳管理系統");
         Settings.CorpName = QStringLiteral("大同商行");
         TDaM1 dm; // its edit state only; no database
-        DaM1->edit.InsertPending = false;
-        DaM1->edit.InTransaction = true;
         TMainF f;
         f.FormCreate();
         QCOMPARE(f.windowTitle(), QStringLiteral("流水帳記帳管理系統2.120 版  大同商行"));
-        QVERIFY(DaM1->edit.InsertPending);
-        QVERIFY(!DaM1->edit.InTransaction);
         QVERIFY(!f.LoginOK);
         QCOMPARE(QToolTip::font().pointSize(), 12);
         QVERIFY(f.windowState() & Qt::WindowMaximized);

@@ -49,5 +49,5 @@ int main(int argc, char **argv)
     dm.QyInPay.fieldByName(QStringLiteral("imoney")).setText(QStringLiteral("100"));
     dm.QyInPay.post();
     std::printf("edit the first row's income, carried into %d rows: %lld ms\n", rows, t.elapsed());
-    return DaM1->edit.InTransaction ? 1 : 0;
+    return DaM1->DB1.inTransaction() ? 1 : 0;
 }

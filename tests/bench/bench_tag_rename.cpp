@@ -41,5 +41,5 @@ int main(int argc, char **argv)
     service.deleteTag();
     std::printf("delete XY from the same rows: %lld ms\n", t.elapsed());
     const qint64 left = dm.DB1.scalar(QStringLiteral("select count(*) from inpay where stab like '%XY%'")).toLongLong();
-    return renamed == rows / 10 && left == 0 && !dm.edit.InTransaction ? 0 : 1;
+    return renamed == rows / 10 && left == 0 && !dm.DB1.inTransaction() ? 0 : 1;
 }

@@ -46,7 +46,7 @@ private slots:
         addRow(dm, "50", "20"); // both amounts count
         QCOMPARE(balances(dm), QStringList({"1|100", "2|70", "3|100"}));
         QCOMPARE(dm.QyInPay.fieldByName("amoney").asFloat(), 100.0);
-        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!dm.DB1.inTransaction());
     }
 
     // The earlier sum covers every journal row with a smaller key, the carried-forward row (key 0)
@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(balances(dm), expected);
         QVERIFY(!DaM1->edit.BalanceChanged);
         QVERIFY(!DaM1->edit.EditOwner);
-        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!dm.DB1.inTransaction());
         QCOMPARE(dm.QyInPay.currentRow(), row);
         Field &amoney = dm.QyInPay.fieldByName("amoney");
         QCOMPARE(amoney.valueAt(3).toDouble(), expected[3].section('|', 1).toDouble());
@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(balances(dm), expected);
         QVERIFY(!DaM1->edit.BalanceChanged && !DaM1->edit.InsertingFlag);
         QVERIFY(!DaM1->edit.EditOwner);
-        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!dm.DB1.inTransaction());
         QCOMPARE(dm.QyInPay.currentRow(), std::min(row, 2));
         QCOMPARE(dm.QyInPay.fieldByName("amoney").asFloat(), expected[std::min(row, 2)].section('|', 1).toDouble());
     }
@@ -227,7 +227,7 @@ private slots:
         } catch (const AppError &e) {
             QVERIFY2(e.message().contains("row 3 is locked"), qPrintable(e.message()));
         }
-        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!dm.DB1.inTransaction());
         QVERIFY(!DaM1->edit.BalanceChanged);
         QCOMPARE(queryRows(dm.DB1, "select indexs, imoney, omoney, amoney from inpay order by indexs"),
                  QStringList({"1|100|0|100", "2|0|30|70", "3|0|0|70", "4|50|0|120"}));
@@ -254,7 +254,7 @@ private slots:
         dm.QyInPay.post();
         dm.QySubjId.fieldByName("subjnm").setValue("rent2");
         dm.QySubjId.post();
-        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!dm.DB1.inTransaction());
         QCOMPARE(balances(dm), QStringList({"1|150", "2|120", "3|120", "4|170"}));
     }
 
@@ -271,7 +271,7 @@ private slots:
         dm.QyInPay.moveTo(0);
         QVERIFY_THROWS_EXCEPTION(AppError, dm.DeleteInPayRow());
         QVERIFY(!DaM1->edit.EditOwner);
-        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!dm.DB1.inTransaction());
 
         dm.DB1.execute("drop trigger kept");
         dm.QyInPay.moveTo(1);

@@ -45,8 +45,7 @@ private slots:
         d.append();
         QCOMPARE(d.fieldByName("indexs").asFloat(), key);
         QVERIFY(DaM1->edit.ownedBy(d));
-        QVERIFY(DaM1->edit.InTransaction && dm.DB1.inTransaction());
-        QVERIFY(!DaM1->edit.InsertPending);
+        QVERIFY(dm.DB1.inTransaction());
         QCOMPARE(dm.keyField(), QString("indexs"));
         QCOMPARE(dm.keyValue().toDouble(), key);
         QVERIFY(dm.relocateDue());
@@ -97,7 +96,7 @@ private slots:
         QCOMPARE(d.currentRow(), 1);
         QCOMPARE(d.fieldByName(keyColumn).asString(), QString("B"));
         QVERIFY(!DaM1->edit.EditOwner);
-        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!dm.DB1.inTransaction());
         QVERIFY(dm.keyField().isEmpty() && dm.keyValue().isEmpty() && !dm.relocateDue());
         if (dataset == "QySubjId")
             QCOMPARE(queryRows(dm.DB1, "select typeof(indexs), indexs from subjid where subjno = 'B'"),
@@ -133,7 +132,7 @@ private slots:
         QCOMPARE(d.recordCount(), before + 1); // the removed row is no longer shown
         d.cancel();
         QVERIFY(!DaM1->edit.EditOwner);
-        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!dm.DB1.inTransaction());
         QCOMPARE(d.recordCount(), before);
         dm.DB1.reconnect();
         QCOMPARE(queryRows(dm.DB1, blankRows), QStringList({"0"}));
@@ -145,10 +144,10 @@ private slots:
         TDaM1 &dm = f.create();
         dm.QyEmpl.append();
         dm.QyEmpl.fieldByName("busno").setValue("P1");
-        QVERIFY(DaM1->edit.InTransaction);
+        QVERIFY(DaM1->DB1.inTransaction());
         dm.QyEmpl.cancel();
         QVERIFY(!DaM1->edit.EditOwner);
-        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!dm.DB1.inTransaction());
         QVERIFY(dm.keyField().isEmpty() && dm.keyValue().isEmpty() && !dm.relocateDue());
         // A statement run now stands by itself.
         dm.DB1.execute("insert into inpaytag(tagnm, indexs) values('t', 1)");
@@ -173,11 +172,11 @@ private slots:
         dm.QyEmpl.fieldByName("busnm").setValue("new");
         dm.QyEmpl.post();
         QVERIFY(DaM1->edit.ownedBy(DaM1->QySubjId));
-        QVERIFY(DaM1->edit.InTransaction);
+        QVERIFY(DaM1->DB1.inTransaction());
         dm.QySubjId.fieldByName("subjnm").setValue("new");
         dm.QySubjId.post();
         QVERIFY(!DaM1->edit.EditOwner);
-        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!dm.DB1.inTransaction());
         dm.DB1.reconnect();
         QCOMPARE(queryRows(dm.DB1, "select subjnm from subjid union all select busnm from empl"),
                  QStringList({"new", "new"}));
@@ -200,14 +199,14 @@ private slots:
         } catch (const AppError &e) {
             QVERIFY2(e.message().contains("no BAD subjects"), qPrintable(e.message()));
         }
-        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!dm.DB1.inTransaction());
         QCOMPARE(queryRows(dm.DB1, "select count(*) from subjid"), QStringList({"0"}));
         QCOMPARE(dm.QySubjId.state(), Dataset::State::Insert);
         QVERIFY(DaM1->edit.ownedBy(DaM1->QySubjId));
 
         dm.QySubjId.fieldByName("subjno").setValue("OK");
         dm.QySubjId.post();
-        QVERIFY(!DaM1->edit.InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!dm.DB1.inTransaction());
         QVERIFY(!DaM1->edit.EditOwner);
         QCOMPARE(queryRows(dm.DB1, "select subjno, indexs from subjid"), QStringList({"OK|1"}));
     }

@@ -37,12 +37,12 @@ private slots:
         QCOMPARE(u.state(), Dataset::State::Insert);
         u.fieldByName("user_number").setValue("U2");
         QCOMPARE(users.save(true), TDaM1::RowSave::Saved);
-        QVERIFY(!dm.edit.InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!dm.DB1.inTransaction());
         QVERIFY(u.locate("user_number", "VOSK"));
         dm.edit.InsertingFlag = true;
         users.deleteCurrent();
         QVERIFY(!dm.edit.InsertingFlag);
-        QVERIFY(!dm.edit.InTransaction && !dm.DB1.inTransaction());
+        QVERIFY(!dm.DB1.inTransaction());
         dm.DB1.reconnect();
         QCOMPARE(queryRows(dm.DB1, "select user_number from user1"), QStringList({"U2"}));
     }

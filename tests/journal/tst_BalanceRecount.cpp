@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(journal(dm.DB1), WorkedResult);
         QCOMPARE(progress.mid(0, 2), QList<qint64>({0, 6}));
         QCOMPARE(progress.mid(progress.size() - 2), QList<qint64>({6, 6}));
-        QVERIFY(!DaM1->edit.InTransaction);
+        QVERIFY(!DaM1->DB1.inTransaction());
         verifyOrderIndexes(dm.DB1);
     }
 
@@ -146,7 +146,7 @@ private slots:
         int calls = 0;
         QCOMPARE(RecountJournal(dm, 2, [&](qint64 done, qint64 total) { calls += done == 0 && total == 0; }), 0);
         QCOMPARE(calls, 1);
-        QVERIFY(!DaM1->edit.InTransaction);
+        QVERIFY(!DaM1->DB1.inTransaction());
     }
 
     void failureLeavesTheJournalAsItWas()
@@ -159,7 +159,7 @@ private slots:
         dm.DB1.execute("create trigger refuse before update on inpay when new.indexs = 6 "
                        "begin select raise(abort, 'refused by the test'); end");
         QVERIFY_THROWS_EXCEPTION(AppError, RecountJournal(dm, 2, {}, 1));
-        QVERIFY(!DaM1->edit.InTransaction);
+        QVERIFY(!DaM1->DB1.inTransaction());
         QCOMPARE(journal(dm.DB1), before);
         verifyOrderIndexes(dm.DB1);
         // Nothing is left pending for a later commit to store, and a new recount starts clean.

@@ -45,7 +45,7 @@ struct Books {
         field("subjno").setValue(subject);
         field("imoney").setText(income);
     }
-    bool transactionOpen() { return dm().edit.InTransaction || db().inTransaction(); }
+    bool transactionOpen() { return db().inTransaction(); }
 
     DataModuleFixture f;
 };

@@ -41,7 +41,7 @@ struct Journal {
                               {QDate(2024, 4, 1), "202404010001", 0.0, 2.0, 5, 6}});
         dm().QyInPay.reopen();
     }
-    bool transactionOpen() { return dm().edit.InTransaction || db().inTransaction(); }
+    bool transactionOpen() { return db().inTransaction(); }
 
     DataModuleFixture f;
 };

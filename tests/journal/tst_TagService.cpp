@@ -45,7 +45,7 @@ struct Tags {
         dm().ResetEditState();
         tags().edit();
     }
-    bool transactionOpen() { return dm().edit.InTransaction || db().inTransaction(); }
+    bool transactionOpen() { return db().inTransaction(); }
 
     DataModuleFixture f;
 };

@@ -5,9 +5,9 @@
 #include "core/UserService.h"
 #include "core/TextRoutines.h"
 #include "core/UiTexts.h"
+#include "core/forms/MasterEditor.h"
 #include "core/forms/UserGrid.h"
 #include "platform/ui/Guarded.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/ButtonCaption.h"
 #include "platform/ui/FieldConventions.h"
 
@@ -97,8 +97,37 @@ TUserF::TUserF(QWidget *parent) : QWidget(parent)
     connect(SBtnCancel, &QToolButton::clicked, this, guard([this] { SBtnCancelClick(); }));
     connect(SBtnClose, &QToolButton::clicked, this, guard([this] { SBtnCloseClick(); }));
 
-    DBGUser->setBrowseState([this] { return !Editing; });
-    DBGUser->rowLocked = [this] { return Editing || editState().InsertingFlag; };
+    MasterEditor::Config config;
+    config.table = &users();
+    config.codeField = NumberField;
+    config.codeTaken = [](const QString &number) { return UserService(*DaM1).numberTaken(number); };
+    // A user's number stays once stored, and a new name reaches no other table: a rename carries nothing.
+    config.save = [](bool inserting) { return UserService(*DaM1).save(inserting); };
+    config.remove = [] { UserService(*DaM1).deleteCurrent(); };
+    // Delete and edit work whenever the table is open and holds rows.
+    config.rowToolsOnlyWhileBrowsing = false;
+    // Esc throws away what the open cell holds.
+    config.commitBeforeCancel = false;
+    // A number found taken at the save drops the row and starts a fresh one, as on leaving its column.
+    config.takenCodeAtSave = MasterEditor::TakenCodeAtSave::StartAfresh;
+    MasterEditor::Grid grid;
+    grid.view = DBGUser;
+    grid.selectCodeColumn = [this] { DBGUser->selectColumn(column("user_number")); };
+    grid.selectNameColumn = [this] { DBGUser->selectColumn(column("user_name")); };
+    grid.closeEditor = [this] { DBGUser->discardEditor(); };
+    grid.commitEditor = [this] { return DBGUser->commitEditor(); };
+    // Cells take typing only while a row is edited.
+    grid.onButtons = [this] {
+        SBtnClose->setEnabled(true);
+        DBGUser->setEditTriggers(editing() ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
+                                                 | QAbstractItemView::SelectedClicked
+                                           : QAbstractItemView::NoEditTriggers);
+    };
+    m_editor = new MasterEditor(this, std::move(config), std::move(grid),
+                                {SBtnInsert, SBtnDelete, SBtnEdit, SBtnPost, SBtnCancel});
+
+    DBGUser->setBrowseState([this] { return !editing(); });
+    DBGUser->rowLocked = [this] { return editing() || editState().InsertingFlag; };
     DBGUser->leavingColumn = [this](int from, int) { return guarded([this, from] { DBGUserColExit(from); }); };
     connect(DBGUser->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
             [this](const QModelIndex &current) { guarded([this, current] { DBGUserColEnter(current.column()); }); });
@@ -124,11 +153,7 @@ int TUserF::column(const char *field) const { return DSUser->columnOf(QLatin1Str
 
 int TUserF::selectedColumn() const { return DBGUser->currentIndex().column(); }
 
-QString TUserF::currentNumber() const
-{
-    const Dataset &u = users();
-    return u.currentRow() < 0 ? QString() : u.fieldByName(NumberField).asString().trimmed();
-}
+bool TUserF::editing() const { return m_editor->editing(); }
 
 void TUserF::showEvent(QShowEvent *event)
 {
@@ -142,147 +167,39 @@ void TUserF::showEvent(QShowEvent *event)
 void TUserF::FormShow()
 {
     editState().InsertingFlag = false;
-    Editing = false;
     UpdateButtons();
 }
 
 void TUserF::DSUserDataChange() { UpdateButtons(); }
 
-void TUserF::UpdateButtons()
-{
-    const Dataset &u = users();
-    const bool rows = u.isActive() && !u.isEmpty();
-    SBtnInsert->setEnabled(!Editing);
-    SBtnDelete->setEnabled(rows && !Editing);
-    SBtnEdit->setEnabled(rows && !Editing);
-    SBtnPost->setEnabled(Editing);
-    SBtnCancel->setEnabled(Editing);
-    SBtnClose->setEnabled(true);
-    DBGUser->setSelectionBehavior(Editing ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
-    DBGUser->setEditTriggers(Editing ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
-                                           | QAbstractItemView::SelectedClicked
-                                     : QAbstractItemView::NoEditTriggers);
-}
+void TUserF::UpdateButtons() { m_editor->updateButtons(); }
 
 // The blank row is stored at once; the data module first removes earlier blank rows and numbers it.
-void TUserF::SBtnInsertClick()
-{
-    DaM1->ResetEditState();
-    editState().InsertingFlag = false;
-    Dataset &u = users();
-    u.append();
-    u.post();
-    Editing = true;
-    editState().InsertingFlag = true;
-    UpdateButtons();
-    u.edit();
-    DBGUser->selectColumn(column("user_number"));
-    DBGUser->setFocus();
-}
+void TUserF::SBtnInsertClick() { m_editor->insert(); }
 
-void TUserF::startNewRow() { SBtnInsertClick(); }
+void TUserF::SBtnEditClick() { m_editor->edit(); }
 
-void TUserF::SBtnEditClick()
-{
-    editState().InsertingFlag = false;
-    Dataset &u = users();
-    if (u.isEmpty())
-        return;
-    DBGUser->selectColumn(column("user_number"));
-    u.edit();
-    DBGUser->setFocus();
-    Editing = true;
-    UpdateButtons();
-    DBGUser->selectColumn(column("user_name"));
-}
+void TUserF::SBtnPostClick() { m_editor->post(); }
 
-bool TUserF::numberTaken(const QString &number) const { return UserService(*DaM1).numberTaken(number); }
+void TUserF::SBtnCancelClick() { m_editor->cancel(); }
 
-void TUserF::refuseEmptyNumber()
-{
-    DBGUser->selectColumn(column("user_number"));
-    MessageBox::warning(uiText(Txt::NumberRequired), {}, QMessageBox::Yes);
-    throw SilentAbort();
-}
-
-void TUserF::refuseDuplicateNumber()
-{
-    MessageBox::warning(uiText(Txt::DuplicateNumber));
-    DBGUser->discardEditor();
-    users().cancel();
-    startNewRow();
-    throw SilentAbort();
-}
-
-void TUserF::SaveUser()
-{
-    if (UserService(*DaM1).save(editState().InsertingFlag) == TDaM1::RowSave::CodeTaken)
-        refuseDuplicateNumber();
-}
-
-void TUserF::SBtnPostClick()
-{
-    if (!DBGUser->commitEditor())
-        return;
-    SaveUser();
-    if (currentNumber().isEmpty())
-        SBtnDeleteClick();
-    editState().InsertingFlag = false;
-    Editing = false;
-    UpdateButtons();
-    DaM1->ResetEditState();
-}
-
-void TUserF::SBtnCancelClick()
-{
-    DBGUser->discardEditor();
-    Dataset &u = users();
-    if (!editState().InsertingFlag) {
-        const int question = u.state() == Dataset::State::Insert ? Txt::AskDiscardInsert : Txt::AskDiscardEdit;
-        if (!MessageBox::confirm(uiText(question))) {
-            UpdateButtons();
-            return;
-        }
-        if (u.isEditing())
-            u.cancel();
-    } else {
-        SBtnDeleteClick();
-    }
-    editState().InsertingFlag = false;
-    Editing = false;
-    UpdateButtons();
-}
-
-void TUserF::SBtnDeleteClick()
-{
-    Dataset &u = users();
-    const int question = editState().InsertingFlag ? Txt::AskDiscardInsert : Txt::AskDelete;
-    if (!currentNumber().isEmpty()) {
-        if (!ConfirmDelete(uiText(question), this))
-            throw SilentAbort();
-    }
-    if (u.isEmpty())
-        return;
-    UserService(*DaM1).deleteCurrent();
-}
+void TUserF::SBtnDeleteClick() { m_editor->remove(true); }
 
 void TUserF::SBtnCloseClick() { FieldConventions::closeForm(this); }
 
 void TUserF::closeEvent(QCloseEvent *event)
 {
     // A close during an edit only cancels; the user closes again.
-    if (SBtnCancel->isEnabled()) {
-        guarded([this] { SBtnCancelClick(); });
+    if (!m_editor->mayClose()) {
         event->ignore();
         return;
     }
-    DaM1->ResetEditState();
     event->accept();
 }
 
 void TUserF::DBGUserColEnter(int col)
 {
-    if (col == column("user_number") && Editing && !editState().InsertingFlag)
+    if (col == column("user_number") && m_editor->storedCodeLocked())
         DBGUser->selectColumn(column("user_name")); // an existing user keeps its number
     else if (col == column("busno"))
         DBGUser->setToolTip(uiTextShown(Txt::HintOpenPayerPicker));
@@ -292,30 +209,22 @@ void TUserF::DBGUserColExit(int col)
 {
     if (col == column("busno"))
         DBGUser->setToolTip(QString());
-    if (!Editing)
+    if (!editing())
         return;
-    if (col == column("user_number") && editState().InsertingFlag) {
-        const QString number = currentNumber();
-        if (number.isEmpty())
-            refuseEmptyNumber();
-        if (numberTaken(number))
-            refuseDuplicateNumber();
+    if (col == column("user_number")) {
+        m_editor->checkNewCode();
     } else if (col == column("user_pass") && editState().InsertingFlag) {
-        if (currentNumber().isEmpty())
-            refuseEmptyNumber();
-    } else if (col == column("busno") && SBtnPost->isEnabled()) {
-        const bool wasNew = editState().InsertingFlag;
-        SBtnPostClick();
-        DBGUser->setFocus();
-        if (wasNew)
-            startNewRow();
+        if (m_editor->code().isEmpty())
+            m_editor->refuseEmptyCode();
+    } else if (col == column("busno")) {
+        m_editor->postAndGoOn();
     }
 }
 
 // The chosen payer can be written only into a row being entered or edited.
 void TUserF::DBGUserDblClick()
 {
-    if (selectedColumn() != column("busno") || !Editing)
+    if (selectedColumn() != column("busno") || !editing())
         return;
     DBGUser->discardEditor();
     if (!formRoutines().showEmplPicker)
@@ -354,16 +263,16 @@ bool TUserF::DBGUserKeyDown(QKeyEvent *key)
         }
     }
     if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && mods == Qt::NoModifier)
-        return editState().InsertingFlag || Editing;
+        return editState().InsertingFlag || editing();
     if (isEnter(key)) {
         if (SBtnEdit->isEnabled())
             guarded([this] { SBtnEditClick(); });
-        else if (Editing)
+        else if (editing())
             DBGUser->goToColumn(selectedColumn() + 1);
-        return SBtnEdit->isEnabled() || Editing;
+        return SBtnEdit->isEnabled() || editing();
     }
     // Tab moves between the columns as Enter does, with the same checks.
-    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && Editing
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && editing()
         && !(mods & (Qt::AltModifier | Qt::ControlModifier))) {
         DBGUser->goToColumn(selectedColumn() + (key->key() == Qt::Key_Tab ? 1 : -1));
         return true;

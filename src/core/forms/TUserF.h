@@ -2,6 +2,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class MasterEditor;
 class QToolButton;
 class QKeyEvent;
 class TUserDBGrid;
@@ -19,7 +20,7 @@ public:
     QToolButton *SBtnInsert, *SBtnDelete, *SBtnEdit, *SBtnPost, *SBtnCancel, *SBtnClose;
 
     // True while a row of the grid is being inserted or edited.
-    bool editing() const { return Editing; }
+    bool editing() const;
 
     void SBtnInsertClick();
     void SBtnDeleteClick();
@@ -43,16 +44,10 @@ private:
     void DBGUserColExit(int column);
     void DBGUserDblClick();
     void UpdateButtons();
-    void SaveUser();
-    void startNewRow();
-    void refuseEmptyNumber();
-    void refuseDuplicateNumber();
-    bool numberTaken(const QString &number) const;
-    QString currentNumber() const;
     int column(const char *field) const;
     int selectedColumn() const;
 
-    bool Editing = false;
+    MasterEditor *m_editor;
     bool m_shown = false;
 };
 

@@ -478,7 +478,6 @@ void TEMPLF::refreshRecordPage()
     } else if (ds.state() == Dataset::State::Inactive) {
         DBCBlood->setCurrentText(QString());
     }
-    editState().InsertPending = false;
 }
 
 void TEMPLF::showStateText()
@@ -551,7 +550,6 @@ void TEMPLF::move(void (Dataset::*step)())
     PostOrCancel();
     editState().InsertingFlag = false;
     m_newMark = false;
-    editState().InsertPending = true;
     (qy().*step)();
     DaM1->ResetEditState();
     refreshRecordPage();
@@ -584,7 +582,6 @@ void TEMPLF::PostOrCancel()
     if (!commitBindings())
         throw SilentAbort();
     try {
-        editState().InsertPending = true;
         service().postOrCancel(details());
     } catch (const PayerService::DateRefused &e) {
         DateEdit *edit = e.field() == PayerService::DateField::Birthday ? MEditBirthday
@@ -601,7 +598,6 @@ void TEMPLF::SBtnInsertClick()
     ReloadAll();
     editState().InsertingFlag = false;
     m_newMark = false;
-    editState().InsertPending = true;
     qy().insert();
     DBE_BUSNO->setEnabled(true);
     DBE_BUSNO->setFocus();
@@ -638,7 +634,6 @@ void TEMPLF::SBtnEditClick()
     if (qy().isEmpty())
         return;
     PostOrCancel();
-    editState().InsertPending = true;
     service().startChange();
     UpdateButtons();
     DBE_Busnm->setFocus();
@@ -669,7 +664,6 @@ void TEMPLF::SBtnCancelClick()
         const bool inserting = qy().state() == Dataset::State::Insert;
         if (!MessageBox::confirm(uiText(inserting ? Txt::AskDiscardInsert : Txt::AskDiscardEdit)))
             return;
-        editState().InsertPending = true;
         service().cancel();
     }
     editState().InsertingFlag = false;

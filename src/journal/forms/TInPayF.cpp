@@ -316,7 +316,6 @@ void TInPayF::SBtnInsertClick()
 {
     DaM1->ResetEditState();
     editState().InsertingFlag = false;
-    editState().InsertPending = true;
     DBGInPay->setFocus();
     journal().append();
     m_editing = true;

@@ -385,8 +385,6 @@ void TInpayAF::SBtnCloseClick()
 void TInpayAF::cancelEntry()
 {
     Dataset &ds = journal();
-    if (!editState().InsertingFlag)
-        editState().InsertPending = true;
     if (ds.isActive() && ds.isEditing())
         ds.cancel();
     endEntry();

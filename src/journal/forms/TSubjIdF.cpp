@@ -2,13 +2,13 @@
 
 #include "platform/ui/TDBGrid.h"
 #include "core/forms/CashGB.h"
+#include "core/forms/MasterEditor.h"
 #include "core/ProgramSettings.h"
 #include "core/TDaM1.h"
 #include "core/UiTexts.h"
 #include "journal/JournalService.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/InputMethod.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/TextWidth.h"
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/GridCellEditor.h"
@@ -85,6 +85,29 @@ TSubjIdF::TSubjIdF(QWidget *parent) : QWidget(parent)
     connect(SBtnCancel, &QToolButton::clicked, this, guard([this] { SBtnCancelClick(); }));
     connect(SBtnClose, &QToolButton::clicked, this, [this] { FieldConventions::closeForm(this); });
 
+    MasterEditor::Config config;
+    config.table = &ds();
+    config.codeField = CodeField;
+    config.codeTaken = [](const QString &code) { return JournalService(*DaM1).subjectCodeTaken(code); };
+    // A subject's code stays once stored, and a new name reaches no other table: a rename carries nothing.
+    config.save = [](bool inserting) { return JournalService(*DaM1).saveSubject(inserting); };
+    config.remove = [] { JournalService(*DaM1).deleteSubject(); };
+    MasterEditor::Grid grid;
+    grid.view = DBGSubjid;
+    grid.selectCodeColumn = [this] { selectColumn(CodeColumn); };
+    grid.selectNameColumn = [this] {
+        selectColumn(NameColumn);
+        ActivateImeByName(Settings.ImeName);
+    };
+    grid.openEditor = [this] { openEditor(); };
+    grid.closeEditor = [this] { closeEditor(); };
+    grid.commitEditor = [this] {
+        commitEditor();
+        return true;
+    };
+    m_editor = new MasterEditor(this, std::move(config), std::move(grid),
+                                {SBtnInsert, SBtnDelete, SBtnEdit, SBtnPost, SBtnCancel});
+
     connect(&ds(), &Dataset::resetDone, this, [this] { UpdateButtons(); });
     connect(&ds(), &Dataset::rowRemoved, this, [this] { UpdateButtons(); });
     connect(&ds(), &Dataset::rowInserted, this, [this] { UpdateButtons(); });
@@ -102,31 +125,16 @@ int TSubjIdF::currentColumn() const
 
 QWidget *TSubjIdF::cellEditor() const { return currentCellEditor(DBGSubjid); }
 
-QString TSubjIdF::typedCode() const
-{
-    if (ds().currentRow() < 0)
-        return {};
-    return ds().fieldByName(CodeField).asString().trimmed();
-}
+bool TSubjIdF::isEditing() const { return m_editor->editing(); }
 
-void TSubjIdF::UpdateButtons()
-{
-    const bool browsing = ds().state() == Dataset::State::Browse;
-    SBtnInsert->setEnabled(!Editing);
-    const bool rowTools = browsing && !Editing && !ds().isEmpty();
-    SBtnDelete->setEnabled(rowTools);
-    SBtnEdit->setEnabled(rowTools);
-    SBtnPost->setEnabled(Editing);
-    SBtnCancel->setEnabled(Editing);
-    DBGSubjid->setSelectionBehavior(Editing ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
-}
+void TSubjIdF::UpdateButtons() { m_editor->updateButtons(); }
 
 // --- cell editor ------------------------------------------------------------------------------
 
 void TSubjIdF::openEditor()
 {
     const QModelIndex i = DBGSubjid->currentIndex();
-    if (!Editing || !i.isValid())
+    if (!isEditing() || !i.isValid())
         return;
     if (!DBGSubjid->isPersistentEditorOpen(i))
         DBGSubjid->openPersistentEditor(i);
@@ -172,7 +180,7 @@ void TSubjIdF::DBGSubjIdColEnter()
 {
     if (currentColumn() == NameColumn) {
         ActivateImeByName(Settings.ImeName);
-    } else if (Editing && !editState().InsertingFlag) {
+    } else if (m_editor->storedCodeLocked()) {
         // A stored code is not changed through the grid.
         selectColumn(NameColumn);
         ActivateImeByName(Settings.ImeName);
@@ -182,145 +190,26 @@ void TSubjIdF::DBGSubjIdColEnter()
 void TSubjIdF::DBGSubjIdColExit(int column)
 {
     if (column == CodeColumn) {
-        if (!editState().InsertingFlag)
-            return;
-        const QString code = typedCode();
-        if (code.isEmpty()) {
-            selectColumn(CodeColumn);
-            openEditor();
-            MessageBox::warning(uiText(Txt::NumberRequired), QString(), QMessageBox::Yes);
-            throw SilentAbort();
-        }
-        if (codeTaken(code)) {
-            MessageBox::warning(uiText(Txt::DuplicateNumber), QString(), QMessageBox::Ok);
-            closeEditor();
-            ds().cancel();
-            SBtnInsertClick();
-            throw SilentAbort();
-        }
+        m_editor->checkNewCode();
         return;
     }
     // Leaving the name column ends the row.
-    const bool inserting = editState().InsertingFlag;
-    if (SBtnPost->isEnabled())
-        SBtnPostClick();
-    DBGSubjid->setFocus();
-    if (inserting) {
-        SBtnInsertClick();
+    if (m_editor->postAndGoOn())
         throw SilentAbort(); // the new placeholder already stands at the code column
-    }
     ActivateImeByName(QString());
 }
-
-bool TSubjIdF::codeTaken(const QString &code) const { return JournalService(*DaM1).subjectCodeTaken(code); }
 
 // --- buttons ----------------------------------------------------------------------------------
 
-void TSubjIdF::SBtnInsertClick()
-{
-    closeEditor();
-    DaM1->ResetEditState();
-    editState().InsertingFlag = false;
-    editState().InsertPending = true;
-    // The placeholder: blank rows are removed and the new one stored at once with an empty code.
-    ds().append();
-    ds().post();
-    Editing = true;
-    editState().InsertingFlag = true;
-    UpdateButtons();
-    ds().edit();
-    selectColumn(CodeColumn);
-    DBGSubjid->setFocus();
-    openEditor();
-}
+void TSubjIdF::SBtnInsertClick() { m_editor->insert(); }
 
-void TSubjIdF::SBtnEditClick()
-{
-    editState().InsertingFlag = false;
-    if (ds().isEmpty())
-        return;
-    selectColumn(CodeColumn);
-    ds().edit();
-    DBGSubjid->setFocus();
-    Editing = true;
-    UpdateButtons();
-    selectColumn(NameColumn);
-    ActivateImeByName(Settings.ImeName);
-    openEditor();
-}
+void TSubjIdF::SBtnEditClick() { m_editor->edit(); }
 
-void TSubjIdF::PostOrCancel()
-{
-    commitEditor();
-    try {
-        if (JournalService(*DaM1).saveSubject(editState().InsertingFlag) == TDaM1::RowSave::CodeTaken) {
-            MessageBox::warning(uiText(Txt::DuplicateNumber), QString(), QMessageBox::Ok);
-            selectColumn(CodeColumn);
-            openEditor();
-            throw SilentAbort();
-        }
-    } catch (const AppError &e) {
-        // The row stays open with what was typed, so the user can put it right or cancel it.
-        MessageBox::show(e);
-        openEditor();
-        throw SilentAbort();
-    }
-}
+void TSubjIdF::SBtnPostClick() { m_editor->post(); }
 
-void TSubjIdF::SBtnPostClick()
-{
-    PostOrCancel();
-    closeEditor();
-    if (ds().state() == Dataset::State::Browse && !ds().isEmpty() && typedCode().isEmpty())
-        deleteRow(false);
-    editState().InsertingFlag = false;
-    Editing = false;
-    UpdateButtons();
-    DaM1->ResetEditState();
-    ActivateImeByName(QString());
-}
+void TSubjIdF::SBtnCancelClick() { m_editor->cancel(); }
 
-void TSubjIdF::SBtnCancelClick()
-{
-    commitEditor();
-    if (editState().InsertingFlag) {
-        deleteRow(true);
-    } else {
-        const bool inserting = ds().state() == Dataset::State::Insert;
-        if (!MessageBox::confirm(uiText(inserting ? Txt::AskDiscardInsert : Txt::AskDiscardEdit))) {
-            UpdateButtons();
-            openEditor();
-            return;
-        }
-        editState().InsertPending = true;
-        if (ds().isEditing())
-            ds().cancel();
-    }
-    closeEditor();
-    editState().InsertingFlag = false;
-    Editing = false;
-    UpdateButtons();
-}
-
-void TSubjIdF::SBtnDeleteClick() { deleteRow(true); }
-
-void TSubjIdF::deleteRow(bool ask)
-{
-    if (ask && !typedCode().isEmpty()) {
-        if (!ConfirmDelete(uiTextShown(editState().InsertingFlag ? Txt::AskDiscardInsert : Txt::AskDelete), this)) {
-            openEditor();
-            throw SilentAbort();
-        }
-    }
-    if (ds().isEmpty())
-        return;
-    closeEditor();
-    // What was typed goes with the row; deleting from browse state keeps the grid from posting it
-    // while the row is being taken away.
-    if (ds().isEditing())
-        ds().cancel();
-    JournalService(*DaM1).deleteSubject();
-}
+void TSubjIdF::SBtnDeleteClick() { m_editor->remove(true); }
 
 // --- keys and mouse ---------------------------------------------------------------------------
 
@@ -358,13 +247,13 @@ bool TSubjIdF::DBGSubjIdKeyDown(QKeyEvent *key)
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        return editState().InsertingFlag || Editing;
+        return editState().InsertingFlag || isEditing();
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         // Columns change through Enter only, so that leaving one is always checked.
-        return Editing && !cellEditor();
+        return isEditing() && !cellEditor();
     default:
         return false;
     }
@@ -403,13 +292,11 @@ bool TSubjIdF::eventFilter(QObject *watched, QEvent *event)
 
 void TSubjIdF::closeEvent(QCloseEvent *event)
 {
-    if (SBtnCancel->isEnabled()) {
-        // An open row is dealt with first; the window stays whatever the answer.
-        guarded([this] { SBtnCancelClick(); });
+    // An open row is dealt with first; the window stays whatever the answer.
+    if (!m_editor->mayClose()) {
         event->ignore();
         return;
     }
-    DaM1->ResetEditState();
     event->accept();
 }
 

@@ -4,6 +4,7 @@
 
 class Dataset;
 class DatasetModel;
+class MasterEditor;
 class QKeyEvent;
 class QToolButton;
 class TSubjIdDBGrid;
@@ -25,7 +26,7 @@ public:
     QToolButton *SBtnClose;
 
     // An in-grid insert or edit is in progress.
-    bool isEditing() const { return Editing; }
+    bool isEditing() const;
     // The editor open in the current cell, if any.
     QWidget *cellEditor() const;
 
@@ -47,7 +48,6 @@ protected:
 private:
     Dataset &ds() const;
     int currentColumn() const;
-    QString typedCode() const;
 
     // Moves the selection to another column as the user does: the column left is checked first (a
     // refusal throws SilentAbort and the move stops), then the new one is entered.
@@ -60,13 +60,8 @@ private:
     void closeEditor();
     void commitEditor();
 
-    void PostOrCancel();
-    // The current row is deleted; `ask` asks first when it has a code.
-    void deleteRow(bool ask);
-    bool codeTaken(const QString &code) const;
-
     DatasetModel *DSSubjid;
-    bool Editing = false;
+    MasterEditor *m_editor;
 };
 
 extern QPointer<TSubjIdF> SubjIdF;

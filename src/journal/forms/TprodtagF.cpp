@@ -4,6 +4,7 @@
 #include "core/TDaM1.h"
 #include "core/UiTexts.h"
 #include "core/forms/CashGB.h"
+#include "core/forms/MasterEditor.h"
 #include "journal/TagList.h"
 #include "journal/TagService.h"
 #include "platform/TextWidth.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/GridCellEditor.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/InputMethod.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/TDBGrid.h"
 
 #include <QCloseEvent>
@@ -107,6 +107,45 @@ TprodtagF::TprodtagF(QWidget *parent)
     connect(SBtnCancel, &QToolButton::clicked, this, guard([this] { SBtnCancelClick(); }));
     connect(SBtnCLOSE, &QToolButton::clicked, this, [this] { close(); });
 
+    MasterEditor::Config config;
+    config.table = &ds();
+    config.codeField = NameField;
+    // The save checks the name: a tag keeps its own name through a rename.
+    config.save = [this](bool) {
+        const QString name = typedName();
+        TagService::Save saved = TagService::Save::Saved;
+        busy([&] { saved = m_service->saveTag(name); });
+        return saved == TagService::Save::NameTaken ? TDaM1::RowSave::CodeTaken
+             : saved == TagService::Save::Dropped   ? TDaM1::RowSave::Dropped
+                                                     : TDaM1::RowSave::Saved;
+    };
+    config.remove = [this] { busy([this] { m_service->deleteTag(); }); };
+    // Tags are named in the journal's lists: the save carries a rename from the name the edit began with.
+    config.renamedFrom = &editState().OldTagName;
+    config.busy = [this] { return m_busy; };
+    // The name is checked as typed, before it reaches the row.
+    config.commitBeforeSave = false;
+    // A new tag's typed name is not in its row at a cancel: the placeholder goes without a question.
+    config.askBeforeDroppingNewRow = false;
+    // Refused or failed, the save reports it; a failure rolled back to what is stored ends the edit.
+    config.failedSave = MasterEditor::FailedSave::EndEditWhenRowClosed;
+    // Only a placeholder the save itself dropped is deleted after it.
+    config.dropBlankRowAfterSave = false;
+    // The delete walks the journal's lists.
+    config.deleteNotice = Txt::DeleteTakesAWhile;
+    config.resetAfterDelete = true;
+    config.closeAfterCancel = true;
+    MasterEditor::Grid grid;
+    grid.view = DBGprodtag;
+    grid.openEditor = [this] { openEditor(); };
+    grid.closeEditor = [this] { closeEditor(); };
+    grid.commitEditor = [this] {
+        commitEditor();
+        return true;
+    };
+    m_editor = new MasterEditor(this, std::move(config), std::move(grid),
+                                {SBtnInsert, SBtnDelete, SBtnEdit, SBtnpost, SBtnCancel});
+
     connect(&ds(), &Dataset::resetDone, this, [this] { UpdateButtons(); });
     connect(&ds(), &Dataset::rowRemoved, this, [this] { UpdateButtons(); });
     connect(&ds(), &Dataset::rowInserted, this, [this] { UpdateButtons(); });
@@ -128,17 +167,9 @@ QString TprodtagF::typedName() const
 
 QWidget *TprodtagF::cellEditor() const { return currentCellEditor(DBGprodtag); }
 
-void TprodtagF::UpdateButtons()
-{
-    const bool browsing = ds().state() == Dataset::State::Browse;
-    SBtnInsert->setEnabled(!Editing && !m_busy);
-    const bool rowTools = browsing && !Editing && !m_busy && !ds().isEmpty();
-    SBtnDelete->setEnabled(rowTools);
-    SBtnEdit->setEnabled(rowTools);
-    SBtnpost->setEnabled(Editing && !m_busy);
-    SBtnCancel->setEnabled(Editing && !m_busy);
-    DBGprodtag->setSelectionBehavior(Editing ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
-}
+bool TprodtagF::isEditing() const { return m_editor->editing(); }
+
+void TprodtagF::UpdateButtons() { m_editor->updateButtons(); }
 
 void TprodtagF::showProgress(qint64 done, qint64 total)
 {
@@ -172,7 +203,7 @@ void TprodtagF::busy(F &&work)
 
 void TprodtagF::openEditor()
 {
-    if (!Editing || DSprodtag->rowCount() == 0)
+    if (!isEditing() || DSprodtag->rowCount() == 0)
         return;
     const QModelIndex i = DSprodtag->index(std::max(ds().currentRow(), 0), 0);
     DBGprodtag->setCurrentIndex(i);
@@ -197,110 +228,15 @@ void TprodtagF::closeEditor() { closeCellEditors(DBGprodtag); }
 
 // --- buttons ----------------------------------------------------------------------------------
 
-void TprodtagF::SBtnInsertClick()
-{
-    closeEditor();
-    DaM1->ResetEditState();
-    editState().InsertingFlag = false;
-    editState().OldTagName.clear();
-    // The placeholder: blank rows are removed and the new one stored at once with an empty name.
-    ds().append();
-    ds().post();
-    Editing = true;
-    editState().InsertingFlag = true;
-    UpdateButtons();
-    ds().edit();
-    DBGprodtag->setFocus();
-    openEditor();
-}
+void TprodtagF::SBtnInsertClick() { m_editor->insert(); }
 
-void TprodtagF::SBtnEditClick()
-{
-    editState().InsertingFlag = false;
-    if (ds().isEmpty())
-        return;
-    ds().edit();
-    DBGprodtag->setFocus();
-    Editing = true;
-    UpdateButtons();
-    openEditor();
-}
+void TprodtagF::SBtnEditClick() { m_editor->edit(); }
 
-void TprodtagF::SBtnpostClick()
-{
-    const QString name = typedName();
-    TagService::Save saved = TagService::Save::Saved;
-    try {
-        busy([&] { saved = m_service->saveTag(name); });
-    } catch (const AppError &e) {
-        MessageBox::show(e);
-        if (ds().isEditing()) {
-            // Refused: the row stays open with what was typed, to be put right or cancelled.
-            openEditor();
-            throw SilentAbort();
-        }
-        // Failed and rolled back: the grid shows what is stored, and the edit is over.
-    }
-    if (saved == TagService::Save::NameTaken) {
-        MessageBox::warning(uiText(Txt::DuplicateNumber), QString(), QMessageBox::Ok);
-        openEditor();
-        throw SilentAbort();
-    }
-    closeEditor();
-    if (saved == TagService::Save::Dropped)
-        deleteRow(false);
-    editState().InsertingFlag = false;
-    Editing = false;
-    UpdateButtons();
-    DaM1->ResetEditState();
-    ProgressBar1->setValue(0);
-    ActivateImeByName(QString());
-}
+void TprodtagF::SBtnpostClick() { m_editor->post(); }
 
-void TprodtagF::SBtnCancelClick()
-{
-    commitEditor();
-    if (editState().InsertingFlag) {
-        deleteRow(false);
-    } else {
-        const bool inserting = ds().state() == Dataset::State::Insert;
-        if (!MessageBox::confirm(uiText(inserting ? Txt::AskDiscardInsert : Txt::AskDiscardEdit))) {
-            UpdateButtons();
-            openEditor();
-            return;
-        }
-        if (ds().isEditing())
-            ds().cancel();
-    }
-    closeEditor();
-    editState().InsertingFlag = false;
-    Editing = false;
-    UpdateButtons();
-    ActivateImeByName(QString());
-}
+void TprodtagF::SBtnCancelClick() { m_editor->cancel(); }
 
-void TprodtagF::SBtnDeleteClick() { deleteRow(true); }
-
-void TprodtagF::deleteRow(bool ask)
-{
-    if (ds().isEmpty())
-        return;
-    if (ask && !typedName().trimmed().isEmpty()) {
-        const QString question = editState().InsertingFlag
-            ? uiTextShown(Txt::AskDiscardInsert)
-            : uiTextShown(Txt::DeleteTakesAWhile) + QStringLiteral("..") + uiTextShown(Txt::AskDelete);
-        if (!ConfirmDelete(question, this)) {
-            openEditor();
-            throw SilentAbort();
-        }
-    }
-    closeEditor();
-    // What was typed goes with the row.
-    if (ds().isEditing())
-        ds().cancel();
-    busy([this] { m_service->deleteTag(); });
-    DaM1->ResetEditState();
-}
+void TprodtagF::SBtnDeleteClick() { m_editor->remove(true); }
 
 // --- keys and mouse ---------------------------------------------------------------------------
 
@@ -333,13 +269,8 @@ bool TprodtagF::DBGprodtagKeyDown(QKeyEvent *key)
                 SBtnEditClick();
                 return;
             }
-            if (!SBtnpost->isEnabled())
-                return;
-            const bool inserting = editState().InsertingFlag;
-            SBtnpostClick();
-            DBGprodtag->setFocus();
-            if (inserting)
-                SBtnInsertClick(); // tags are typed one after another
+            if (SBtnpost->isEnabled())
+                m_editor->postAndGoOn();
         });
         return true;
     case Qt::Key_Escape:
@@ -350,7 +281,7 @@ bool TprodtagF::DBGprodtagKeyDown(QKeyEvent *key)
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        return Editing;
+        return isEditing();
     default:
         return false;
     }
@@ -386,7 +317,7 @@ bool TprodtagF::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         // A click while editing brings the row back into edit when something took it out.
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && Editing && !m_busy
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && isEditing() && !m_busy
             && ds().state() == Dataset::State::Browse)
             guarded([this] { ds().edit(); });
     }
@@ -413,18 +344,10 @@ void TprodtagF::reject() { close(); }
 
 void TprodtagF::closeEvent(QCloseEvent *event)
 {
-    if (m_busy) {
+    if (!m_editor->mayClose()) {
         event->ignore();
         return;
     }
-    if (SBtnCancel->isEnabled()) {
-        guarded([this] { SBtnCancelClick(); });
-        if (SBtnCancel->isEnabled()) {
-            event->ignore();
-            return;
-        }
-    }
-    DaM1->ResetEditState();
     event->accept();
     QDialog::done(QDialog::Rejected);
 }

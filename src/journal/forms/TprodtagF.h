@@ -6,6 +6,7 @@
 
 class Dataset;
 class DatasetModel;
+class MasterEditor;
 class QKeyEvent;
 class QProgressBar;
 class QToolButton;
@@ -31,7 +32,7 @@ public:
     QToolButton *SBtnCLOSE;
     QProgressBar *ProgressBar1;
 
-    bool isEditing() const { return Editing; }
+    bool isEditing() const;
     // A rename or delete is running.
     bool isBusy() const { return m_busy; }
     QWidget *cellEditor() const;
@@ -65,11 +66,10 @@ private:
     void openEditor();
     void closeEditor();
     void commitEditor();
-    void deleteRow(bool ask);
 
     DatasetModel *DSprodtag;
     std::unique_ptr<TagService> m_service;
-    bool Editing = false;
+    MasterEditor *m_editor;
     bool m_busy = false;
 };
 

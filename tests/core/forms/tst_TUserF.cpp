@@ -224,7 +224,7 @@ private slots:
         u.select("ZZ");
         u.key(Qt::Key_D, Qt::AltModifier);
         QCOMPARE(u.rows("user_number"), QStringList{"VOSK"});
-        QVERIFY(!DaM1->edit.InTransaction);
+        QVERIFY(!DaM1->DB1.inTransaction());
     }
 
     void closingWhileEditingOnlyCancels_data()

@@ -183,7 +183,7 @@ private slots:
         }
         QCOMPARE(j.balances(), after);
         QCOMPARE(w.EdTot->text().trimmed(), balance);
-        QVERIFY(!DaM1->edit.InTransaction);
+        QVERIFY(!DaM1->DB1.inTransaction());
         QCOMPARE(j.dm->QyInPay.recordCount(), after.size());
     }
 
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(w.EdTot->text().trimmed(), balance);
         QVERIFY(!upinpayF);
         QCOMPARE(j.dm->QyInPay.currentRow(), 1);
-        QVERIFY(!DaM1->edit.InTransaction);
+        QVERIFY(!DaM1->DB1.inTransaction());
     }
 
     void optionalColumnsFollowTheCheckList()

@@ -191,7 +191,7 @@ private slots:
         QVERIFY(InPayF->SBtnInsert->isEnabled() && InPayF->SBtnEdit->isEnabled());
         QCOMPARE(j.balanceShown(), earlierMno.isEmpty() ? QString("1,250.50") : QString("1,290.50"));
         QVERIFY(!DaM1->edit.EditOwner);
-        QVERIFY(!DaM1->edit.InTransaction);
+        QVERIFY(!DaM1->DB1.inTransaction());
     }
 
     void fieldsNeedTheSubjectAndOneAmount()
@@ -379,7 +379,7 @@ private slots:
         QCOMPARE(j.pay().state(), Dataset::State::Browse);
         QVERIFY(!DaM1->edit.InsertingFlag && !j.editing());
         QVERIFY(InPayF->SBtnInsert->isEnabled());
-        QVERIFY(!DaM1->edit.InTransaction);
+        QVERIFY(!DaM1->DB1.inTransaction());
     }
 
     // Esc and the window frame leave the entry alone; a reject from code has decided and drops it unasked.
@@ -530,7 +530,7 @@ private slots:
             : QStringList({"202403010001|100|100", "202403020001|30|130", "202403050001|150|280"});
         QCOMPARE(j.rows("mno, imoney, amoney"), expected);
         QCOMPARE(j.rows("remark").contains("boom"), true);
-        QVERIFY(!DaM1->edit.InTransaction);
+        QVERIFY(!DaM1->DB1.inTransaction());
     }
 };
 

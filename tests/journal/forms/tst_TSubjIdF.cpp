@@ -95,6 +95,24 @@ private slots:
         QVERIFY(!s.f.dm().DB1.inTransaction());
     }
 
+    void escOnANewRowWithItsCodeTypedAsksFirst()
+    {
+        Subjects s;
+        s.key(Qt::Key_A, Qt::AltModifier);
+        s.type("e5");
+        s.f.boxes.answer(QMessageBox::No);
+        s.key(Qt::Key_Escape);
+        QCOMPARE(s.f.boxes.texts(), QStringList({QString::fromUtf8("確定要 放棄【新增】嗎?")}));
+        // No: the row stays with what was typed.
+        QVERIFY(s.w->isEditing());
+        QCOMPARE(s.f.dm().QySubjId.fieldByName("subjno").asString(), QStringLiteral("E5"));
+        s.f.boxes.answer(QMessageBox::Yes);
+        s.key(Qt::Key_Escape);
+        QVERIFY(!s.w->isEditing());
+        QCOMPARE(s.stored().size(), 2);
+        QVERIFY(!s.f.dm().DB1.inTransaction());
+    }
+
     void codeRefusedOnLeavingItsColumn_data()
     {
         QTest::addColumn<QString>("code");

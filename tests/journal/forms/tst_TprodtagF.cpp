@@ -45,7 +45,7 @@ struct Master {
         ShowTagForm();
         QVERIFY(!prodtagF);
     }
-    bool transactionOpen() { return f.dm().edit.InTransaction || db().inTransaction(); }
+    bool transactionOpen() { return db().inTransaction(); }
 
     DataModuleFixture f;
     QWidget frame;
@@ -86,6 +86,20 @@ private slots:
         });
         QCOMPARE(m.names(), QStringList({"A", "B", "AB", "C", "XYZ", QString::fromUtf8("食物")}));
         QVERIFY(m.f.boxes.boxes().isEmpty());
+        QVERIFY(!m.transactionOpen());
+    }
+
+    void escOnANewTagWithItsNameTypedAsksNothing()
+    {
+        Master m;
+        m.run([](TprodtagF *w) {
+            key(w, Qt::Key_A, Qt::AltModifier);
+            type(w, "q");
+            key(w, Qt::Key_Escape);
+            QVERIFY(!w->isEditing());
+        });
+        QVERIFY(m.f.boxes.boxes().isEmpty());
+        QCOMPARE(m.names(), QStringList({"A", "B", "AB", "C"}));
         QVERIFY(!m.transactionOpen());
     }
 

@@ -1,0 +1,224 @@
+#include "MasterEditor.h"
+
+#include "core/UiTexts.h"
+#include "core/forms/CashGB.h"
+#include "platform/Errors.h"
+#include "platform/ui/Guarded.h"
+#include "platform/ui/InputMethod.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+
+namespace {
+EditState &editState() { return DaM1->edit; }
+} // namespace
+
+MasterEditor::MasterEditor(QWidget *window, Config config, Grid grid, Buttons buttons)
+    : QObject(window), m_window(window), m_config(std::move(config)), m_grid(std::move(grid)), m_buttons(buttons)
+{
+}
+
+void MasterEditor::run(const std::function<void()> &step)
+{
+    if (step)
+        step();
+}
+
+QString MasterEditor::code() const
+{
+    const Dataset &ds = table();
+    return ds.currentRow() < 0 ? QString() : ds.fieldByName(m_config.codeField).asString().trimmed();
+}
+
+bool MasterEditor::storedCodeLocked() const { return m_editing && !editState().InsertingFlag; }
+
+void MasterEditor::updateButtons()
+{
+    const Dataset &ds = table();
+    const bool busy = m_config.busy && m_config.busy();
+    const bool rowTools = ds.isActive() && !ds.isEmpty() && !m_editing && !busy
+        && (!m_config.rowToolsOnlyWhileBrowsing || ds.state() == Dataset::State::Browse);
+    m_buttons.insert->setEnabled(!m_editing && !busy);
+    m_buttons.remove->setEnabled(rowTools);
+    m_buttons.edit->setEnabled(rowTools);
+    m_buttons.post->setEnabled(m_editing && !busy);
+    m_buttons.cancel->setEnabled(m_editing && !busy);
+    m_grid.view->setSelectionBehavior(m_editing ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    run(m_grid.onButtons);
+}
+
+void MasterEditor::insert()
+{
+    run(m_grid.closeEditor);
+    DaM1->ResetEditState();
+    editState().InsertingFlag = false;
+    if (m_config.renamedFrom)
+        m_config.renamedFrom->clear();
+    // The placeholder: the data module removes earlier blank rows and stores the new one at once.
+    table().append();
+    table().post();
+    m_editing = true;
+    editState().InsertingFlag = true;
+    updateButtons();
+    table().edit();
+    run(m_grid.selectCodeColumn);
+    m_grid.view->setFocus();
+    run(m_grid.openEditor);
+}
+
+void MasterEditor::edit()
+{
+    editState().InsertingFlag = false;
+    if (table().isEmpty())
+        return;
+    run(m_grid.selectCodeColumn);
+    table().edit();
+    m_grid.view->setFocus();
+    m_editing = true;
+    updateButtons();
+    run(m_grid.selectNameColumn);
+    run(m_grid.openEditor);
+}
+
+void MasterEditor::endEdit()
+{
+    editState().InsertingFlag = false;
+    m_editing = false;
+    updateButtons();
+}
+
+void MasterEditor::post()
+{
+    if (m_config.commitBeforeSave && m_grid.commitEditor && !m_grid.commitEditor())
+        return;
+    TDaM1::RowSave saved = TDaM1::RowSave::Saved;
+    try {
+        saved = m_config.save(editState().InsertingFlag);
+    } catch (const AppError &e) {
+        MessageBox::show(e);
+        if (m_config.failedSave == FailedSave::KeepEditing || table().isEditing()) {
+            // The row stays open with what was typed, to be put right or cancelled.
+            run(m_grid.openEditor);
+            throw SilentAbort();
+        }
+        // Failed and rolled back: the grid shows what is stored, and the edit is over.
+    }
+    if (saved == TDaM1::RowSave::CodeTaken) {
+        if (m_config.takenCodeAtSave == TakenCodeAtSave::StartAfresh)
+            refuseTakenCode();
+        MessageBox::warning(uiText(Txt::DuplicateNumber), QString(), QMessageBox::Ok);
+        run(m_grid.selectCodeColumn);
+        run(m_grid.openEditor);
+        throw SilentAbort();
+    }
+    run(m_grid.closeEditor);
+    const bool blank = m_config.dropBlankRowAfterSave && table().state() == Dataset::State::Browse && code().isEmpty();
+    if (saved == TDaM1::RowSave::Dropped || blank)
+        remove(false);
+    endEdit();
+    DaM1->ResetEditState();
+    ActivateImeByName(QString());
+}
+
+void MasterEditor::cancel()
+{
+    if (m_config.commitBeforeCancel) {
+        if (table().isEditing() && m_grid.commitEditor)
+            m_grid.commitEditor();
+    } else {
+        run(m_grid.closeEditor);
+    }
+    if (editState().InsertingFlag) {
+        remove(m_config.askBeforeDroppingNewRow);
+    } else {
+        const bool inserting = table().state() == Dataset::State::Insert;
+        if (!MessageBox::confirm(uiText(inserting ? Txt::AskDiscardInsert : Txt::AskDiscardEdit))) {
+            updateButtons();
+            run(m_grid.openEditor);
+            return;
+        }
+        if (table().isEditing())
+            table().cancel();
+    }
+    run(m_grid.closeEditor);
+    endEdit();
+    ActivateImeByName(QString());
+}
+
+void MasterEditor::remove(bool ask)
+{
+    if (ask && !code().isEmpty()) {
+        QString question = uiTextShown(editState().InsertingFlag ? Txt::AskDiscardInsert : Txt::AskDelete);
+        if (m_config.deleteNotice && !editState().InsertingFlag)
+            question = uiTextShown(m_config.deleteNotice) + QStringLiteral("..") + question;
+        if (!ConfirmDelete(question, m_window)) {
+            run(m_grid.openEditor);
+            throw SilentAbort();
+        }
+    }
+    if (table().isEmpty())
+        return;
+    run(m_grid.closeEditor);
+    // What was typed goes with the row; deleting from browse state keeps the grid from posting it
+    // while the row is being taken away.
+    if (table().isEditing())
+        table().cancel();
+    m_config.remove();
+    if (m_config.resetAfterDelete)
+        DaM1->ResetEditState();
+}
+
+bool MasterEditor::postAndGoOn()
+{
+    const bool inserting = editState().InsertingFlag;
+    if (m_editing)
+        post();
+    m_grid.view->setFocus();
+    // Rows are typed one after another.
+    if (inserting)
+        insert();
+    return inserting;
+}
+
+void MasterEditor::checkNewCode()
+{
+    if (!editState().InsertingFlag)
+        return;
+    const QString typed = code();
+    if (typed.isEmpty())
+        refuseEmptyCode();
+    if (m_config.codeTaken && m_config.codeTaken(typed))
+        refuseTakenCode();
+}
+
+void MasterEditor::refuseEmptyCode()
+{
+    run(m_grid.selectCodeColumn);
+    run(m_grid.openEditor);
+    MessageBox::warning(uiText(Txt::NumberRequired), QString(), QMessageBox::Yes);
+    throw SilentAbort();
+}
+
+void MasterEditor::refuseTakenCode()
+{
+    MessageBox::warning(uiText(Txt::DuplicateNumber), QString(), QMessageBox::Ok);
+    run(m_grid.closeEditor);
+    table().cancel();
+    insert();
+    throw SilentAbort();
+}
+
+bool MasterEditor::mayClose()
+{
+    if (m_config.busy && m_config.busy())
+        return false;
+    if (m_editing) {
+        // An open row is dealt with first.
+        guarded([this] { cancel(); });
+        if (!m_config.closeAfterCancel || m_editing)
+            return false;
+    }
+    DaM1->ResetEditState();
+    return true;
+}
