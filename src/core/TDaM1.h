@@ -108,6 +108,11 @@ public:
     void QyUserbusnoValidate(Field &field, const QVariant &proposed);
     // True when `table` has a row whose `column` equals `value` exactly (names from the program only).
     bool RecordExists(const QString &table, const QString &column, const QString &value);
+    // The one home of each master-code rule the windows and services share.
+    // A new payer's code: SilentAbort when blank, the "編號不可重複" refusal when a payer holds it.
+    void CheckNewPayerCode(const QString &code);
+    // Whether a subject of that code exists (a blank code never does).
+    bool SubjectExists(const QString &code);
     // True when a row of the dataset's table other than its current one holds `code` in `column`.
     bool CodeTaken(const Dataset &dataset, const QString &column, const QString &code);
 

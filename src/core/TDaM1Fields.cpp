@@ -98,7 +98,7 @@ void TDaM1::QyInPaysubjnoValidate(Field &field, const QVariant &proposed)
     const QString value = textOf(proposed);
     if (value.trimmed().isEmpty())
         return;
-    if (RecordExists(QStringLiteral("subjid"), QStringLiteral("subjno"), CutAtBlank(value)))
+    if (SubjectExists(CutAtBlank(value)))
         return;
     field.setValue(QString());
     throw AppError::refusal(uiText(Txt::InvalidInput));
@@ -111,10 +111,20 @@ void TDaM1::QyEmplbusnoValidate(Field &field, const QVariant &proposed)
     const QString value = textOf(proposed);
     FKeyValue = value;
     FRelocate = true;
-    if (value.trimmed().isEmpty())
+    CheckNewPayerCode(value);
+}
+
+void TDaM1::CheckNewPayerCode(const QString &code)
+{
+    if (code.trimmed().isEmpty())
         throw SilentAbort();
-    if (RecordExists(QStringLiteral("empl"), QStringLiteral("busno"), value))
+    if (RecordExists(QStringLiteral("empl"), QStringLiteral("busno"), code))
         throw AppError::refusal(uiText(Txt::DuplicateNumber), AppError::Button::Yes);
+}
+
+bool TDaM1::SubjectExists(const QString &code)
+{
+    return !code.trimmed().isEmpty() && RecordExists(QStringLiteral("subjid"), QStringLiteral("subjno"), code);
 }
 
 void TDaM1::QyUserbusnoValidate(Field &field, const QVariant &proposed)

@@ -23,7 +23,7 @@ void JournalService::checkEntry(const EntryInput &input)
     if (!date.isValid())
         throw EntryRefused(EntryField::Date, uiText(Txt::DateRequired));
     const QString subject = fieldOf(ds, "subjno").asString().trimmed();
-    if (subject.isEmpty() || !m_dm.RecordExists(QStringLiteral("subjid"), SubjectCode, subject))
+    if (!m_dm.SubjectExists(subject))
         throw EntryRefused(EntryField::Subject, uiText(Txt::InvalidInput));
 }
 

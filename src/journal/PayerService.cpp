@@ -106,11 +106,6 @@ void PayerService::sortBy(const QString &field)
     reopen(body + OrderBy + field, qy().params());
 }
 
-bool PayerService::codeTaken(const QString &code) const
-{
-    return m_dm.RecordExists(QStringLiteral("empl"), CodeField, code);
-}
-
 PayerService::DateRefused::DateRefused(DateField field)
     : AppError(AppError::refusal(uiText(Txt::InvalidDate), AppError::Button::Ok)), m_field(field)
 {
@@ -154,10 +149,7 @@ void PayerService::takeNewCode(const Details &details)
     if (q.state() != Dataset::State::Insert)
         return;
     const QString code = q.fieldByName(CodeField).asString().trimmed();
-    if (code.isEmpty())
-        throw SilentAbort();
-    if (codeTaken(code))
-        throw AppError::refusal(uiText(Txt::DuplicateNumber), AppError::Button::Yes);
+    m_dm.CheckNewPayerCode(code);
     // The new row is stored with its code alone; the details follow as a change of that row.
     postOrCancel(details);
     q.edit();
@@ -182,8 +174,8 @@ void PayerService::postOrCancel(const Details &details)
         cancel();
         return;
     }
-    if (q.state() == Dataset::State::Insert && codeTaken(code))
-        throw AppError::refusal(uiText(Txt::DuplicateNumber), AppError::Button::Yes);
+    if (q.state() == Dataset::State::Insert)
+        m_dm.CheckNewPayerCode(code);
     // Nothing is assigned before every date has passed, so a refusal leaves the row as it was.
     checkDates(details);
     writeDetails(details);

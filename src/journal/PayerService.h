@@ -44,9 +44,6 @@ public:
     void sortBy(const QString &field);
     QString orderField() const;
 
-    // Whether a payer holds the code.
-    bool codeTaken(const QString &code) const;
-
     // The details the record page keeps outside the bound fields: the blood box's text and the three
     // date edits. A date is either empty, or typed (valid or not).
     struct DateInput {
