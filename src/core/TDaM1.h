@@ -126,7 +126,8 @@ private:
     void closePendingEdit(Dataset &dataset, const std::function<void()> &beforeCommit = {});
     void commitPendingEdit(const std::function<void()> &beforeCommit);
     void carryBalance(double delta, double afterIndexs);
-    // The balance of the rows before `indexs`, in whole units of the last decimal place.
+    // The sum of the stored amounts of the rows before `indexs`, exact, in whole units of the finest
+    // stored place.
     qint64 earlierUnits(double indexs);
 
     QString FKeyField;
