@@ -7,7 +7,7 @@
 
 namespace BalanceRule {
 namespace {
-constexpr int MaxDecimals = 3;
+constexpr int MaxDecimals = StoredPlaces;
 
 int places(int decimals) { return std::clamp(decimals, 0, MaxDecimals); }
 double scaleOf(int decimals) { return std::pow(10.0, places(decimals)); }
@@ -33,6 +33,17 @@ qint64 changeUnits(double income, double expense, int decimals)
 double balanceAfter(double before, double income, double expense, int decimals)
 {
     return fromUnits(toUnits(before, decimals) + changeUnits(income, expense, decimals), decimals);
+}
+
+qint64 roundStoredUnits(qint64 storedUnits, int decimals)
+{
+    qint64 step = 1;
+    for (int i = places(decimals); i < StoredPlaces; ++i)
+        step *= 10;
+    const qint64 whole = storedUnits / step, rest = storedUnits % step;
+    if (2 * (rest < 0 ? -rest : rest) >= step)
+        return whole + (storedUnits < 0 ? -1 : 1);
+    return whole;
 }
 
 // Half away from zero, decided as RoundAmount decides it on the decimal text: the product with
@@ -62,6 +73,20 @@ SqlParams sqlParams(int decimals, const QStringList &tags)
     for (const QString &tag : tags) {
         params.insert(QStringLiteral("scale") + tag, scale);
         params.insert(QStringLiteral("nudge") + tag, nudge);
+    }
+    return params;
+}
+
+SqlParams storedSqlParams(const QStringList &tags)
+{
+    // A stored amount times 10^StoredPlaces lies within a few units of the last binary place of its
+    // whole number, far from any half: taking the nearest one needs no nudge, which at this scale
+    // would move amounts of thirteen digits.
+    const double scale = scaleOf(StoredPlaces);
+    SqlParams params{{QStringLiteral("scale"), scale}};
+    for (const QString &tag : tags) {
+        params.insert(QStringLiteral("scale") + tag, scale);
+        params.insert(QStringLiteral("nudge") + tag, 1.0);
     }
     return params;
 }

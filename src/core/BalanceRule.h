@@ -19,6 +19,12 @@ qint64 changeUnits(double income, double expense, int decimals);
 // The balance after a row whose earlier rows' balance is `before`.
 double balanceAfter(double before, double income, double expense, int decimals);
 
+// Amounts are stored with at most this many places, whatever Decimals was when they were typed.
+constexpr int StoredPlaces = 3;
+// A sum of stored amounts, held exactly in whole units of the finest stored place, rounded half
+// away from zero to `decimals` places (in whole units of the last of them).
+qint64 roundStoredUnits(qint64 storedUnits, int decimals);
+
 // The same rule in SQL. Each expression names the parameters that sqlParams(decimals) binds.
 // A rounded amount (or NULL as 0) in whole units; `tag` keeps the parameter names of two uses apart.
 QString unitsSql(const SqlDialect &sql, const QString &column, const QString &tag);
@@ -28,6 +34,9 @@ QString changeUnitsSql(const SqlDialect &sql);
 QString amountSql(const QString &unitsExpression);
 // The parameters of the expressions above for every tag in `tags` (and :scale for amountSql).
 SqlParams sqlParams(int decimals, const QStringList &tags = {QStringLiteral("i"), QStringLiteral("o")});
+// The parameters that make unitsSql count a stored amount as it is, in whole units of the finest
+// stored place: no amount is rounded to fewer places before it is summed.
+SqlParams storedSqlParams(const QStringList &tags = {QStringLiteral("i"), QStringLiteral("o")});
 
 // The balance carried in from before the journal's first row.
 double openingBalance(Database &db);

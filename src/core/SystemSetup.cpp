@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
+
+#include <optional>
 
 namespace SystemSetup {
 namespace {
@@ -54,27 +57,85 @@ void setImeName(IniFile &ini, ProgramSettings &s, const QString &name)
     ini.writeString(QStringLiteral("USER"), QStringLiteral("IME"), name);
 }
 
+namespace {
+// What the basic settings keep in both stores.
+struct Basics {
+    int decimals;
+    int dateValue;
+};
+
+std::optional<Basics> setsysRow(Database &db)
+{
+    QSqlQuery q = db.query(QStringLiteral("select decimals, datevalue from setsys"));
+    if (!q.next())
+        return std::nullopt;
+    return Basics{q.value(0).toInt(), q.value(1).toInt()};
+}
+
+// setsys rewritten to hold exactly one row, in a transaction of its own: joined to one that an edit
+// elsewhere holds open, it would be rolled back with that edit.
+void writeSetsys(Database &db, const Basics &b)
+{
+    if (db.inTransaction())
+        throw AppError(QStringLiteral("另一個視窗有尚未存檔的資料，基本設定無法儲存"));
+    db.beginTransaction();
+    try {
+        db.execute(QStringLiteral("delete from setsys"));
+        db.execute(QStringLiteral("insert into setsys values(:decimals,:datevalue)"),
+                   {{QStringLiteral("decimals"), b.decimals}, {QStringLiteral("datevalue"), b.dateValue}});
+        db.commit();
+    } catch (...) {
+        quietly([&db] { db.rollback(); });
+        throw;
+    }
+}
+
+void writeBasicsToFile(IniFile &ini, const Basics &b)
+{
+    ini.writeInteger(Sys, QStringLiteral("decimals"), b.decimals);
+    ini.writeInteger(Sys, QStringLiteral("DATEVALUE"), b.dateValue);
+}
+
+Basics basicsInFile(const IniFile &ini, const Basics &missing)
+{
+    return {ini.readInteger(Sys, QStringLiteral("decimals"), missing.decimals),
+            ini.readInteger(Sys, QStringLiteral("DATEVALUE"), missing.dateValue)};
+}
+
+void takeBasics(ProgramSettings &s, const Basics &b)
+{
+    s.Decimals = b.decimals;
+    s.DateValue = b.dateValue;
+}
+} // namespace
+
 void saveDecimals(Database &db, IniFile &ini, ProgramSettings &s, int decimals)
 {
     if (decimals < 0 || decimals > MaxDecimals)
         throw AppError::refusal(uiText(Txt::InvalidInput));
-    s.Decimals = decimals;
-    ini.writeInteger(Sys, QStringLiteral("decimals"), decimals);
-    // One statement pair: a failure of the insert must not leave the table empty.
-    const bool own = !db.inTransaction();
-    if (own)
-        db.beginTransaction();
+    const Basics wanted{decimals, s.DateValue};
+    std::optional<Basics> before;
     try {
-        db.execute(QStringLiteral("delete from setsys"));
-        db.execute(QStringLiteral("insert into setsys values(:decimals,:datevalue)"),
-                   {{QStringLiteral("decimals"), s.Decimals}, {QStringLiteral("datevalue"), s.DateValue}});
-        if (own)
-            db.commit();
-    } catch (...) {
-        if (own)
-            db.rollback();
+        before = setsysRow(db);
+        writeSetsys(db, wanted);
+    } catch (const AppError &) {
+        // The table keeps its row, which wins at the next start: the file (whose date style changed
+        // at once) and the variables go back to it. With no row the next start takes the file.
+        const Basics kept = before ? *before : basicsInFile(ini, {s.Decimals, s.DateValue});
+        quietly([&] { writeBasicsToFile(ini, kept); });
+        takeBasics(s, kept);
         throw;
     }
+    try {
+        writeBasicsToFile(ini, wanted);
+    } catch (const AppError &) {
+        // The file keeps what it holds: the table follows it, and so do the variables.
+        const Basics kept = basicsInFile(ini, before ? *before : wanted);
+        quietly([&] { writeSetsys(db, kept); });
+        takeBasics(s, kept);
+        throw;
+    }
+    takeBasics(s, wanted);
 }
 
 QString companyText(const QString &text)

@@ -17,10 +17,12 @@ constexpr int MaxDecimals = 3;
 void setDateValue(IniFile &ini, ProgramSettings &s, int dateValue);
 void setChkNewVer(IniFile &ini, ProgramSettings &s, bool check);
 void setImeName(IniFile &ini, ProgramSettings &s, const QString &name);
-// The decimals into the variable and the file, then setsys rewritten to hold exactly one row with the
-// decimals and the date style (setsys wins over the file at the next start).
+// The decimals stored as the dialog closes: setsys rewritten first, in a transaction of its own
+// (refused while another is open), to hold exactly one row with the decimals and the date style,
+// then the file; the variables take them last. When either store cannot be written the other is put
+// back to agree with it (setsys wins over the file at the next start, so they must not differ), the
+// variables take what both then hold, and the failure is thrown.
 void saveDecimals(Database &db, IniFile &ini, ProgramSettings &s, int decimals);
-
 enum class CompanyField { Name, Address, Phone, Fax };
 // A company text as it is kept: every line break becomes a blank and other control characters go, so
 // that it stays one line of the settings file and one line of a report heading.

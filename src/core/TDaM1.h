@@ -49,6 +49,11 @@ public:
     void RollbackTrans();
     // No owner of the pending edit and FKeyValue emptied; no database action.
     void ResetEditState();
+    // The shared dataset holding a change not yet saved: the pending edit's owner while it edits,
+    // else any dataset being edited; null when none.
+    const Dataset *PendingChange() const;
+    // A change is held somewhere: a dataset edits, or a transaction is open on DB1.
+    bool ChangePending() const { return PendingChange() || edit.InTransaction || DB1.inTransaction(); }
     // Re-opens the dataset on the row whose keyField equals FKeyValue, when a relocation is due.
     void RelocateAfterPost(Dataset &dataset, const QString &keyField);
     // The journal window's delete of the current journal row: the row's delete, the carry of its
@@ -130,7 +135,8 @@ private:
     void closePendingEdit(Dataset &dataset, const std::function<void()> &beforeCommit = {});
     void commitPendingEdit(const std::function<void()> &beforeCommit);
     void carryBalance(double delta, double afterIndexs);
-    // The balance of the rows before `indexs`, in whole units of the last decimal place.
+    // The sum of the stored amounts of the rows before `indexs`, exact, in whole units of the finest
+    // stored place.
     qint64 earlierUnits(double indexs);
 
     QString FKeyField;

@@ -13,7 +13,7 @@ const QString kIndexs = QStringLiteral("indexs");
 
 qint64 TDaM1::earlierUnits(double indexs)
 {
-    SqlParams params = BalanceRule::sqlParams(Settings.Decimals);
+    SqlParams params = BalanceRule::storedSqlParams();
     params.insert(QStringLiteral("indexs"), indexs);
     const QVariant sum = DB1.scalar(QStringLiteral("SELECT coalesce(sum(%1), 0) - coalesce(sum(%2), 0) FROM inpay WHERE indexs < :indexs")
                                         .arg(BalanceRule::unitsSql(DB1.dialect(), QStringLiteral("imoney"), QStringLiteral("i")),
@@ -49,7 +49,9 @@ void TDaM1::QyInPayBeforePost(Dataset &dataset)
     if (edit.ownedBy(dataset))
         StartTrans();
     const int decimals = Settings.Decimals;
-    const qint64 earlier = earlierUnits(dataset.fieldByName(kIndexs).asFloat());
+    // The earlier rows are summed as stored and only the sum is rounded: rows kept with more places
+    // than Decimals now allows still count in full.
+    const qint64 earlier = BalanceRule::roundStoredUnits(earlierUnits(dataset.fieldByName(kIndexs).asFloat()), decimals);
     const double own = BalanceRule::fromUnits(
         earlier + BalanceRule::changeUnits(dataset.fieldByName(QStringLiteral("imoney")).asFloat(),
                                            dataset.fieldByName(QStringLiteral("omoney")).asFloat(), decimals),

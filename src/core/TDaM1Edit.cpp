@@ -73,6 +73,16 @@ void TDaM1::ResetEditState()
     FKeyValue.clear();
 }
 
+const Dataset *TDaM1::PendingChange() const
+{
+    if (edit.EditOwner && edit.EditOwner->isEditing())
+        return edit.EditOwner;
+    for (const Dataset *d : {&QySubjId, &QyEmpl, &QyInPay, &QyUser, &Qyinpaytag})
+        if (d->isEditing())
+            return d;
+    return nullptr;
+}
+
 // The post wrote its row inside the pending edit's transaction (or by itself when none was open); what
 // has to go with it joins it before the commit.
 void TDaM1::commitPendingEdit(const std::function<void()> &beforeCommit)

@@ -70,6 +70,47 @@ private slots:
         QCOMPARE(error.isEmpty(), value >= 0);
     }
 
+    // setsys wins over the file at the next start, so when one store cannot take the new values the
+    // other goes back to agree with it, and the variables show what the next start will read.
+    void failedStoreLeavesFileAndSetsysAgreeing_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("kept"); // decimals|datevalue
+        QTest::newRow("setsys refuses its row") << "setsys" << "2|1";
+        QTest::newRow("another window's transaction is open") << "transaction" << "2|1";
+        QTest::newRow("file cannot be written") << "file" << "2|0"; // the year style went in at once
+    }
+    void failedStoreLeavesFileAndSetsysAgreeing()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, kept);
+        DataModuleFixture fx(QStringLiteral("[SYSTEM]\nDecimals=2\nDateValue=1\n"));
+        TDaM1 &dm = fx.create();
+        SystemSetup::setDateValue(programIni(), Settings, 0);
+        const QString iniFile = programIniPath(fx.folder.path());
+        const QString fileBefore = fx.folder.readIni();
+        if (failure == "setsys")
+            dm.DB1.execute("create trigger no_setsys before insert on setsys begin select raise(abort, 'no'); end");
+        else if (failure == "transaction")
+            dm.StartTrans();
+        else // a folder where the file was: the file keeps what it held
+            QVERIFY(QFile::remove(iniFile) && QDir().mkdir(iniFile));
+
+        QVERIFY(!appErrorOf([&] { SystemSetup::saveDecimals(dm.DB1, programIni(), Settings, 0); }).isEmpty());
+
+        if (failure == "transaction")
+            dm.RollbackTrans();
+        if (failure == "file") {
+            QVERIFY(QDir().rmdir(iniFile));
+            fx.folder.writeIni(fileBefore);
+        }
+        const IniFile file(iniFile);
+        QCOMPARE(QStringList{QString("%1|%2").arg(file.readInteger("SYSTEM", "Decimals", -1)).arg(file.readInteger("SYSTEM", "DateValue", -1))},
+                 QStringList{kept});
+        QCOMPARE(queryRows(dm.DB1, "select decimals, datevalue from setsys"), QStringList{kept});
+        QCOMPARE(QString("%1|%2").arg(Settings.Decimals).arg(Settings.DateValue), kept);
+    }
+
     void outOfRangeDecimalsLeaveSetsysAlone()
     {
         DataModuleFixture fx;

@@ -94,6 +94,44 @@ private slots:
         QCOMPARE(dm.QyInPay.fieldByName("amoney").asFloat(), balance);
     }
 
+    // Rows entered with 2 decimals, then Decimals changed: the earlier rows count as stored, summed
+    // exactly, and only the sum is rounded to the new places.
+    void earlierSumIsRoundedOnceAfterDecimalsChange_data()
+    {
+        QTest::addColumn<QStringList>("earlier"); // "income|expense", posted with 2 decimals
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("income");
+        QTest::addColumn<QString>("expense");
+        QTest::addColumn<double>("balance");
+        const QStringList threeIncomes{"0.40|", "0.40|", "0.40|"};
+        QTest::newRow("incomes, 0 decimals") << threeIncomes << 0 << "1" << "" << 2.0;
+        QTest::newRow("expenses, 0 decimals") << QStringList{"|0.40", "|0.40", "|0.40"} << 0 << "" << "1" << -2.0;
+        QTest::newRow("a sum of a half goes away from zero") << QStringList{"|0.25", "|0.25"} << 0 << "" << "" << -1.0;
+        // Summed as doubles these give 0.49999999999999994, which would round to 0.
+        QTest::newRow("no binary drift") << QStringList{"0.10|", "0.35|", "0.05|"} << 0 << "1" << "" << 2.0;
+        QTest::newRow("1 decimal") << QStringList{"0.04|", "0.04|"} << 1 << "0.1" << "" << 0.2;
+        QTest::newRow("decimals unchanged") << threeIncomes << 2 << "1" << "" << 2.2;
+    }
+    void earlierSumIsRoundedOnceAfterDecimalsChange()
+    {
+        QFETCH(QStringList, earlier);
+        QFETCH(int, decimals);
+        QFETCH(QString, income);
+        QFETCH(QString, expense);
+        QFETCH(double, balance);
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        Settings.Decimals = 2;
+        dm.QyInPay.open();
+        for (const QString &row : earlier)
+            addRow(dm, row.section('|', 0, 0), row.section('|', 1, 1));
+        Settings.Decimals = decimals;
+        addRow(dm, income, expense);
+        QCOMPARE(dm.QyInPay.fieldByName("amoney").asFloat(), balance);
+        QCOMPARE(queryRows(dm.DB1, "select amoney from inpay order by indexs desc limit 1"),
+                 QStringList{QString::number(balance)});
+    }
+
     // Only a changed balance is carried, and only into the rows after the edited one; the dataset
     // shows the carried balances and stays on the edited row.
     void editCarriesChangedBalance_data()

@@ -8,6 +8,7 @@
 #include "core/forms/SettingsWidgets.h"
 #include "platform/IniFile.h"
 #include "platform/ui/ButtonCaption.h"
+#include "platform/ui/DatasetModel.h"
 #include "platform/ui/FieldConventions.h"
 #include "platform/ui/FormLifetime.h"
 #include "platform/ui/Guarded.h"
@@ -33,6 +34,19 @@ QGroupBox *makeGroup(QWidget *parent, const char *name, int top)
     g->setObjectName(QLatin1String(name));
     g->setGeometry(4, top, 247, 57);
     return g;
+}
+
+// setsys is written in a transaction of its own, which cannot begin while another window's change
+// holds DB1's open; written into that one instead, it would be rolled back with the change.
+void refuseWhileChangePending()
+{
+    if (!DaM1 || !DaM1->ChangePending())
+        return;
+    const Dataset *holder = DaM1->PendingChange();
+    const QString window = holder ? DatasetModel::captionOfWindowShowing(*holder) : QString();
+    throw AppError::refusal(
+        (window.isEmpty() ? QStringLiteral("另一個視窗") : QStringLiteral("「%1」").arg(window))
+        + QStringLiteral("的資料尚未存檔，請先存檔或取消，再進行基本設定。"));
 }
 } // namespace
 
@@ -150,17 +164,24 @@ void TsyssetF::UseImeChange() { SystemSetup::setImeName(programIni(), Settings, 
 
 void TsyssetF::SBtnCLOSEClick() { close(); }
 
-void TsyssetF::FormClose()
+bool TsyssetF::FormClose()
 {
-    const int decimals = SystemSetup::decimalsFromText(EdDecimals->text());
-    if (!DaM1)
-        throw AppError(QStringLiteral("資料模組尚未開啟"));
-    SystemSetup::saveDecimals(DaM1->DB1, programIni(), Settings, qMin(decimals, SystemSetup::MaxDecimals));
+    int decimals = 0;
+    if (!guarded([&] { decimals = SystemSetup::decimalsFromText(EdDecimals->text()); }))
+        return false;
+    // A failure to store is reported and the dialog closes all the same: the stores were put back
+    // to agree, and staying open would offer nothing better.
+    guarded([&] {
+        if (!DaM1)
+            throw AppError(QStringLiteral("資料模組尚未開啟"));
+        SystemSetup::saveDecimals(DaM1->DB1, programIni(), Settings, qMin(decimals, SystemSetup::MaxDecimals));
+    });
+    return true;
 }
 
 void TsyssetF::done(int result)
 {
-    if (!guarded([this] { FormClose(); })) {
+    if (!FormClose()) {
         EdDecimals->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -183,6 +204,7 @@ bool TsyssetF::FormKeyDown(QKeyEvent *key)
 
 TsyssetF *PrepareSysSetForm()
 {
+    refuseWhileChangePending();
     return FormLifetime::prepareFreed(syssetF, factoryFrame(), [](TsyssetF &f) {
         f.setWindowTitle(uiText(Txt::BasicSetup));
         const QString decimals = uiText(Txt::DecimalPlacesSetup);

@@ -36,8 +36,8 @@ protected:
 
 private:
     void FormShow();
-    // Throws to keep the dialog open.
-    void FormClose();
+    // Stores the decimals; false keeps the dialog open (no whole number typed).
+    bool FormClose();
     void EdDecimalsChange();
     void RB_0Click();
     void CB2Click();
@@ -51,4 +51,6 @@ private:
 extern QPointer<TsyssetF> syssetF;
 
 // Creates the dialog with its texts; the menu item shows it modally and it frees itself when closed.
+// Refused (AppError, naming the window where it can) while another window holds a change not yet
+// saved.
 TsyssetF *PrepareSysSetForm();

@@ -5,8 +5,32 @@
 #include "platform/db/Dataset.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QMdiSubWindow>
 #include <QItemSelectionModel>
 #include <QTimer>
+
+QString DatasetModel::captionOfWindowShowing(const Dataset &dataset)
+{
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (QWidget *top : tops) {
+        const QList<DatasetModel *> models = top->findChildren<DatasetModel *>();
+        for (const DatasetModel *model : models) {
+            if (&model->dataset() != &dataset)
+                continue;
+            for (QObject *o = model->parent(); o; o = o->parent()) {
+                auto *w = qobject_cast<QWidget *>(o);
+                if (w && (w->isWindow() || qobject_cast<QMdiSubWindow *>(w->parentWidget()))) {
+                    // A kept picker lies hidden between its uses.
+                    if (w->isVisible())
+                        return w->windowTitle();
+                    break;
+                }
+            }
+        }
+    }
+    return {};
+}
 
 DatasetModel::DatasetModel(Dataset &dataset, QObject *parent) : QAbstractTableModel(parent), m_dataset(dataset)
 {

@@ -27,6 +27,9 @@ public:
     // Shows this model in `view` and keeps the view's current row and the dataset's in step.
     void attachView(QAbstractItemView *view);
 
+    // The caption of an open window (or MDI child) with a model over `dataset`; empty when none.
+    static QString captionOfWindowShowing(const Dataset &dataset);
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -9,6 +9,7 @@
 #include "core/forms/TBackupF.h"
 #include "core/forms/TSysDataSetF.h"
 #include "core/forms/TsyssetF.h"
+#include "journal/forms/TSubjIdF.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/OdbcConfig.h"
@@ -105,6 +106,49 @@ private slots:
         QVERIFY(!Settings.ChkNewVer);
         QCOMPARE(queryRows(w.fx.dm().DB1, "select decimals, datevalue from setsys"), QStringList{"1|0"});
         QTRY_VERIFY(!syssetF);
+    }
+
+    // setsys is written in a transaction of its own: while another window holds a change the dialog
+    // is refused, naming that window where one can be named, and it opens once the change is over.
+    void basicSettingsWaitForAnotherWindowsChange()
+    {
+        Windows w;
+        ShowSubjIdForm();
+        QVERIFY(SubjIdF);
+        SubjIdF->SBtnInsertClick();
+        const QString refused = appErrorOf([] { PrepareSysSetForm(); });
+        QVERIFY2(refused.startsWith(QStringLiteral("「%1」").arg(SubjIdF->windowTitle())), qPrintable(refused));
+        QVERIFY(!syssetF);
+        SubjIdF->SBtnCancelClick();
+        DaM1->StartTrans();
+        QVERIFY(appErrorOf([] { PrepareSysSetForm(); }).startsWith(QStringLiteral("另一個視窗")));
+        DaM1->CommitTrans();
+        onNextModal("syssetF", [](QWidget *modal) { modal->close(); });
+        PrepareSysSetForm()->exec();
+        QTRY_VERIFY(!syssetF);
+        delete SubjIdF->parentWidget();
+    }
+
+    // A store that fails is reported and the dialog closes all the same; file and setsys agree.
+    void basicSettingsCloseAfterAFailedStore()
+    {
+        Windows w(QStringLiteral("[SYSTEM]\nDecimals=2\nDateValue=1\n"));
+        w.fx.dm().DB1.execute("create trigger no_setsys before insert on setsys begin select raise(abort, 'no'); end");
+        onNextModal("syssetF", [&](QWidget *modal) {
+            auto *d = qobject_cast<TsyssetF *>(modal);
+            QVERIFY(d);
+            d->RB_0->click();
+            d->EdDecimals->setText("0");
+            d->SBtnCLOSE->click();
+        });
+        PrepareSysSetForm()->exec();
+        QTRY_VERIFY(!syssetF);
+        QCOMPARE(w.fx.boxes.boxes().size(), 1);
+        QCOMPARE(w.fx.boxes.boxes().first().kind, MessageBox::Kind::Error);
+        QCOMPARE(w.ini("SYSTEM", "Decimals"), QString("2"));
+        QCOMPARE(w.ini("SYSTEM", "DateValue"), QString("1"));
+        QCOMPARE(queryRows(w.fx.dm().DB1, "select decimals, datevalue from setsys"), QStringList{"2|1"});
+        QCOMPARE(Settings.DateValue, 1);
     }
 
     void companyWindow()
