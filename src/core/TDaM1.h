@@ -53,7 +53,7 @@ public:
     // else any dataset being edited; null when none.
     const Dataset *PendingChange() const;
     // A change is held somewhere: a dataset edits, or a transaction is open on DB1.
-    bool ChangePending() const { return PendingChange() || edit.InTransaction || DB1.inTransaction(); }
+    bool ChangePending() const { return PendingChange() || DB1.inTransaction(); }
     // Re-opens the dataset on the row whose keyField equals FKeyValue, when a relocation is due.
     void RelocateAfterPost(Dataset &dataset, const QString &keyField);
     // The journal window's delete of the current journal row: the row's delete, the carry of its
