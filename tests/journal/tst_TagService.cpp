@@ -39,6 +39,14 @@ struct Tags {
     Dataset &tags() { return dm().Qyinpaytag; }
     QStringList lists() { return shownJournalTagLists(db()); }
     QStringList names() { return queryRows(db(), "select tagnm from inpaytag order by indexs"); }
+    // The names the tag dataset shows, in its order.
+    QStringList shown()
+    {
+        QStringList out;
+        for (int r = 0; r < tags().recordCount(); ++r)
+            out << tags().fieldByName("tagnm").valueAt(r).toString().trimmed();
+        return out;
+    }
     void editTag(const QString &name)
     {
         QVERIFY(tags().locate("tagnm", name));
@@ -191,7 +199,7 @@ private slots:
         QVERIFY(!t.transactionOpen());
         // The tag dataset shows what is stored.
         QVERIFY(!t.tags().isEditing());
-        QVERIFY(t.tags().locate("tagnm", "A"));
+        QCOMPARE(t.shown(), t.names());
     }
 
     void newTagWithoutNameIsDropped()
