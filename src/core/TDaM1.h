@@ -67,9 +67,10 @@ public:
     // through tagRenameInJournal; the tag row's post runs it inside its own transaction, so that a
     // failure takes the row's change back with it.
     void RenameTagInJournal();
-    // Set by the journal engine (TagService) while a tag master works: the journal lives above this
-    // module. Unset, a rename reaches no journal row.
-    std::function<void(const QString &from, const QString &to)> tagRenameInJournal;
+    // The journal lives above this module: the program installs this routine once at start-up
+    // (installFormRoutines). Unset, a rename reaches no journal row.
+    using TagRenameRoutine = std::function<void(TDaM1 &dm, const QString &from, const QString &to)>;
+    static TagRenameRoutine &tagRenameInJournal();
 
     // Dataset events (bound in bindHandlers()).
     void QySingleBeforeInsert(Dataset &dataset);

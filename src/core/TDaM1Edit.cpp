@@ -337,8 +337,14 @@ void TDaM1::DeleteCurrentRow(Dataset &dataset)
     edit.InsertingFlag = false;
 }
 
+TDaM1::TagRenameRoutine &TDaM1::tagRenameInJournal()
+{
+    static TagRenameRoutine routine;
+    return routine;
+}
+
 void TDaM1::RenameTagInJournal()
 {
-    if (tagRenameInJournal)
-        tagRenameInJournal(edit.OldTagName, Qyinpaytag.fieldByName(QStringLiteral("tagnm")).asString());
+    if (tagRenameInJournal())
+        tagRenameInJournal()(*this, edit.OldTagName, Qyinpaytag.fieldByName(QStringLiteral("tagnm")).asString());
 }
