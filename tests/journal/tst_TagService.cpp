@@ -200,6 +200,7 @@ private slots:
         // The tag dataset shows what is stored.
         QVERIFY(!t.tags().isEditing());
         QCOMPARE(t.shown(), t.names());
+        QCOMPARE(t.tags().fieldByName("tagnm").asString().trimmed(), QString("A")); // the row it stands on
     }
 
     void newTagWithoutNameIsDropped()
