@@ -203,6 +203,19 @@ private slots:
         QCOMPARE(t.tags().fieldByName("tagnm").asString().trimmed(), QString("A")); // the row it stands on
     }
 
+    // A tag row renamed with no tag service alive (a grid's own post) still carries the rename into
+    // the journal, in the row's transaction.
+    void renameWithoutAServiceReachesTheJournal()
+    {
+        Tags t;
+        t.editTag("A");
+        t.tags().fieldByName("tagnm").setValue("X");
+        t.tags().post();
+        QCOMPARE(t.lists(), QStringList({"/X/", "/X/B/", "/AB/", "/B/AB/C/", "/X/AB/C/", "", "/a/"}));
+        QCOMPARE(t.names(), QStringList({"X", "B", "AB", "C"}));
+        QVERIFY(!t.transactionOpen());
+    }
+
     void newTagWithoutNameIsDropped()
     {
         Tags t;
