@@ -111,15 +111,6 @@ QPixmap readPicture(const QString &path)
 
 } // namespace
 
-void installFormRoutines()
-{
-    formRoutines().showStatusText = &TMainF::setStatusText;
-    formRoutines().showEmplPicker = &ShowEmplPicker;
-    columnWidthDialog() = &ShowColumnWidthDialog;
-    formRoutines().pickReportTags = &PickReportTags;
-    formRoutines().printEmplList = &PrintEmplList;
-}
-
 namespace {
 // The main window's caption and every menu caption.
 void SetMainFormTexts(TMainF &form)
@@ -188,7 +179,6 @@ TMainF::TMainF(QWidget *parent) : QMainWindow(parent)
 
     MainF = this;
     setFactoryFrame(this, m_area);
-    installFormRoutines();
 }
 
 TMainF::~TMainF() = default;

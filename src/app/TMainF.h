@@ -102,5 +102,3 @@ extern QPointer<TMainF> MainF;
 // The login that the main window's creation runs; tests put their own in its place (empty restores it).
 void setLoginRunnerForTest(std::function<bool()> runner);
 
-// Connects the windows of the subsystems with each other and with the main window's status line.
-void installFormRoutines();

@@ -1,3 +1,4 @@
+#include "app/FormRoutines.h"
 #include "app/ProgramStartup.h"
 #include "core/TDaM1.h"
 #include "app/TMainF.h"
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     installFontSubstitutions();
     installSystemPrinters();
+    installFormRoutines();
     // Qt's own words (Yes, No, Cancel, the calendar) in the program's language.
     QTranslator qtTexts;
     if (qtTexts.load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -72,9 +72,14 @@ public:
     // through tagRenameInJournal; the tag row's post runs it inside its own transaction, so that a
     // failure takes the row's change back with it.
     void RenameTagInJournal();
-    // Set by the journal engine (TagService) while a tag master works: the journal lives above this
-    // module. Unset, a rename reaches no journal row.
-    std::function<void(const QString &from, const QString &to)> tagRenameInJournal;
+    // The journal lives above this module: the program installs this routine once at start-up
+    // (installFormRoutines). Unset, a rename reaches no journal row.
+    using TagRenameRoutine = std::function<void(TDaM1 &dm, const QString &from, const QString &to)>;
+    static TagRenameRoutine &tagRenameInJournal();
+    // The rule a tag name keeps whatever posts its row (a save, or the grid leaving the row): the name
+    // to store, or a refusal thrown. Installed at start-up beside the rename routine.
+    using TagNameRule = std::function<QString(const QString &name)>;
+    static TagNameRule &tagNameRule();
 
     // Dataset events (bound in bindHandlers()).
     void QySingleBeforeInsert(Dataset &dataset);
@@ -88,6 +93,7 @@ public:
     void QyinpaytagAfterInsert(Dataset &dataset);
     void QySingleBeforeEdit(Dataset &dataset);
     void QyinpaytagBeforeEdit(Dataset &dataset);
+    void QyinpaytagBeforePost(Dataset &dataset);
     void QyInPayBeforeEdit(Dataset &dataset);
     void QyInPayBeforePost(Dataset &dataset);
     void QySingleAfterPost(Dataset &dataset);

@@ -31,6 +31,7 @@ void TDaM1::bindHandlers()
     Qyinpaytag.beforeEdit = on(&TDaM1::QyinpaytagBeforeEdit);
 
     QyInPay.beforePost = on(&TDaM1::QyInPayBeforePost);
+    Qyinpaytag.beforePost = on(&TDaM1::QyinpaytagBeforePost);
 
     QySubjId.afterPost = on(&TDaM1::QySingleAfterPost);
     QyEmpl.afterPost = on(&TDaM1::QySingleAfterPost);
@@ -327,8 +328,30 @@ void TDaM1::DeleteCurrentRow(Dataset &dataset)
     edit.InsertingFlag = false;
 }
 
+TDaM1::TagRenameRoutine &TDaM1::tagRenameInJournal()
+{
+    static TagRenameRoutine routine;
+    return routine;
+}
+
+TDaM1::TagNameRule &TDaM1::tagNameRule()
+{
+    static TagNameRule rule;
+    return rule;
+}
+
+void TDaM1::QyinpaytagBeforePost(Dataset &dataset)
+{
+    if (!tagNameRule())
+        return;
+    Field &field = dataset.fieldByName(QStringLiteral("tagnm"));
+    const QString name = tagNameRule()(field.asString());
+    if (name != field.asString())
+        field.setValue(name);
+}
+
 void TDaM1::RenameTagInJournal()
 {
-    if (tagRenameInJournal)
-        tagRenameInJournal(edit.OldTagName, Qyinpaytag.fieldByName(QStringLiteral("tagnm")).asString());
+    if (tagRenameInJournal())
+        tagRenameInJournal()(*this, edit.OldTagName, Qyinpaytag.fieldByName(QStringLiteral("tagnm")).asString());
 }

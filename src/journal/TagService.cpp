@@ -5,6 +5,7 @@
 #include "platform/TextWidth.h"
 #include "platform/db/Database.h"
 
+#include <QScopedValueRollback>
 #include <QStringList>
 #include <algorithm>
 
@@ -121,28 +122,22 @@ qint64 removeFromJournal(Database &db, const QString &name, const TagProgress &p
 
 // --- the tag master ---------------------------------------------------------------------------
 
-TagService::TagService(TDaM1 &dm, TagProgress progress, int chunkRows)
-    : m_dm(dm), m_progress(std::move(progress)), m_chunkRows(chunkRows), m_previousHook(dm.tagRenameInJournal),
-      m_previousBeforePost(dm.Qyinpaytag.beforePost)
+namespace {
+// The service whose save is posting a tag row: its rename walk reports to that service's progress.
+const TagService *saving = nullptr;
+} // namespace
+
+void carryTagRenameIntoJournal(TDaM1 &dm, const QString &from, const QString &to)
 {
-    m_dm.tagRenameInJournal = [this](const QString &from, const QString &to) {
-        TagPropagation::renameInJournal(m_dm.DB1, from, to, m_progress, m_chunkRows);
-    };
-    // Whatever posts the row (a save, or the grid moving off it), its name keeps the rules.
-    m_dm.Qyinpaytag.beforePost = [this](Dataset &tags) {
-        if (m_previousBeforePost)
-            m_previousBeforePost(tags);
-        Field &field = tags.fieldByName(TagField);
-        const QString name = acceptedName(field.asString());
-        if (name != field.asString())
-            field.setValue(name);
-    };
+    if (saving && &saving->m_dm == &dm)
+        TagPropagation::renameInJournal(dm.DB1, from, to, saving->m_progress, saving->m_chunkRows);
+    else
+        TagPropagation::renameInJournal(dm.DB1, from, to);
 }
 
-TagService::~TagService()
+TagService::TagService(TDaM1 &dm, TagProgress progress, int chunkRows)
+    : m_dm(dm), m_progress(std::move(progress)), m_chunkRows(chunkRows)
 {
-    m_dm.tagRenameInJournal = m_previousHook;
-    m_dm.Qyinpaytag.beforePost = m_previousBeforePost;
 }
 
 QString TagService::acceptedName(const QString &text)
@@ -187,6 +182,7 @@ TagService::Save TagService::saveTag(const QString &typedName)
         tags.fieldByName(TagField).setValue(name);
         // The row and the lists it renames go in one transaction.
         m_dm.StartTrans();
+        const QScopedValueRollback<const TagService *> savingHere(saving, this);
         tags.post();
         m_dm.CommitTrans();
         if (!from.isEmpty() && name != from && m_dm.QyInPay.isActive())

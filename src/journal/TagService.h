@@ -30,13 +30,15 @@ qint64 removeFromJournal(Database &db, const QString &name, const TagProgress &p
 
 } // namespace TagPropagation
 
-// The tag master's use cases on the data module's tag dataset (Qyinpaytag) and its pending edit. While
-// it lives it carries every rename of a tag row into the journal, in the row's own transaction, and
-// reports its progress.
+// The data module's tag rename routine (installed at start-up): carries a tag row's rename into the
+// journal's lists, in the row's own transaction, whatever windows exist. A rename posted by a
+// TagService's save reports to that service's progress and walks in its chunks.
+void carryTagRenameIntoJournal(TDaM1 &dm, const QString &from, const QString &to);
+
+// The tag master's use cases on the data module's tag dataset (Qyinpaytag) and its pending edit.
 class TagService {
 public:
     explicit TagService(TDaM1 &dm, TagProgress progress = {}, int chunkRows = 1000);
-    ~TagService();
     TagService(const TagService &) = delete;
     TagService &operator=(const TagService &) = delete;
 
@@ -62,6 +64,5 @@ private:
     TDaM1 &m_dm;
     TagProgress m_progress;
     int m_chunkRows;
-    std::function<void(const QString &, const QString &)> m_previousHook;
-    Dataset::Handler m_previousBeforePost;
+    friend void carryTagRenameIntoJournal(TDaM1 &, const QString &, const QString &);
 };

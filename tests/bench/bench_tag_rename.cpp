@@ -1,5 +1,6 @@
 // Builds a 1,000,000-row journal in which every tenth row carries tag A (others carry AB, B and C)
 // and reports the time to rename A through the tag master's save, and to delete the tag again.
+#include "app/FormRoutines.h"
 #include "core/TDaM1.h"
 #include "journal/TagService.h"
 #include "support/DataModuleFixture.h"
@@ -10,6 +11,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    installFormRoutines();
     const int rows = benchRows(argc, argv, 1000000);
 
     DataModuleFixture fx;

@@ -39,6 +39,14 @@ struct Tags {
     Dataset &tags() { return dm().Qyinpaytag; }
     QStringList lists() { return shownJournalTagLists(db()); }
     QStringList names() { return queryRows(db(), "select tagnm from inpaytag order by indexs"); }
+    // The names the tag dataset shows, in its order.
+    QStringList shown()
+    {
+        QStringList out;
+        for (int r = 0; r < tags().recordCount(); ++r)
+            out << tags().fieldByName("tagnm").valueAt(r).toString().trimmed();
+        return out;
+    }
     void editTag(const QString &name)
     {
         QVERIFY(tags().locate("tagnm", name));
@@ -233,7 +241,21 @@ private slots:
         QVERIFY(!t.transactionOpen());
         // The tag dataset shows what is stored.
         QVERIFY(!t.tags().isEditing());
-        QVERIFY(t.tags().locate("tagnm", "A"));
+        QCOMPARE(t.shown(), t.names());
+        QCOMPARE(t.tags().fieldByName("tagnm").asString().trimmed(), QString("A")); // the row it stands on
+    }
+
+    // A tag row renamed with no tag service alive (a grid's own post) still carries the rename into
+    // the journal, in the row's transaction.
+    void renameWithoutAServiceReachesTheJournal()
+    {
+        Tags t;
+        t.editTag("A");
+        t.tags().fieldByName("tagnm").setValue("X");
+        t.tags().post();
+        QCOMPARE(t.lists(), QStringList({"/X/", "/X/B/", "/AB/", "/B/AB/C/", "/X/AB/C/", "", "/a/"}));
+        QCOMPARE(t.names(), QStringList({"X", "B", "AB", "C"}));
+        QVERIFY(!t.transactionOpen());
     }
 
     void newTagWithoutNameIsDropped()

@@ -233,8 +233,9 @@ private slots:
         // The remark's three lines make its payer's band taller than the others.
         QVERIFY(Rendered::text(payers[1]).contains("第一行\n第二行\n第三行"));
         QVERIFY(payers[1].rect.height() > payers[0].rect.height() + 20);
-        // A remark wider than the cell wraps there, and its band makes room for the wrapped lines.
-        QVERIFY(!Rendered::text(payers[2]).contains("備註\n很"));
+        // A remark wider than the cell wraps there, with no line break put into its text, and its band
+        // makes room for the wrapped lines.
+        QVERIFY(Rendered::text(payers[2]).contains(QStringLiteral("很長的備註").repeated(25)));
         QVERIFY(payers[2].rect.height() > payers[0].rect.height() + 10);
 
         // The end marker once, right after the last payer.

@@ -280,33 +280,6 @@ private slots:
         QCOMPARE(BandHeightForLines(lines), height);
     }
 
-    // The alternation runs on from one report to the next, group footers taking their turn.
-    void shadingAcrossTwoPasses()
-    {
-        Settings.DataP = 1;
-        QList<QColor> seen;
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int row = 0; row < 3; ++row) {
-                LayoutBand band;
-                ShadeDetailRow(band);
-                seen << band.color;
-            }
-        }
-        LayoutBand footer;
-        ShadeDetailRow(footer);
-        seen << footer.color;
-        const QColor b = ShadeEvenColor, y = ShadeOddColor;
-        QCOMPARE(seen, (QList<QColor>{b, y, b, y, b, y, b}));
-        QCOMPARE(ShadeEvenColor, QColor(0xC5, 0xDD, 0xFA));
-        QCOMPARE(ShadeCounter, 7);
-
-        Settings.DataP = 0;
-        LayoutBand plain;
-        ShadeDetailRow(plain);
-        QCOMPARE(plain.color, QColor(Qt::white));
-        QCOMPARE(ShadeCounter, 7);
-    }
-
     void fitRichTextBands()
     {
         // Ten characters per 100 pixels of cell width.

@@ -117,6 +117,7 @@ private slots:
         }
     }
 
+    // The alternation runs on from one report pass to the next, group footers taking their turn.
     void shadingCarriesOnIntoTheNextPass()
     {
         // Rows 0-1 and 2 form two groups; the group footers take their turn like the rows.
@@ -133,6 +134,7 @@ private slots:
         group.footer.beforePrint = shadeBandPrint;
         def.groups << group;
         const QColor b = ShadeEvenColor, y = ShadeOddColor;
+        QCOMPARE(b, QColor(0xC5, 0xDD, 0xFA));
         auto colours = [](ReportRun &run) {
             QList<QColor> out;
             for (const RenderBand &band : bandsOf(run, {BandKind::Detail, BandKind::GroupFooter}))
@@ -152,6 +154,10 @@ private slots:
         Settings.DataP = 0;
         ReportRun plain(def);
         QCOMPARE(colours(plain), (QList<QColor>(5, QColor())));
+        QCOMPARE(ShadeCounter, 10);
+        LayoutBand designed{18, QColor(Qt::red)};
+        ShadeDetailRow(designed);
+        QCOMPARE(designed.color, QColor(Qt::red)); // left as designed
         QCOMPARE(ShadeCounter, 10);
     }
 

@@ -24,3 +24,10 @@ QStringList MessageRecorder::texts() const
         t << b.text;
     return t;
 }
+
+ReadFailureRecorder::ReadFailureRecorder() : m_previous(ReadFailure::teller())
+{
+    ReadFailure::teller() = [this](const QString &message) { m_told << message; };
+}
+
+ReadFailureRecorder::~ReadFailureRecorder() { ReadFailure::teller() = m_previous; }

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ReadFailure.h"
 
 #include <QList>
 
@@ -20,4 +21,17 @@ private:
     QList<MessageBox::Box> m_boxes;
     QList<QMessageBox::StandardButton> m_answers;
     MessageBox::Sink m_previous;
+};
+
+// Records every failed read told to the user while it lives (in place of the status line).
+class ReadFailureRecorder {
+public:
+    ReadFailureRecorder();
+    ~ReadFailureRecorder();
+
+    const QStringList &told() const { return m_told; }
+
+private:
+    QStringList m_told;
+    std::function<void(const QString &)> m_previous;
 };

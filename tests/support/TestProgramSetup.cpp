@@ -1,8 +1,10 @@
 // Linked into every test program as an object of its own, so that it runs without being called: before
 // main() each program gets private folders for everything that would otherwise be the user's (so that
 // programs running at once cannot meet there), and any message box or dialog that no test answers fails
-// the running test instead of waiting for a hand that never comes.
+// the running test instead of waiting for a hand that never comes. Like the program, each starts with
+// the routines from the engine to the windows installed; a test puts its stand-ins in their place.
 #include "ModalDriver.h"
+#include "app/FormRoutines.h"
 #include "OdbcFixture.h"
 #include "platform/ui/MessageBox.h"
 
@@ -80,6 +82,7 @@ void failUnansweredBoxes()
 void startWithApplication()
 {
     failUnansweredDialogs();
+    installFormRoutines();
     qAddPostRoutine([] {
         delete privateRoot;
         privateRoot = nullptr;

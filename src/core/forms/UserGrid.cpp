@@ -31,7 +31,7 @@ QVariant UserGridModel::data(const QModelIndex &index, int role) const
     try {
         return UserPassword::isSet(dataset(), index.row()) ? UserPassword::Mask : QString();
     } catch (...) {
-        return QString();
+        return readFailed();
     }
 }
 

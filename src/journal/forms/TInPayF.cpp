@@ -64,7 +64,7 @@ QList<GridColumn> TInPayF::designColumns()
 
 std::function<void()> &TInPayF::entryDialog()
 {
-    static std::function<void()> open = ShowInpayEditDialog;
+    static std::function<void()> open;
     return open;
 }
 
@@ -321,7 +321,8 @@ void TInPayF::SBtnInsertClick()
     m_editing = true;
     editState().InsertingFlag = true;
     UpdateButtons();
-    entryDialog()();
+    if (entryDialog())
+        entryDialog()();
 }
 
 void TInPayF::SBtnEditClick()
@@ -333,7 +334,8 @@ void TInPayF::SBtnEditClick()
     ds.edit();
     m_editing = true;
     UpdateButtons();
-    entryDialog()();
+    if (entryDialog())
+        entryDialog()();
 }
 
 void TInPayF::SBtnDeleteClick()

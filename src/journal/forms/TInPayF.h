@@ -57,7 +57,8 @@ public:
     static QList<GridColumn> designColumns();
     // Grid columns that the check list shows and hides, in its order.
     static const QList<int> &optionalColumns();
-    // Opens the entry dialog on the journal's current row (tests put a recorder here).
+    // Opens the entry dialog on the journal's current row: ShowInpayEditDialog, installed at start-up
+    // (tests put a recorder here). Unset, nothing opens.
     static std::function<void()> &entryDialog();
 
 protected:

@@ -7,6 +7,7 @@
 #include "core/UiTexts.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ReadFailure.h"
 #include "platform/ui/ButtonCaption.h"
 
 #include <QAbstractTableModel>
@@ -32,7 +33,10 @@ public:
         : QAbstractTableModel(parent), m_tags(tags), m_checked(checked)
     {
         connect(&tags, &Dataset::aboutToReset, this, [this] { beginResetModel(); });
-        connect(&tags, &Dataset::resetDone, this, [this] { endResetModel(); });
+        connect(&tags, &Dataset::resetDone, this, [this] {
+            m_readFailure.end();
+            endResetModel();
+        });
     }
 
     QString nameAt(int row) const
@@ -62,7 +66,12 @@ public:
             if (role == Qt::DisplayRole)
                 return m_tags.fieldByName(TagNameField).displayTextAt(index.row());
         } catch (...) {
-            // painting never throws: an unreadable row shows empty
+            // painting never throws: an unreadable row shows the mark, unchecked
+            m_readFailure.failed();
+            if (index.column() == 0 && role == Qt::CheckStateRole)
+                return Qt::Unchecked;
+            if (index.column() == 1 && role == Qt::DisplayRole)
+                return ReadFailure::Mark;
         }
         return {};
     }
@@ -80,6 +89,7 @@ public:
 private:
     Dataset &m_tags;
     const QStringList &m_checked;
+    mutable ReadFailure::Episode m_readFailure;
 };
 
 TPRODTAG_SF::TPRODTAG_SF(QWidget *parent) : QDialog(parent), m_tags(DaM1->Qyinpaytag)

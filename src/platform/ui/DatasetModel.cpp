@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ReadFailure.h"
 #include "platform/db/Dataset.h"
 
 #include <QAbstractItemView>
@@ -37,6 +38,7 @@ DatasetModel::DatasetModel(Dataset &dataset, QObject *parent) : QAbstractTableMo
     rebuildColumns();
     connect(&m_dataset, &Dataset::aboutToReset, this, [this] { beginResetModel(); });
     connect(&m_dataset, &Dataset::resetDone, this, [this] {
+        m_readFailure.end();
         rebuildColumns();
         endResetModel();
         showCurrentInView();
@@ -113,12 +115,18 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     const Field *f = fieldAt(index.column());
     if (!f)
         return {};
-    // Painting must never throw: a row that cannot be read shows empty.
+    // Painting must never throw: a row that cannot be read shows the mark.
     try {
         return f->textOf(f->valueAt(index.row()), role == Qt::DisplayRole);
     } catch (...) {
-        return {};
+        return readFailed();
     }
+}
+
+QVariant DatasetModel::readFailed() const
+{
+    m_readFailure.failed();
+    return ReadFailure::Mark;
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/ReadFailure.h"
+
 #include <QAbstractTableModel>
 #include <QAbstractItemView>
 #include <QPointer>
@@ -12,7 +14,8 @@ class QAbstractItemView;
 // A grid's view of a Dataset: one column per visible field (or the chosen fields), headers from the
 // display labels, cells from the fields' display text. Rows are read lazily, a page at a time. Editing
 // a cell moves to its row, starts edit() and types through the field's setText; a refusal is shown
-// (AppError) or ignored (SilentAbort) and the cell keeps its old value.
+// (AppError) or ignored (SilentAbort) and the cell keeps its old value. A cell that cannot be read
+// shows ReadFailure::Mark; the failure is told once until the dataset is refilled.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,6 +40,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+protected:
+    // For a catch handler of data(): tells the failure (once) and gives the mark.
+    QVariant readFailed() const;
+
 private:
     void rebuildColumns();
     void showCurrentInView();
@@ -48,4 +55,5 @@ private:
     QPointer<QAbstractItemView> m_view;
     bool m_syncing = false;
     bool m_rowsChanging = false;
+    mutable ReadFailure::Episode m_readFailure;
 };

@@ -143,8 +143,15 @@ void FieldBinding::refresh()
         limit->setHeld(true);
     try {
         setWidgetText(m_field.dataset().isActive() ? m_field.editText() : QString());
+        m_showsMark = false;
+        m_readFailure.end();
     } catch (...) {
-        setWidgetText(QString()); // a lookup that cannot be read shows empty
+        // A check box keeps its last state; a text editor shows the mark, which is never written back.
+        m_readFailure.failed();
+        if (!qobject_cast<QCheckBox *>(m_editor)) {
+            setWidgetText(ReadFailure::Mark);
+            m_showsMark = true;
+        }
     }
     for (EditorTextLimit *limit : limits) {
         limit->setHeld(false);
@@ -161,6 +168,8 @@ bool FieldBinding::commit()
     if (!ds.isActive())
         return true;
     const QString text = widgetText();
+    if (m_showsMark && text == ReadFailure::Mark)
+        return true;
     // A rule that refuses the text may put another value in its place; the editor then shows that value.
     bool replaced = false;
     const QMetaObject::Connection watch = connect(&ds, &Dataset::fieldChanged, this, [&](Field *f) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/ReadFailure.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -10,8 +12,9 @@ class QWidget;
 // widget shows the field's edit text whenever the row or the value changes, and writes what the user
 // typed through the field's setText when it loses focus or on Enter (a check box on every click),
 // starting edit() when the dataset is browsing. A refusal is shown (AppError) or ignored
-// (SilentAbort), and the focus stays in the widget. The editor takes no more than the field's width
-// (limitToFieldWidth). Owned by the widget.
+// (SilentAbort), and the focus stays in the widget. A value that cannot be read shows ReadFailure::Mark
+// (a check box keeps its state) and is told once until a read succeeds again. The editor takes no
+// more than the field's width (limitToFieldWidth). Owned by the widget.
 // Keeps the text the user can type into a line edit, editable combo box or plain-text edit within
 // the width of a sized string field (big5Width; a Chinese character takes two). Typing or pasting
 // past it is refused; text the program sets is left alone. Nothing happens for other fields.
@@ -63,4 +66,6 @@ private:
     Field &m_field;
     bool m_updating = false;
     bool m_commitOnFocusOut = true;
+    bool m_showsMark = false;
+    ReadFailure::Episode m_readFailure;
 };

@@ -1,3 +1,4 @@
+#include "app/FormRoutines.h"
 #include "app/TMainF.h"
 #include "core/forms/CashGB.h"
 #include "core/TDaM1.h"
@@ -7,6 +8,7 @@
 #include "platform/PasswordHash.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
+#include "support/MessageRecorder.h"
 #include "support/ModalDriver.h"
 #include "journal/forms/TEMPL_SF.h"
 #include "platform/ui/TDBGrid.h"
@@ -85,6 +87,28 @@ class TestTUserF : public QObject {
 private slots:
     // The program wires the payer picker into the users window.
     void initTestCase() { installFormRoutines(); }
+
+    // Rows that cannot be read show the mark in every column, the password's too, and are told once.
+    void unreadableRowsShowTheMark()
+    {
+        DataModuleFixture fx;
+        TDaM1 &dm = fx.create();
+        ReadFailureRecorder told;
+        dm.DB1.execute("with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+                       "insert into user1 (indexs, user_number, user_name, pass_hash) select i, 'U' || i, 'n', 'h' from n");
+        dm.QyUser.close();
+        dm.QyUser.open();
+        UserGridModel model(dm.QyUser);
+        const int pass = model.columnOf("user_pass"), name = model.columnOf("user_name");
+        QCOMPARE(model.index(10, pass).data().toString(), UserPassword::Mask); // the first page is read
+        dm.DB1.execute("alter table user1 rename to gone");
+        for (int row : {150, 151, 299})
+            for (int column : {pass, name})
+                QCOMPARE(model.index(row, column).data().toString(), ReadFailure::Mark);
+        dm.DB1.execute("alter table gone rename to user1");
+        QCOMPARE(told.told().size(), 1);
+        QVERIFY(fx.boxes.boxes().isEmpty());
+    }
 
     void opensOnceWithItsTexts()
     {

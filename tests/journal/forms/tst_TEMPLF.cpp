@@ -111,7 +111,7 @@ private slots:
         Window s;
         s.key(s.w, Qt::Key_A, Qt::AltModifier);
         QCOMPARE(s.qy().state(), Dataset::State::Insert);
-        QVERIFY(s.w->DBE_BUSNO->hasFocus() || s.w->DBE_BUSNO->isEnabled());
+        QTRY_COMPARE(s.w->focusWidget(), static_cast<QWidget *>(s.w->DBE_BUSNO)); // the window may not be active
         QVERIFY(s.w->DBE_Busnm->isReadOnly());
         QCOMPARE(s.w->DBCBlood->currentText(), QString("O"));
         QCOMPARE(TMainF::statusText(), QString::fromUtf8("資料建檔  --- [新增]"));
@@ -229,7 +229,7 @@ private slots:
         s.w->SBtnpost->click();
         QCOMPARE(s.f.boxes.texts(), QStringList({QString::fromUtf8("輸入錯誤日期")}));
         QCOMPARE(s.qy().state(), Dataset::State::Edit);
-        QVERIFY(s.w->MEditOutDate->hasFocus() || !s.w->isActiveWindow());
+        QTRY_COMPARE(s.w->focusWidget(), static_cast<QWidget *>(s.w->MEditOutDate));
         QCOMPARE(queryRows(s.db(), "select outdate from empl where busno = 'A1'"), QStringList({"NULL"}));
         s.w->MEditOutDate->setValueText("20240229");
         s.w->SBtnpost->click();

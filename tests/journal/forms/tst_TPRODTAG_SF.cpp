@@ -5,6 +5,7 @@
 #include "journal/TagList.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
+#include "support/MessageRecorder.h"
 #include "support/ModalDriver.h"
 
 #include <QApplication>
@@ -96,6 +97,29 @@ private slots:
         onNextModal("PRODTAG_SF", [](QWidget *w) { qobject_cast<TPRODTAG_SF *>(w)->SBtnNO->click(); });
         QCOMPARE(PickReportTags(), std::nullopt);
         RepTagFilter.clear();
+    }
+
+    // Tags that cannot be read show the mark, unchecked, and are told once.
+    void unreadableTagsShowTheMark()
+    {
+        QStringList names;
+        for (int i = 1; i <= 300; ++i)
+            names << QStringLiteral("T%1").arg(i);
+        Tags t(names); // no tags of the entry to look up: only the first page is read
+        ReadFailureRecorder told;
+        runPicker("inpay", [&](TPRODTAG_SF *p) {
+            const QAbstractItemModel *m = p->DBGPRODTAG->model();
+            QCOMPARE(m->index(1, 1).data().toString(), QString("T2"));
+            t.db().execute("alter table inpaytag rename to gone");
+            for (int row : {150, 151, 299}) {
+                QCOMPARE(m->index(row, 1).data().toString(), ReadFailure::Mark);
+                QCOMPARE(m->index(row, 0).data(Qt::CheckStateRole), QVariant(Qt::Unchecked));
+            }
+            t.db().execute("alter table gone rename to inpaytag");
+            p->SBtnNO->click();
+        });
+        QCOMPARE(told.told().size(), 1);
+        QVERIFY(t.f.boxes.boxes().isEmpty());
     }
 
     void nothingCheckedWritesTheEmptyList()

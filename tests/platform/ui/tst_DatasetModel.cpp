@@ -165,6 +165,61 @@ private slots:
         QCOMPARE(rows(QStringLiteral("name = 'typed'")), 0);
     }
 
+    // A cell or bound editor that cannot be read shows the mark, not an empty text, and the failure is
+    // told once, not once per cell; nothing the mark shows is written back. A refilled grid tells anew.
+    void unreadableValuesShowTheMarkAndAreToldOnce()
+    {
+        MessageRecorder boxes;
+        ReadFailureRecorder told;
+        // Three pages of rows, of which only the first is read before the table goes.
+        auto fillMany = [this] {
+            fx->run({QStringLiteral("create table many(k integer)"),
+                     QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+                                    "insert into many select i from n")});
+        };
+        fillMany();
+        fx->run({QStringLiteral("create table names(k float, nm char(10))"),
+                 QStringLiteral("insert into names values (1, 'one'), (2, 'two')")});
+        Dataset big(fx->db);
+        big.setSql(QStringLiteral("select * from many order by k"));
+        big.addField(QStringLiteral("k"), Field::Type::Integer);
+        big.open();
+        DatasetModel model(big);
+        QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("2")); // the first page is read
+        fx->run({QStringLiteral("drop table many")});
+        for (int row : {150, 151, 299, 150})
+            QCOMPARE(model.data(model.index(row, 0)).toString(), ReadFailure::Mark);
+        QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("2"));
+        QCOMPARE(told.told().size(), 1);
+        QVERIFY2(told.told()[0].contains(QStringLiteral("many")), qPrintable(told.told()[0]));
+
+        // The editor shows the mark; leaving it starts no edit and writes nothing.
+        ds->addLookupField(QStringLiteral("nm"), Field::Type::String, 10,
+                           {QStringLiteral("k"), QStringLiteral("names"), QStringLiteral("k"), QStringLiteral("nm")});
+        ds->open();
+        QWidget form;
+        auto *nm = new QLineEdit(&form);
+        new FieldBinding(nm, ds->fieldByName(QStringLiteral("nm")));
+        QCOMPARE(nm->text(), QStringLiteral("one"));
+        fx->run({QStringLiteral("drop table names")});
+        ds->next();
+        QCOMPARE(nm->text(), ReadFailure::Mark);
+        ds->next();
+        QCOMPARE(nm->text(), ReadFailure::Mark);
+        QTest::keyClick(nm, Qt::Key_Return);
+        QCOMPARE(ds->state(), Dataset::State::Browse);
+        QCOMPARE(told.told().size(), 2);
+        QVERIFY(boxes.boxes().isEmpty());
+
+        // A refilled grid tells a new failure once more.
+        fillMany();
+        big.refresh();
+        QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("2"));
+        fx->run({QStringLiteral("drop table many")});
+        QCOMPARE(model.data(model.index(150, 0)).toString(), ReadFailure::Mark);
+        QCOMPARE(told.told().size(), 3);
+    }
+
     // A bound editor takes what its char(10) column holds and no more, Chinese counting two.
     void boundEditorsKeepToTheColumnWidth_data()
     {

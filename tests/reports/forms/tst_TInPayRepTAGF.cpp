@@ -84,7 +84,7 @@ private slots:
         dm.DB1.execute(QStringLiteral("insert into subjid (subjno, subjnm, indexs) values ('A1', '現金收入', 1), ('B2', '郵電費', 2)"));
         dm.DB1.execute(QStringLiteral("insert into empl (busno, busnm) values ('P1', '王小明'), ('P2', '陳大華')"));
         // Subjects and payers run against the dates, so that each report has its own order.
-        const QList<QStringList> stabs = {{"A"}, {"AB"}, {"B"}, {"A", "B"}, {}, {"5%"}, {"50"}, {"xzy"}};
+        const QList<QStringList> stabs = {{"A"}, {"AB"}, {"B"}, {"A", "B"}, {"O'Neil"}, {"5%"}, {"50"}, {"xzy"}};
         for (int i = 0; i < stabs.size(); ++i)
             dm.DB1.execute(QStringLiteral("insert into inpay (sdate, mno, subjno, remark, imoney, omoney, busno, note1, stab, indexs) "
                                           "values (:d, :m, :s, 'r', :i, 0, :b, '', :t, :k)"),
@@ -130,7 +130,7 @@ private slots:
         QTest::newRow("A and B") << QStringList{"A", "B"} << "24";
         QTest::newRow("percent literally") << QStringList{"5%"} << "6";
         QTest::newRow("underscore literally") << QStringList{"x_y"} << "";
-        QTest::newRow("quote") << QStringList{"O'Neil"} << "";
+        QTest::newRow("quote") << QStringList{"O'Neil"} << "5";
     }
     void filterRows()
     {

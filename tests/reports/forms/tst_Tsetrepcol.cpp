@@ -1,3 +1,4 @@
+#include "app/FormRoutines.h"
 #include "app/TMainF.h"
 #include "core/ProgramSettings.h"
 #include "reports/ReportRunState.h"
