@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace sheet;
@@ -160,6 +161,8 @@ struct SheetRows {
     int columns;
     double documentFontSize;
     std::vector<std::vector<int>> opsByRow, mergesByRow;
+    mutable int keptRow = -1;
+    mutable std::vector<std::optional<CellFormat>> kept; // the formats of keptRow's columns, once asked for
 
     SheetRows(const SheetModel &sheet, int columns, int rows, double documentFontSize)
         : sheet(sheet), columns(columns), documentFontSize(documentFontSize),
@@ -170,12 +173,21 @@ struct SheetRows {
 
     CellFormat formatAt(int r, int c) const
     {
-        const auto &ops = sheet.formatOps();
-        CellFormat f;
-        for (int i : opsByRow[size_t(r)])
-            if (ops[size_t(i)].area.contains(r, c))
-                f.apply(ops[size_t(i)].format);
-        return f;
+        // Every area is a rectangle, so rows that the same operations cover have the same formats
+        // column by column: the rows of a report's body mostly do, and are worked out once.
+        const std::vector<int> &rowOps = opsByRow[size_t(r)];
+        if (keptRow < 0 || opsByRow[size_t(keptRow)] != rowOps)
+            kept.assign(size_t(columns) + 1, std::nullopt);
+        keptRow = r;
+        std::optional<CellFormat> &k = kept[size_t(c)];
+        if (!k) {
+            const auto &ops = sheet.formatOps();
+            k.emplace();
+            for (int i : rowOps)
+                if (ops[size_t(i)].area.contains(r, c))
+                    k->apply(ops[size_t(i)].format);
+        }
+        return *k;
     }
 
     Docx::Row row(int r) const
