@@ -68,7 +68,7 @@ constexpr double ReferencePixels = 1000;
 bool isWide(char32_t c) { return c >= 0x2E80 && !(c >= 0xFF61 && c <= 0xFFDC) && !QChar::isSpace(c); }
 } // namespace
 
-FontTextWidth::FontTextWidth(const QString &family, bool bold) : m(new Metrics)
+FontTextWidth::FontTextWidth(const QString &family, bool bold) : m(std::make_unique<Metrics>())
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
@@ -87,7 +87,7 @@ FontTextWidth::FontTextWidth(const QString &family, bool bold) : m(new Metrics)
         add(QStringLiteral("sans-serif"));
 }
 
-FontTextWidth::~FontTextWidth() { delete m; }
+FontTextWidth::~FontTextWidth() = default;
 
 double FontTextWidth::advance(char32_t c) const
 {

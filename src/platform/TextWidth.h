@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
+
 // Width of a text in the two-byte code page the stored field lengths are counted in: an ASCII
 // character and the tag delimiter U+00FF count 1, every other character counts 2.
 int big5Width(QStringView text);
@@ -28,5 +30,5 @@ public:
 private:
     struct Metrics;
     double advance(char32_t c) const; // in ems
-    Metrics *m;
+    std::unique_ptr<Metrics> m;
 };
