@@ -2,8 +2,33 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
+
 // Width of a text in the two-byte code page the stored field lengths are counted in: an ASCII
 // character and the tag delimiter U+00FF count 1, every other character counts 2.
 int big5Width(QStringView text);
 // The longest start of the text whose width is at most maxWidth (never splits a character).
 QString big5Left(QStringView text, int maxWidth);
+
+// Widths of texts as a font draws them, in points. Each character's advance is measured once and kept, so
+// a long table is measured at the cost of a lookup per character. Without a GUI application there are no
+// fonts to ask: an ASCII character then counts half the size and any other the whole size, as CJK fonts
+// draw them.
+class FontTextWidth {
+public:
+    FontTextWidth(const QString &family, bool bold);
+    ~FontTextWidth();
+    FontTextWidth(const FontTextWidth &) = delete;
+    FontTextWidth &operator=(const FontTextWidth &) = delete;
+
+    // The widest line of the text at size points.
+    double width(QStringView text, double size) const;
+    // The widest piece that a line cannot break inside: pieces end at white space and on either side of
+    // a wide (CJK) character, so a date or an amount counts whole.
+    double unbreakableWidth(QStringView text, double size) const;
+
+private:
+    struct Metrics;
+    double advance(char32_t c) const; // in ems
+    std::unique_ptr<Metrics> m;
+};

@@ -3,6 +3,7 @@
 #include "core/ProgramSettings.h"
 #include "platform/DesktopOpen.h"
 #include "platform/Errors.h"
+#include "platform/FileInUse.h"
 #include "platform/office/XlsxWriter.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@ struct Workbook {
     SheetModel sheet{DefaultSheetName};
     QList<Area> copied;
     QString savedFile;
+    QString requestedFile; // what the save was asked for, before a name beside one in use was taken
     quint64 savedAt = 0;
 };
 
@@ -120,10 +122,13 @@ void ExcelSaveAs(const QString &dir, const QString &name, int)
     Workbook &wb = app();
     if (!QDir().mkpath(dir))
         throw AppError(QStringLiteral("無法建立資料夾 %1。").arg(dir));
-    const QString file = QDir(dir).filePath(fileTitle(name) + QStringLiteral(".xlsx"));
+    const QString requested = QDir(dir).filePath(fileTitle(name) + QStringLiteral(".xlsx"));
+    // An office suite that still shows the earlier file would only bring that window forward.
+    const QString file = fileNameNotInUse(requested);
     wb.sheet.page().paper = 9;
     writeXlsx(wb.sheet, file);
     wb.savedFile = file;
+    wb.requestedFile = requested;
     wb.savedAt = wb.sheet.changeCount();
 }
 
@@ -272,6 +277,7 @@ void ExcelDeleteSheet(int index)
 SheetModel *ExcelSheet() { return App ? &App->sheet : nullptr; }
 QList<Area> ExcelCopiedAreas() { return App ? App->copied : QList<Area>(); }
 QString ExcelSavedFile() { return App ? App->savedFile : QString(); }
+QString ExcelRequestedFile() { return App ? App->requestedFile : QString(); }
 QString ExcelTempDir() { return QDir(Settings.ProgramDir).filePath(QStringLiteral("temp")); }
 
 void ExcelShow()
@@ -283,5 +289,6 @@ void ExcelShow()
         writeXlsx(wb.sheet, wb.savedFile);
         wb.savedAt = wb.sheet.changeCount();
     }
-    DesktopOpen::open(wb.savedFile);
+    if (!DesktopOpen::open(wb.savedFile))
+        throw AppError(QStringLiteral("沒有可開啟 %1 的應用程式。").arg(QDir::toNativeSeparators(wb.savedFile)));
 }

@@ -35,7 +35,8 @@ extern int CurrentSheet;
 void ExcelOpen();
 // Drops the open sheet unsaved; nothing when none is open.
 void ExcelQuit(bool displayAlerts);
-// Saves the sheet as Name + ".xlsx" in Dir, replacing a file of that name, A4 paper. FileFormat is
+// Saves the sheet as Name + ".xlsx" in Dir, replacing a file of that name, A4 paper. When that file is
+// in use (fileInUse), under the first numbered name beside it that is not. FileFormat is
 // accepted as the exports pass it and has no further meaning.
 void ExcelSaveAs(const QString &dir, const QString &name, int fileFormat);
 
@@ -81,8 +82,11 @@ sheet::SheetModel *ExcelSheet();
 QList<sheet::Area> ExcelCopiedAreas();
 // The file of the last ExcelSaveAs of the open sheet (empty when none).
 QString ExcelSavedFile();
+// The file that save was asked for; the saved file differs when this one was in use.
+QString ExcelRequestedFile();
 // The program folder's temp folder, where the exports save.
 QString ExcelTempDir();
 // Shows the sheet in place of a visible spreadsheet application: saves it again over its saved file when
-// it changed since (footer and scale set after the save), then opens that file with the desktop.
+// it changed since (footer and scale set after the save), then opens that file with the desktop. Throws
+// AppError naming the file when no application opens it.
 void ExcelShow();

@@ -7,12 +7,15 @@
 #include "core/ProgramSettings.h"
 #include "platform/DesktopOpen.h"
 #include "platform/Errors.h"
+#include "platform/FileInUse.h"
+#include "platform/TextWidth.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace sheet;
@@ -88,13 +91,8 @@ void ExcelFinishOutput(int Zoom)
 
 namespace {
 
-// Excel's width of a column of no set width, in characters.
-constexpr double DefaultColumnChars = 8.43;
 // A4 portrait, in points.
 constexpr double PageWidth = 595.3;
-
-// A column's width on screen: characters of 7 pixels plus 5 pixels of padding, at 96 pixels per inch.
-double columnPoints(double chars) { return (chars * 7 + 5) * 0.75; }
 
 // The text of a number as the sheet shows it under the money formats ("#,##0.00_ "); under any other
 // format the text as it stands.
@@ -163,6 +161,8 @@ struct SheetRows {
     int columns;
     double documentFontSize;
     std::vector<std::vector<int>> opsByRow, mergesByRow;
+    mutable int keptRow = -1;
+    mutable std::vector<std::optional<CellFormat>> kept; // the formats of keptRow's columns, once asked for
 
     SheetRows(const SheetModel &sheet, int columns, int rows, double documentFontSize)
         : sheet(sheet), columns(columns), documentFontSize(documentFontSize),
@@ -173,12 +173,21 @@ struct SheetRows {
 
     CellFormat formatAt(int r, int c) const
     {
-        const auto &ops = sheet.formatOps();
-        CellFormat f;
-        for (int i : opsByRow[size_t(r)])
-            if (ops[size_t(i)].area.contains(r, c))
-                f.apply(ops[size_t(i)].format);
-        return f;
+        // Every area is a rectangle, so rows that the same operations cover have the same formats
+        // column by column: the rows of a report's body mostly do, and are worked out once.
+        const std::vector<int> &rowOps = opsByRow[size_t(r)];
+        if (keptRow < 0 || opsByRow[size_t(keptRow)] != rowOps)
+            kept.assign(size_t(columns) + 1, std::nullopt);
+        keptRow = r;
+        std::optional<CellFormat> &k = kept[size_t(c)];
+        if (!k) {
+            const auto &ops = sheet.formatOps();
+            k.emplace();
+            for (int i : rowOps)
+                if (ops[size_t(i)].area.contains(r, c))
+                    k->apply(ops[size_t(i)].format);
+        }
+        return *k;
     }
 
     Docx::Row row(int r) const
@@ -217,6 +226,77 @@ struct SheetRows {
     }
 };
 
+// Column widths in points for a table fitted to its contents, as an office suite fits one: each column as
+// wide as its longest line, a cell over several columns widening them where it needs more; when that is
+// wider than the room, each column keeps its longest unbreakable piece (a date, an amount) and gives up
+// part of the rest, and only when even those pieces do not fit are all narrowed alike.
+QList<double> fittedWidths(const SheetRows &source, int rows, const QString &fontName, double fontSize, double room)
+{
+    // The cell's margins (2.85 points each side) and its lines, with a little room for a face that
+    // draws a touch wider than the one measured.
+    constexpr double Padding = 5.7 + 1.5;
+    constexpr double Slack = 1.03;
+    const FontTextWidth regular(fontName, false), bold(fontName, true);
+
+    const int columns = source.columns;
+    std::vector<double> widest(size_t(columns), Padding), shortest(size_t(columns), Padding);
+    struct Spanning {
+        int first, span;
+        double widest, shortest;
+    };
+    std::vector<Spanning> spanning;
+    for (int r = 1; r <= rows; ++r) {
+        int c = 0;
+        for (const Docx::Cell &cell : source.row(r)) {
+            if (!cell.text.isEmpty()) {
+                const FontTextWidth &face = cell.bold ? bold : regular;
+                const double size = cell.fontSize > 0 ? cell.fontSize : fontSize;
+                const double w = face.width(cell.text, size) * Slack + Padding;
+                const double u = face.unbreakableWidth(cell.text, size) * Slack + Padding;
+                if (cell.span == 1) {
+                    widest[size_t(c)] = std::max(widest[size_t(c)], w);
+                    shortest[size_t(c)] = std::max(shortest[size_t(c)], u);
+                } else {
+                    spanning.push_back({c, cell.span, w, u});
+                }
+            }
+            c += cell.span;
+        }
+    }
+    // What a merged cell needs beyond its columns is shared among them by their widths.
+    auto widen = [&](std::vector<double> &widths, int first, int span, double need) {
+        double have = 0;
+        for (int c = first; c < first + span; ++c)
+            have += widths[size_t(c)];
+        if (need <= have)
+            return;
+        for (int c = first; c < first + span; ++c)
+            widths[size_t(c)] += (need - have) * (have > 0 ? widths[size_t(c)] / have : 1.0 / span);
+    };
+    for (const Spanning &s : spanning) {
+        widen(widest, s.first, s.span, s.widest);
+        widen(shortest, s.first, s.span, s.shortest);
+    }
+
+    double most = 0, least = 0;
+    for (int c = 0; c < columns; ++c) {
+        shortest[size_t(c)] = std::min(shortest[size_t(c)], widest[size_t(c)]);
+        most += widest[size_t(c)];
+        least += shortest[size_t(c)];
+    }
+    QList<double> out;
+    for (int c = 0; c < columns; ++c) {
+        const double w = widest[size_t(c)], u = shortest[size_t(c)];
+        if (most <= room)
+            out.append(w);
+        else if (least <= room)
+            out.append(u + (w - u) * (room - least) / (most - least));
+        else
+            out.append(u * room / least);
+    }
+    return out;
+}
+
 } // namespace
 
 Docx::Document WordDocument(const SheetModel &sheet, int lastColumn, int HeaderRows)
@@ -234,19 +314,9 @@ Docx::Document WordDocument(const SheetModel &sheet, int lastColumn, int HeaderR
     doc.footer = WordFooterText;
     doc.headingRows = std::max(0, HeaderRows);
 
-    double total = 0;
-    for (int c = 1; c <= columns; ++c) {
-        doc.columnWidths.append(columnPoints(sheet.columnWidth(c).value_or(DefaultColumnChars)));
-        total += doc.columnWidths.last();
-    }
-    // Fitted to the page's width, as Word fits a pasted table to its window.
-    const double room = PageWidth - 2 * WordPageMargin;
-    if (total > room)
-        for (double &w : doc.columnWidths)
-            w *= room / total;
-
     // A copy of every cell would cost as much as the sheet again: each row is made as it is written.
     auto source = std::make_shared<const SheetRows>(sheet, columns, rows, doc.fontSize);
+    doc.columnWidths = fittedWidths(*source, rows, doc.fontName, doc.fontSize, PageWidth - 2 * WordPageMargin);
     doc.rowCount = rows;
     doc.rowAt = [source](qsizetype i) { return source->row(int(i) + 1); };
     return doc;
@@ -271,9 +341,11 @@ void WordExport(const QString &LastCol, int HeaderRows)
         for (const Area &a : ExcelCopiedAreas())
             lastColumn = std::max(lastColumn, a.right);
 
-        const QString file = WordFileFor(saved);
+        const QString requested = WordFileFor(ExcelRequestedFile());
+        // A document still open in the office suite keeps its window; the new one goes beside it.
+        const QString file = fileNameNotInUse(requested);
         Docx::Document doc = WordDocument(*ExcelSheet(), lastColumn, HeaderRows);
-        doc.title = QFileInfo(saved).completeBaseName();
+        doc.title = QFileInfo(requested).completeBaseName();
         QString error;
         if (!Docx::write(doc, file, &error))
             throw AppError(error);

@@ -7,7 +7,7 @@
 #include "reports/ExcelLayer.h"
 #include "reports/OfficeOutput.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -72,7 +72,10 @@ void run(const QString &dir, int rows, bool bordersPerRow)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The document's columns are measured in its font, which needs the GUI side (offscreen will do).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const int rows = benchRows(argc, argv, 100000);
     DesktopOpen::setOpener([](const QString &) { return true; });
     QTemporaryDir dir;

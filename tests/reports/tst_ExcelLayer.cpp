@@ -1,6 +1,7 @@
 #include "core/ProgramSettings.h"
 #include "platform/DesktopOpen.h"
 #include "platform/Errors.h"
+#include "platform/FileLock.h"
 #include "platform/office/XlsxRead.h"
 #include "reports/ExcelLayer.h"
 #include "support/TestProgramFolder.h"
@@ -19,6 +20,7 @@ class tst_ExcelLayer : public QObject {
 
     std::unique_ptr<TestProgramFolder> folder;
     QStringList opened;
+    bool openResult = true;
 
     // The calls of a report export: title rows, a caption row, money and text columns, a bordered table.
     static void fillReport()
@@ -73,9 +75,10 @@ private slots:
         Settings.ProgramDir = folder->path();
         Settings.DefaultFontName = QStringLiteral("細明體");
         opened.clear();
+        openResult = true;
         DesktopOpen::setOpener([this](const QString &path) {
             opened << path;
-            return true;
+            return openResult;
         });
     }
     void cleanup()
@@ -216,6 +219,67 @@ private slots:
         XlsxRead x(file);
         QCOMPARE(x.footer, QStringLiteral("&C第 -&P-- 頁"));
         QCOMPARE(x.pageSetup.value("scale"), QStringLiteral("98"));
+    }
+
+    // No application for the workbook: the error names the file.
+    void showWithoutAnApplication()
+    {
+        ExcelOpen();
+        const QString file = save(QStringLiteral("收支明細表"));
+        openResult = false;
+        QString message;
+        try {
+            ExcelShow();
+        } catch (const AppError &e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains(QDir::toNativeSeparators(file)), qPrintable(message));
+        QCOMPARE(opened, QStringList{file});
+    }
+
+    // A workbook still open in an office suite (its lock file beside it, or an OS lock on it) is left as
+    // it is; the new export goes under the first numbered name that is free, never through a planted link.
+    void savesBesideAFileInUse()
+    {
+        ExcelOpen();
+        ExcelValue(QStringLiteral("A1"), QStringLiteral("first"));
+        const QString first = save(QStringLiteral("收支明細表"));
+        const QDir temp(ExcelTempDir());
+        auto touch = [](const QString &f) {
+            QFile lock(f);
+            return lock.open(QIODevice::WriteOnly);
+        };
+        QVERIFY(touch(temp.filePath(QStringLiteral(".~lock.收支明細表.xlsx#"))));
+
+        ExcelValue(QStringLiteral("A1"), QStringLiteral("second"));
+        save(QStringLiteral("收支明細表"));
+        const QString second = temp.filePath(QStringLiteral("收支明細表 (2).xlsx"));
+        QCOMPARE(ExcelSavedFile(), second);
+        QCOMPARE(ExcelRequestedFile(), first);
+        QCOMPARE(XlsxRead(first).cells.value("A1").text, QStringLiteral("first"));
+        QCOMPARE(XlsxRead(second).cells.value("A1").text, QStringLiteral("second"));
+        ExcelShow();
+        QCOMPARE(opened, QStringList{second});
+
+        // "(2)" held by an OS lock, "(3)" a link planted towards another file.
+        FileLock held;
+        QCOMPARE(held.lock(second), FileLock::Result::Locked);
+        const QString elsewhere = folder->file(QStringLiteral("elsewhere"));
+        QVERIFY(touch(elsewhere));
+        const QString third = temp.filePath(QStringLiteral("收支明細表 (3).xlsx"));
+        QVERIFY(QFile::link(elsewhere, third));
+        ExcelValue(QStringLiteral("A1"), QStringLiteral("third"));
+        save(QStringLiteral("收支明細表"));
+        QCOMPARE(ExcelSavedFile(), third);
+        QVERIFY(!QFileInfo(third).isSymLink());
+        QCOMPARE(QFileInfo(elsewhere).size(), 0);
+        QCOMPARE(XlsxRead(third).cells.value("A1").text, QStringLiteral("third"));
+
+        // Once the suite lets go, the export takes its own name again.
+        held.unlock();
+        QVERIFY(QFile::remove(temp.filePath(QStringLiteral(".~lock.收支明細表.xlsx#"))));
+        save(QStringLiteral("收支明細表"));
+        QCOMPARE(ExcelSavedFile(), first);
     }
 
     void copiesColumns()

@@ -19,7 +19,9 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -308,8 +310,12 @@ private slots:
         const Document d = parseDocument(entry(file, QStringLiteral("word/document.xml")));
         QCOMPARE(d.error, QString());
         QVERIFY(d.paragraphs.join(QString()).trimmed().isEmpty());
-        // Widths of 10, 6, 24 and 12 characters in twips: (chars * 7 + 5) * 0.75 points.
-        QCOMPARE(d.gridCols, (QList<int>{1125, 705, 2595, 1335, 1335, 1335}));
+        // Columns as wide as their contents, not as the sheet's: the remark column set 24 characters wide
+        // (2595 twips) holds short texts; a merged cell's column widths add up to its own.
+        QCOMPARE(d.gridCols.size(), 6);
+        QVERIFY(d.gridCols[2] < 2000);
+        QVERIFY(d.gridCols[0] > d.gridCols[1]);
+        QCOMPARE(d.rows[3].cells[1].width, d.gridCols[4] + d.gridCols[5]);
         QCOMPARE(d.rows.size(), 9);
 
         QList<bool> heading;
@@ -375,7 +381,7 @@ private slots:
         const QString xlsx = reportSheet(1);
         WordExport(QStringLiteral("D"), 5);
         const Document d = parseDocument(entry(docxOf(xlsx), QStringLiteral("word/document.xml")));
-        QCOMPARE(d.gridCols, (QList<int>{1125, 705, 2595, 1335}));
+        QCOMPARE(d.gridCols.size(), 4);
         QCOMPARE(spans(d.rows[0]), QList<int>{4});
         // The print date sat in E4:F4, beyond D.
         QCOMPARE(texts(d.rows[3]), QStringList{Period});
@@ -384,25 +390,56 @@ private slots:
         QCOMPARE(texts(d.rows[5]), (QStringList{"2024/01/02", "1", "摘要1", "1,000.50"}));
     }
 
-    // Columns wider than the page between its margins are narrowed together to fit it.
-    void wideSheetFitsThePage()
+    // Contents wider than the page between its margins: the columns together take exactly that room.
+    // Each keeps its longest unbreakable piece (a date) while texts that may wrap give way; only when
+    // even those pieces do not fit are all narrowed alike.
+    void wideContentsFitThePage()
     {
-        ExcelOpen();
-        for (int c = 1; c <= 4; ++c) {
-            ExcelColumnWidth(c, c * 20);
-            ExcelValue(sheet::columnLetters(c) + u'1', QStringLiteral("x"));
-        }
-        ExcelSaveAs(ExcelTempDir(), QStringLiteral("wide"), XlWorkbookFormat);
-        WordExport(QStringLiteral("D"), 0);
-        const Document d = parseDocument(entry(docxOf(QStringLiteral("wide")), QStringLiteral("word/document.xml")));
-        QCOMPARE(d.gridCols.size(), 4);
-        int total = 0;
-        for (int w : d.gridCols)
-            total += w;
-        QVERIFY2(qAbs(total - (595.3 - 60) * 20) <= 4, qPrintable(QString::number(total)));
-        // In proportion: (140 + 5) : (560 + 5) pixels.
-        QVERIFY(qAbs(d.gridCols[3] * 145.0 / 565 - d.gridCols[0]) <= 2);
-        QVERIFY(!d.rows.first().heading);
+        auto widths = [&](const QString &title, const QStringList &cells) {
+            ExcelOpen();
+            for (int c = 0; c < cells.size(); ++c)
+                ExcelValue(sheet::columnLetters(c + 1) + u'1', cells[c]);
+            ExcelSaveAs(ExcelTempDir(), title, XlWorkbookFormat);
+            WordExport(sheet::columnLetters(int(cells.size())), 0);
+            return parseDocument(entry(docxOf(title), QStringLiteral("word/document.xml"))).gridCols;
+        };
+        auto total = [](const QList<int> &w) { return std::accumulate(w.begin(), w.end(), 0); };
+        const int room = int((595.3 - 60) * 20);
+        const QString date = QStringLiteral("2024/01/02");
+        const QString longText = QStringLiteral("辦公用品費用及影印紙採購").repeated(4);
+
+        const QList<int> narrow = widths(QStringLiteral("narrow"), {date, QStringLiteral("文具")});
+        QVERIFY(total(narrow) < room / 2);
+
+        const QList<int> wide = widths(QStringLiteral("wide"), {date, longText, longText, longText});
+        QVERIFY2(qAbs(total(wide) - room) <= 4, qPrintable(QString::number(total(wide))));
+        QVERIFY(qAbs(wide[0] - narrow[0]) <= 1);
+        QVERIFY(!parseDocument(entry(docxOf(QStringLiteral("wide")), QStringLiteral("word/document.xml"))).rows[0].heading);
+
+        const QString digits = QStringLiteral("1234567890").repeated(5);
+        const QList<int> tokens = widths(QStringLiteral("tokens"), {digits, digits + digits});
+        QVERIFY2(qAbs(total(tokens) - room) <= 4, qPrintable(QString::number(total(tokens))));
+        QVERIFY(qAbs(tokens[1] - 2 * tokens[0]) <= 300);
+    }
+
+    // A document still open in the office suite stays as it is; the new one goes beside it and is opened.
+    void wordExportBesideADocumentInUse()
+    {
+        reportSheet(1);
+        WordExport(QStringLiteral("F"), 5);
+        const QString first = docxOf(QStringLiteral("日記帳明細表"));
+        QFile lock(QDir(ExcelTempDir()).filePath(QStringLiteral(".~lock.日記帳明細表.docx#")));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        const QByteArray before = entry(first, QStringLiteral("word/document.xml"));
+
+        reportSheet(2);
+        opened.clear();
+        WordExport(QStringLiteral("F"), 5);
+        const QString second = QDir(ExcelTempDir()).filePath(QStringLiteral("日記帳明細表 (2).docx"));
+        QCOMPARE(opened, QStringList{second});
+        QCOMPARE(entry(first, QStringLiteral("word/document.xml")), before);
+        QCOMPARE(parseDocument(entry(second, QStringLiteral("word/document.xml"))).rows.size(), 8);
+        QVERIFY(entry(second, QStringLiteral("docProps/core.xml")).contains("<dc:title>日記帳明細表</dc:title>"));
     }
 
     // Whatever fails, the spreadsheet is quit and the failure goes on to the caller.
@@ -484,8 +521,19 @@ private slots:
         for (const QString &expected : {Corp, QStringLiteral("傳票"), QStringLiteral("第2頁")})
             QVERIFY2(second.contains(comparable(expected)), qPrintable(expected + QStringLiteral(" not in ") + second));
         QVERIFY(!second.contains(comparable(QStringLiteral("第1頁"))));
+
+        // The columns fit their contents: no date and no print date is broken over two lines.
+        QProcess t;
+        t.start(pdftotext, {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                            QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        QVERIFY(t.waitForFinished(20000));
+        const QStringList lines = QString::fromUtf8(t.readAllStandardOutput()).split(u'\n');
+        for (const QString &expected : {printDate(), QStringLiteral("2024/01/02"), QStringLiteral("2024/01/28")})
+            QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                                 [&](const QString &line) { return comparable(line).contains(comparable(expected)); }),
+                     qPrintable(expected + QStringLiteral(" broken in:\n") + lines.join(u'\n')));
     }
 };
 
-QTEST_GUILESS_MAIN(TestOfficeOutput)
+QTEST_MAIN(TestOfficeOutput)
 #include "tst_OfficeOutput.moc"

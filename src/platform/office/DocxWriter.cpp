@@ -1,5 +1,6 @@
 #include "DocxWriter.h"
 
+#include "XmlText.h"
 #include "platform/AtomicFile.h"
 
 #include <QDateTime>
@@ -27,15 +28,9 @@ constexpr int A4Height = 16838;
 int twips(double points) { return int(std::lround(points * 20)); }
 int halfPoints(double points) { return int(std::lround(points * 2)); }
 
-bool isBadUnit(char16_t c)
-{
-    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF;
-}
-
 bool needsWork(char16_t c)
 {
-    return c < 0x20 || c == u'&' || c == u'<' || c == u'>' || c == u'"' || (c >= 0xD800 && c <= 0xDFFF)
-        || c >= 0xFFFE;
+    return c < 0x20 || c == u'&' || c == u'<' || c == u'>' || c == u'"' || QChar::isSurrogate(c) || c >= 0xFFFE;
 }
 
 void appendEscaped(QByteArray &out, QStringView text)
@@ -50,23 +45,13 @@ void appendEscaped(QByteArray &out, QStringView text)
     QString s;
     s.reserve(text.size() + 16);
     s.append(text.left(i));
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-                s.append(text[i]);
-                s.append(text[++i]);
-            }
-            continue; // a lone half of a pair cannot be written
-        }
-        if (QChar::isLowSurrogate(c) || isBadUnit(c))
-            continue;
-        switch (c) {
+    for (QChar ch : sheet::xmlWritable(text.mid(i))) {
+        switch (ch.unicode()) {
         case u'&': s.append(u"&amp;"); break;
         case u'<': s.append(u"&lt;"); break;
         case u'>': s.append(u"&gt;"); break;
         case u'"': s.append(u"&quot;"); break;
-        default: s.append(QChar(c));
+        default: s.append(ch);
         }
     }
     out += s.toUtf8();
@@ -197,10 +182,19 @@ void appendTable(QByteArray &out, const Document &doc, const Sink &sink)
         return;
     QList<int> widths;
     widths.reserve(columns);
-    for (double w : doc.columnWidths)
+    int total = 0;
+    for (double w : doc.columnWidths) {
         widths.append(std::max(0, twips(w)));
+        total += widths.last();
+    }
 
-    out += "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblLayout w:type=\"autofit\"/>"
+    // Fixed: an office suite lays the columns out at these widths instead of working out its own.
+    out += "<w:tbl><w:tblPr><w:tblW w:w=\"";
+    appendNumber(out, total);
+    // The cell margins are stated here too: a suite that does not take them from the table style would
+    // put its own, wider ones inside the widths.
+    out += "\" w:type=\"dxa\"/><w:tblLayout w:type=\"fixed\"/>"
+           "<w:tblCellMar><w:left w:w=\"57\" w:type=\"dxa\"/><w:right w:w=\"57\" w:type=\"dxa\"/></w:tblCellMar>"
            "<w:tblLook w:val=\"0000\" w:firstRow=\"0\" w:lastRow=\"0\" w:firstColumn=\"0\" w:lastColumn=\"0\" "
            "w:noHBand=\"1\" w:noVBand=\"1\"/></w:tblPr><w:tblGrid>";
     for (int w : widths) {

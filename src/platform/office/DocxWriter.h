@@ -47,7 +47,7 @@ struct Document {
     Margins margins;
 
     QList<Paragraph> titleLines; // above the table
-    QList<double> columnWidths;  // points; the table has as many columns
+    QList<double> columnWidths;  // points; the table has as many columns, laid out at these widths
     QList<Row> rows;             // a row's spans that fall short of the columns are filled with empty cells
     // In place of rows when set: the table's rowCount rows, each made as it is written (0 first), so a
     // large table is never held whole. An exception it throws ends the write, with no file written.

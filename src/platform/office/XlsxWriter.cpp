@@ -1,4 +1,5 @@
 #include "XlsxWriter.h"
+#include "XmlText.h"
 
 #include "platform/Errors.h"
 
@@ -67,17 +68,10 @@ uint8_t vAlign(VAlign a)
     return LXW_ALIGN_VERTICAL_BOTTOM;
 }
 
-// Control characters have no place in the file's XML; tabs and line breaks stay.
+// What XML cannot carry has no place in the file; tabs and line breaks stay.
 QByteArray cellText(const QString &text)
 {
-    QString t = text.size() > MaxCellText ? text.left(MaxCellText) : text;
-    bool clean = true;
-    for (QChar c : t)
-        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
-            clean = false;
-    if (!clean)
-        t.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'; });
-    return t.toUtf8();
+    return xmlWritable(text.size() > MaxCellText ? QStringView(text).left(MaxCellText) : QStringView(text)).toUtf8();
 }
 
 QByteArray headerFooter(const QString &left, const QString &center, const QString &right)

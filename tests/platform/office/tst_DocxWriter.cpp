@@ -94,6 +94,10 @@ private slots:
         QCOMPARE(d.error, QString());
         QCOMPARE(d.paragraphs.mid(0, 2), (QStringList{QStringLiteral("公司"), QStringLiteral("副標題")}));
         QCOMPARE(d.gridCols, (QList<int>{1000, 2000, 1510}));
+        // Laid out at exactly those widths, with the cell margins they were worked out for.
+        const QByteArray xml = Docx::documentXml(smallDocument());
+        QVERIFY(xml.contains("<w:tblW w:w=\"4510\" w:type=\"dxa\"/><w:tblLayout w:type=\"fixed\"/>"));
+        QVERIFY(xml.contains("<w:tblCellMar><w:left w:w=\"57\" w:type=\"dxa\"/><w:right w:w=\"57\" w:type=\"dxa\"/>"));
         QCOMPARE(d.rows.size(), 5);
         QList<bool> heading;
         for (const Row &r : d.rows) {

@@ -153,6 +153,33 @@ private slots:
         QVERIFY(!x.sheetXml.contains("<f>"));
     }
 
+    // A cell's text reads back as it was given, less what XML cannot carry; the file stays readable.
+    void cellTextEscaping_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("markup") << QStringLiteral("<b>A & B</b> \"q\" 'a' &amp;")
+                                << QStringLiteral("<b>A & B</b> \"q\" 'a' &amp;");
+        QTest::newRow("non-characters") << QStringLiteral("a") + QChar(0xFFFE) + QChar(0xFFFF) + u'b'
+                                        << QStringLiteral("ab");
+        QTest::newRow("lone surrogates") << QStringLiteral("a") + QChar(0xD800) + u'b' + QChar(0xDC00)
+                                         << QStringLiteral("ab");
+        QTest::newRow("pair kept") << QStringLiteral("𠀋😀") << QStringLiteral("𠀋😀");
+        QTest::newRow("control characters") << QStringLiteral("a") + QChar(0x01) + QChar(0x1F) + u'b'
+                                            << QStringLiteral("ab");
+    }
+    void cellTextEscaping()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, readBack);
+        SheetModel s;
+        s.setValue(1, 1, text);
+        writeXlsx(s, file(QStringLiteral("esc.xlsx")));
+        XlsxRead x(file(QStringLiteral("esc.xlsx")));
+        QVERIFY(x.ok);
+        QCOMPARE(x.cells.value(QStringLiteral("A1")).text, readBack);
+    }
+
     // Each operation is laid over the earlier ones: the last to set a property of a cell gives it,
     // whether it came through the cell, a block, its row, its column or the whole sheet.
     void laterFormatsWin()
