@@ -3,12 +3,14 @@
 #include "app/TMainF.h"
 #include "core/TDaM1.h"
 #include "core/forms/CashGB.h"
+#include "core/forms/TLoginF.h"
 #include "journal/TagService.h"
 #include "journal/forms/TEMPL_SF.h"
 #include "journal/forms/TInPayF.h"
 #include "journal/forms/TInpayAF.h"
 #include "journal/forms/TPRODTAG_SF.h"
 #include "platform/ui/ReadFailure.h"
+#include "reports/forms/ReportOutput.h"
 #include "reports/forms/TEMPL_SearchPF.h"
 #include "reports/forms/TInPayScrR1F.h"
 #include "reports/forms/Tsetrepcol.h"
@@ -24,4 +26,6 @@ void installFormRoutines()
     TInPayF::entryDialog() = &ShowInpayEditDialog;
     columnWidthDialog() = &ShowColumnWidthDialog;
     ReadFailure::teller() = &TMainF::setStatusText;
+    setLoginRoutine(&RunLogin);
+    setReportPrintJob(&PrintOnReportPrinter);
 }

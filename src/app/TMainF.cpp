@@ -237,7 +237,7 @@ std::function<bool()> &loginRunner()
 }
 } // namespace
 
-void setLoginRunnerForTest(std::function<bool()> runner) { loginRunner() = std::move(runner); }
+void setLoginRoutine(std::function<bool()> runner) { loginRunner() = std::move(runner); }
 
 void TMainF::FormCreate()
 {

@@ -99,6 +99,7 @@ private:
 extern QPointer<TMainF> MainF;
 
 // Creates the login dialog, shows it modally and sets form.LoginOK when the user logged in.
-// The login that the main window's creation runs; tests put their own in its place (empty restores it).
-void setLoginRunnerForTest(std::function<bool()> runner);
+// The login that the main window's creation runs (RunLogin, installed at start-up); tests put their own
+// in its place. Empty falls back to RunLogin.
+void setLoginRoutine(std::function<bool()> runner);
 

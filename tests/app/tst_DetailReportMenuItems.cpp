@@ -34,7 +34,7 @@ class TestDetailReportMenuItems : public QObject {
     QStringList opened;
 
 private slots:
-    void initTestCase() { setLoginRunnerForTest([] { return true; }); }
+    void initTestCase() { setLoginRoutine([] { return true; }); }
 
     void init()
     {

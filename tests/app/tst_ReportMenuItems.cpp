@@ -45,7 +45,7 @@ class TestReportMenuItems : public QObject {
     }
 
 private slots:
-    void initTestCase() { setLoginRunnerForTest([] { return true; }); }
+    void initTestCase() { setLoginRoutine([] { return true; }); }
 
     void init()
     {

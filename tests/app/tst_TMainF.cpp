@@ -80,7 +80,7 @@ class TestTMainF : public QObject {
     }
 
 private slots:
-    void initTestCase() { setLoginRunnerForTest([] { return false; }); } // nobody logs in here
+    void initTestCase() { setLoginRoutine([] { return false; }); } // nobody logs in here
 
     void init()
     {

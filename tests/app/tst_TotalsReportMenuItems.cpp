@@ -25,7 +25,7 @@ class TestTotalsReportMenuItems : public QObject {
     std::unique_ptr<TMainF> main;
 
 private slots:
-    void initTestCase() { setLoginRunnerForTest([] { return true; }); }
+    void initTestCase() { setLoginRoutine([] { return true; }); }
 
     void init()
     {

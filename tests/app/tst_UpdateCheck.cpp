@@ -45,7 +45,7 @@ class TestUpdateCheck : public QObject {
     }
 
 private slots:
-    void initTestCase() { setLoginRunnerForTest([] { return false; }); }
+    void initTestCase() { setLoginRoutine([] { return false; }); }
     void init()
     {
         ran.clear();

@@ -24,13 +24,10 @@ ReportPrintJob &printJob()
 
 void printOnReportPrinter(const report::ReportDefinition &definition)
 {
-    if (printJob()) {
+    if (printJob())
         printJob()(definition);
-        return;
-    }
-    const std::unique_ptr<QPrinter> printer = reportPrinter(SetupReportPrinter());
-    if (!printReport(definition, *printer))
-        throw AppError(QStringLiteral("印表機無法列印。"));
+    else
+        PrintOnReportPrinter(definition);
 }
 
 void preview(const report::ReportDefinition &definition)
@@ -41,6 +38,13 @@ void preview(const report::ReportDefinition &definition)
 }
 
 } // namespace
+
+void PrintOnReportPrinter(const report::ReportDefinition &definition)
+{
+    const std::unique_ptr<QPrinter> printer = reportPrinter(SetupReportPrinter());
+    if (!printReport(definition, *printer))
+        throw AppError(QStringLiteral("印表機無法列印。"));
+}
 
 void setReportPrintJob(ReportPrintJob job)
 {

@@ -13,6 +13,9 @@ class ReportFrame;
 void RunReport(ReportFrame &report);
 
 // Prints a report on the report printer of the settings; throws AppError when the printer cannot be
-// started. Tests put their own printing in its place; empty restores the printer.
+// started.
+void PrintOnReportPrinter(const report::ReportDefinition &definition);
+// The print-out a run makes (PrintOnReportPrinter, installed at start-up); tests put their own printing
+// in its place. Empty falls back to PrintOnReportPrinter.
 using ReportPrintJob = std::function<void(const report::ReportDefinition &)>;
 void setReportPrintJob(ReportPrintJob job);

@@ -315,7 +315,7 @@ private slots:
     {
         DataModuleFixture fx;
         fx.create();
-        setLoginRunnerForTest([] { return false; });
+        setLoginRoutine([] { return false; });
         TMainF main;
         main.FormCreate();
         main.show();
@@ -334,7 +334,7 @@ private slots:
         QCOMPARE(TMainF::statusText(), main.Basicset->text());
         for (QMdiSubWindow *sub : main.mdiArea()->subWindowList())
             sub->close();
-        setLoginRunnerForTest({});
+        setLoginRoutine({});
     }
 };
 

@@ -248,7 +248,7 @@ private slots:
     // The menu item opens the window, and again brings the open one forward.
     void menuItemOpensOneWindow()
     {
-        setLoginRunnerForTest([] { return false; });
+        setLoginRoutine([] { return false; });
         MessageRecorder boxes;
         TMainF f;
         f.FormCreate();
