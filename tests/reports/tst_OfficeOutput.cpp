@@ -391,8 +391,9 @@ private slots:
     }
 
     // Contents wider than the page between its margins: the columns together take exactly that room.
-    // Each keeps its longest unbreakable piece (a date) while texts that may wrap give way; only when
-    // even those pieces do not fit are all narrowed alike.
+    // The long texts give way and wrap; a date and a short caption keep their whole width (a caption of
+    // four characters could break after any of them, but stays on one line); only when even the
+    // unbreakable pieces do not fit are all narrowed alike.
     void wideContentsFitThePage()
     {
         auto widths = [&](const QString &title, const QStringList &cells) {
@@ -408,12 +409,15 @@ private slots:
         const QString date = QStringLiteral("2024/01/02");
         const QString longText = QStringLiteral("辦公用品費用及影印紙採購").repeated(4);
 
-        const QList<int> narrow = widths(QStringLiteral("narrow"), {date, QStringLiteral("文具")});
+        const QString caption = QStringLiteral("科目名稱");
+        const QList<int> narrow = widths(QStringLiteral("narrow"), {date, caption});
         QVERIFY(total(narrow) < room / 2);
 
-        const QList<int> wide = widths(QStringLiteral("wide"), {date, longText, longText, longText});
+        const QList<int> wide = widths(QStringLiteral("wide"), {date, caption, longText, longText, longText});
         QVERIFY2(qAbs(total(wide) - room) <= 4, qPrintable(QString::number(total(wide))));
         QVERIFY(qAbs(wide[0] - narrow[0]) <= 1);
+        QVERIFY2(qAbs(wide[1] - narrow[1]) <= 1, qPrintable(QStringLiteral("%1 < %2").arg(wide[1]).arg(narrow[1])));
+        QVERIFY(wide[2] == wide[3] && wide[3] == wide[4]);
         QVERIFY(!parseDocument(entry(docxOf(QStringLiteral("wide")), QStringLiteral("word/document.xml"))).rows[0].heading);
 
         const QString digits = QStringLiteral("1234567890").repeated(5);
