@@ -68,6 +68,8 @@ void ExcelTitleBlock(const QString &LastCol, const QString &Line3, const QString
     nextRow(1);
     ExcelMerge(twoAreas(), true);
     ExcelValue(u'A' + RowText, Line3);
+    // A long tag line wraps within its merged cells instead of being cut at their edge.
+    ExcelWrapText(u'A' + RowText);
     ExcelHAlign(P + RowText, XlRight);
 
     nextRow(1);

@@ -276,6 +276,22 @@ private slots:
             QVERIFY2(it.key().mid(1).toInt() <= 4 || it->text.isEmpty(), qPrintable(it.key()));
     }
 
+    // A tag line longer than its merged cells wraps there, and its row is as tall as its lines.
+    void longTagLineWraps()
+    {
+        ExcelOpen();
+        QString rowText;
+        int row = 1;
+        const QString tags = QStringLiteral("TAG:ÿ辦公室用品類01ÿ辦公室用品類02ÿ辦公室用品類03ÿ辦公室用品類04ÿ辦公室用品類05ÿ");
+        ExcelTitleBlock(QStringLiteral("E"), tags, Period, QStringLiteral("明細表"), rowText, row);
+        ExcelSaveAs(ExcelTempDir(), QStringLiteral("tags"), XlWorkbookFormat);
+        XlsxRead x(ExcelSavedFile());
+        QCOMPARE(x.cells.value("A3").text, tags);
+        QCOMPARE(x.xf("A3").alignment.value("wrapText"), QStringLiteral("1"));
+        QVERIFY2(x.rows.value(3).value("ht").toDouble() >= 2 * 13, qPrintable(x.rows.value(3).value("ht")));
+        QVERIFY(!x.rows.value(4).contains("ht"));
+    }
+
     // The footer and the scale reach the file the desktop opens only when Excel is the chosen output.
     void finishOutput()
     {
