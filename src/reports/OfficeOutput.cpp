@@ -68,6 +68,8 @@ void ExcelTitleBlock(const QString &LastCol, const QString &Line3, const QString
     nextRow(1);
     ExcelMerge(twoAreas(), true);
     ExcelValue(u'A' + RowText, Line3);
+    // A long tag line wraps within its merged cells instead of being cut at their edge.
+    ExcelWrapText(u'A' + RowText);
     ExcelHAlign(P + RowText, XlRight);
 
     nextRow(1);
@@ -228,8 +230,9 @@ struct SheetRows {
 
 // Column widths in points for a table fitted to its contents, as an office suite fits one: each column as
 // wide as its longest line, a cell over several columns widening them where it needs more; when that is
-// wider than the room, each column keeps its longest unbreakable piece (a date, an amount) and gives up
-// part of the rest, and only when even those pieces do not fit are all narrowed alike.
+// wider than the room, the widest columns give way first, down to a common width but never below their
+// longest unbreakable piece (a date, an amount), so that short captions and names stay on one line while
+// long remarks wrap; only when even those pieces do not fit are all narrowed alike.
 QList<double> fittedWidths(const SheetRows &source, int rows, const QString &fontName, double fontSize, double room)
 {
     // The cell's margins (2.85 points each side) and its lines, with a little room for a face that
@@ -284,15 +287,29 @@ QList<double> fittedWidths(const SheetRows &source, int rows, const QString &fon
         most += widest[size_t(c)];
         least += shortest[size_t(c)];
     }
+    // Each column at most `cap` wide, yet never narrower than its unbreakable piece.
+    auto capped = [&](int c, double cap) { return std::max(shortest[size_t(c)], std::min(widest[size_t(c)], cap)); };
+    double cap = 0;
+    if (most > room && least <= room) {
+        // The total grows with the cap: the widest cap that fits, found by halving.
+        double low = 0, high = *std::max_element(widest.begin(), widest.end());
+        for (int i = 0; i < 60; ++i) {
+            const double mid = (low + high) / 2;
+            double total = 0;
+            for (int c = 0; c < columns; ++c)
+                total += capped(c, mid);
+            (total <= room ? low : high) = mid;
+        }
+        cap = low;
+    }
     QList<double> out;
     for (int c = 0; c < columns; ++c) {
-        const double w = widest[size_t(c)], u = shortest[size_t(c)];
         if (most <= room)
-            out.append(w);
+            out.append(widest[size_t(c)]);
         else if (least <= room)
-            out.append(u + (w - u) * (room - least) / (most - least));
+            out.append(capped(c, cap));
         else
-            out.append(u * room / least);
+            out.append(shortest[size_t(c)] * room / least);
     }
     return out;
 }

@@ -276,6 +276,22 @@ private slots:
             QVERIFY2(it.key().mid(1).toInt() <= 4 || it->text.isEmpty(), qPrintable(it.key()));
     }
 
+    // A tag line longer than its merged cells wraps there, and its row is as tall as its lines.
+    void longTagLineWraps()
+    {
+        ExcelOpen();
+        QString rowText;
+        int row = 1;
+        const QString tags = QStringLiteral("TAG:ÿ辦公室用品類01ÿ辦公室用品類02ÿ辦公室用品類03ÿ辦公室用品類04ÿ辦公室用品類05ÿ");
+        ExcelTitleBlock(QStringLiteral("E"), tags, Period, QStringLiteral("明細表"), rowText, row);
+        ExcelSaveAs(ExcelTempDir(), QStringLiteral("tags"), XlWorkbookFormat);
+        XlsxRead x(ExcelSavedFile());
+        QCOMPARE(x.cells.value("A3").text, tags);
+        QCOMPARE(x.xf("A3").alignment.value("wrapText"), QStringLiteral("1"));
+        QVERIFY2(x.rows.value(3).value("ht").toDouble() >= 2 * 13, qPrintable(x.rows.value(3).value("ht")));
+        QVERIFY(!x.rows.value(4).contains("ht"));
+    }
+
     // The footer and the scale reach the file the desktop opens only when Excel is the chosen output.
     void finishOutput()
     {
@@ -391,8 +407,9 @@ private slots:
     }
 
     // Contents wider than the page between its margins: the columns together take exactly that room.
-    // Each keeps its longest unbreakable piece (a date) while texts that may wrap give way; only when
-    // even those pieces do not fit are all narrowed alike.
+    // The long texts give way and wrap; a date and a short caption keep their whole width (a caption of
+    // four characters could break after any of them, but stays on one line); only when even the
+    // unbreakable pieces do not fit are all narrowed alike.
     void wideContentsFitThePage()
     {
         auto widths = [&](const QString &title, const QStringList &cells) {
@@ -408,12 +425,15 @@ private slots:
         const QString date = QStringLiteral("2024/01/02");
         const QString longText = QStringLiteral("辦公用品費用及影印紙採購").repeated(4);
 
-        const QList<int> narrow = widths(QStringLiteral("narrow"), {date, QStringLiteral("文具")});
+        const QString caption = QStringLiteral("科目名稱");
+        const QList<int> narrow = widths(QStringLiteral("narrow"), {date, caption});
         QVERIFY(total(narrow) < room / 2);
 
-        const QList<int> wide = widths(QStringLiteral("wide"), {date, longText, longText, longText});
+        const QList<int> wide = widths(QStringLiteral("wide"), {date, caption, longText, longText, longText});
         QVERIFY2(qAbs(total(wide) - room) <= 4, qPrintable(QString::number(total(wide))));
         QVERIFY(qAbs(wide[0] - narrow[0]) <= 1);
+        QVERIFY2(qAbs(wide[1] - narrow[1]) <= 1, qPrintable(QStringLiteral("%1 < %2").arg(wide[1]).arg(narrow[1])));
+        QVERIFY(wide[2] == wide[3] && wide[3] == wide[4]);
         QVERIFY(!parseDocument(entry(docxOf(QStringLiteral("wide")), QStringLiteral("word/document.xml"))).rows[0].heading);
 
         const QString digits = QStringLiteral("1234567890").repeated(5);

@@ -2,6 +2,7 @@
 #include "XmlText.h"
 
 #include "platform/Errors.h"
+#include "platform/TextWidth.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,9 +13,12 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <set>
 
 namespace sheet {
@@ -22,6 +26,39 @@ namespace {
 
 // The workbook's text limit per cell.
 constexpr int MaxCellText = 32767;
+
+// A column's width in points as the spreadsheet lays it out: 7 pixels a character and 5 of padding.
+double columnPoints(const SheetModel &m, int col)
+{
+    const double w = m.columnWidth(col).value_or(LXW_DEF_COL_WIDTH);
+    const double pixels = w < 1 ? std::floor(w * 12 + 0.5) : std::floor(w * 7 + 0.5) + 5;
+    return pixels * 0.75;
+}
+
+// The lines a wrapped text takes in `room` points: lines break at blanks and beside CJK characters.
+int wrappedLines(const FontTextWidth &face, QStringView text, double size, double room)
+{
+    const auto wide = [](QChar c) { return c.unicode() >= 0x2E80 && !c.isSpace(); };
+    int lines = 0;
+    for (QStringView para : text.split(u'\n')) {
+        ++lines;
+        double x = 0;
+        for (qsizetype i = 0; i < para.size();) {
+            qsizetype j = i + 1;
+            if (!wide(para[i]) && !para[i].isSpace())
+                while (j < para.size() && !wide(para[j]) && !para[j].isSpace())
+                    ++j;
+            const double w = face.width(para.mid(i, j - i), size);
+            if (x > 0 && x + w > room && !para[i].isSpace()) {
+                ++lines;
+                x = 0;
+            }
+            x += w;
+            i = j;
+        }
+    }
+    return lines;
+}
 
 uint8_t lineStyle(Line l)
 {
@@ -109,6 +146,54 @@ private:
     std::vector<int> sheetOps, columnOps, rowAndBlockOps;
     int lastRow = 0, lastCol = 0;
     std::vector<CellFormat> columnBase; // [col]: the sheet's and the column's operations
+    std::map<std::pair<QString, bool>, std::unique_ptr<FontTextWidth>> faces;
+
+    const FontTextWidth &face(const CellFormat &f)
+    {
+        auto &kept = faces[{f.fontName.value_or(QStringLiteral("Calibri")), f.bold.value_or(false)}];
+        if (!kept)
+            kept = std::make_unique<FontTextWidth>(f.fontName.value_or(QStringLiteral("Calibri")), f.bold.value_or(false));
+        return *kept;
+    }
+
+    // The height row r's texts need: a line of each cell's font, and the lines a wrapped cell takes in
+    // its column or its merged area. Spreadsheet programs that do not fit rows on opening then show
+    // the titles and wrapped remarks whole.
+    double fittedHeight(int r, const std::vector<CellFormat> &formats, const std::vector<char> &hidden,
+                        const QList<Area> &activeMerges)
+    {
+        double height = 0;
+        for (int c = 1; c <= lastCol; ++c) {
+            const CellFormat &f = formats[c];
+            const double size = f.fontSize.value_or(11);
+            // One line of a font no larger than the default fits the default height.
+            if (hidden[c] == 1 || (size <= 11 && !f.wrap.value_or(false)))
+                continue;
+            const QString v = m.value(r, c);
+            if (v.isEmpty())
+                continue;
+            int lines = 1;
+            if (f.wrap.value_or(false)) {
+                int right = c;
+                bool oneRow = true;
+                if (hidden[c] == 2)
+                    for (const Area &a : activeMerges)
+                        if (a.top <= r && r <= a.bottom && a.left == c) {
+                            right = a.right;
+                            oneRow = a.top == a.bottom;
+                        }
+                if (!oneRow)
+                    continue;
+                double room = -3; // the cell's margins
+                for (int k = c; k <= right; ++k)
+                    room += columnPoints(m, k);
+                lines = wrappedLines(face(f), v, size, std::max(room, 1.0));
+            }
+            // A line of an 11-point font in the default row height.
+            height = std::max(height, lines * size * 1.36);
+        }
+        return std::min(height, 409.0);
+    }
 
     void check(lxw_error e)
     {
@@ -264,6 +349,7 @@ private:
         QList<Area> activeMerges;
 
         std::vector<lxw_format *> cellFormat(lastCol + 1);
+        std::vector<CellFormat> cellFormats(lastCol + 1);
         std::vector<char> blank(lastCol + 1), numeric(lastCol + 1), hidden(lastCol + 1);
         std::vector<const Area *> anchoredMerges;
 
@@ -311,24 +397,30 @@ private:
                         f.apply(ops[i].format);
                 const CellFormat &fallback = hasRowFormat ? rowFormat : columnBase[c];
                 cellFormat[c] = lxwFormat(f);
+                cellFormats[c] = f;
                 blank[c] = !(f == fallback);
                 numeric[c] = f.numberFormat && isNumberFormat(*f.numberFormat);
             }
 
             const auto height = m.rowHeights().find(first);
             for (int r = first; r < end; ++r) {
-                const double h = height != m.rowHeights().end() ? height->second : LXW_DEF_ROW_HEIGHT;
-                if (rowLxw || height != m.rowHeights().end())
+                std::fill(hidden.begin(), hidden.end(), 0);
+                for (const Area &a : activeMerges)
+                    for (int c = a.left; c <= std::min(a.right, lastCol); ++c)
+                        hidden[c] = (r != a.top || c != a.left) ? 1 : 2;
+
+                double h = LXW_DEF_ROW_HEIGHT;
+                if (height != m.rowHeights().end())
+                    h = height->second;
+                else
+                    h = std::max(h, fittedHeight(r, cellFormats, hidden, activeMerges));
+                if (rowLxw || height != m.rowHeights().end() || h != LXW_DEF_ROW_HEIGHT)
                     check(worksheet_set_row(ws, lxw_row_t(r - 1), h, rowLxw));
 
-                std::fill(hidden.begin(), hidden.end(), 0);
-                for (const Area &a : activeMerges) {
+                for (const Area &a : activeMerges)
                     if (a.top == r)
                         check(worksheet_merge_range(ws, lxw_row_t(a.top - 1), lxw_col_t(a.left - 1),
                                                     lxw_row_t(a.bottom - 1), lxw_col_t(a.right - 1), "", nullptr));
-                    for (int c = a.left; c <= std::min(a.right, lastCol); ++c)
-                        hidden[c] = (r != a.top || c != a.left) ? 1 : 2;
-                }
 
                 for (int c = 1; c <= lastCol; ++c) {
                     const QString v = hidden[c] == 1 ? QString() : m.value(r, c);

@@ -18,6 +18,10 @@ namespace sheet {
 // SheetModel::formatAt. A column gets the operations on the whole sheet and on whole columns; a row the
 // operations on the whole sheet and on whole rows. An empty cell that no block names shows its row's
 // format when its row has one, else its column's.
+//
+// A row without a height of its own is written as tall as its texts need (a line of each cell's font, and
+// the lines a wrapped cell takes in its column or merged cells) when that is more than the default row
+// height: not every spreadsheet program fits rows when it opens a file.
 void writeXlsx(const SheetModel &sheet, const QString &fileName);
 
 } // namespace sheet

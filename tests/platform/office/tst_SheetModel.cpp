@@ -288,6 +288,39 @@ private slots:
         QCOMPARE(x.definedNames.value("_xlnm.Print_Titles"), QStringLiteral("'報表'!$A:$B,'報表'!$1:$5"));
     }
 
+    // Rows without a height of their own are made as tall as their texts need, for the programs that
+    // do not fit rows when they open a file: a large font, a wrapped text in its column or in its
+    // merged cells. A row of one ordinary line, and a row given its own height, stay as they are.
+    void rowsFitTheirTexts()
+    {
+        SheetModel s;
+        CellFormat large, wrapped;
+        large.fontSize = 18;
+        wrapped.fontSize = 10;
+        wrapped.wrap = true;
+        const QString text = QStringLiteral("辦公用品費用及影印紙採購");
+        s.setColumnWidth(2, 10);
+        s.setValue(1, 1, QStringLiteral("公司"));
+        s.format(range("1:1"), large);
+        s.format(range("A2:F6"), wrapped);
+        s.setValue(2, 1, QStringLiteral("short"));
+        s.setValue(3, 2, text);
+        s.setValue(4, 2, text);
+        s.merge(range("B4:F4"));
+        s.setValue(5, 2, text);
+        s.setRowHeight(5, 12);
+        s.setValue(6, 2, QStringLiteral("一\n二"));
+        writeXlsx(s, file("fit.xlsx"));
+        XlsxRead x(file("fit.xlsx"));
+        const auto height = [&](int row) { return x.rows.value(row).value("ht").toDouble(); };
+        QVERIFY2(height(1) > 22, qPrintable(x.rows.value(1).value("ht")));
+        QVERIFY(!x.rows.value(2).contains("ht"));
+        QVERIFY2(height(3) >= 3 * 13, qPrintable(x.rows.value(3).value("ht")));
+        QVERIFY(!x.rows.value(4).contains("ht"));
+        QCOMPARE(height(5), 12.0);
+        QVERIFY2(height(6) >= 2 * 13 && height(6) < 3 * 13, qPrintable(x.rows.value(6).value("ht")));
+    }
+
     // An existing file is replaced only by a complete new one, and a link at its name is replaced
     // rather than written through.
     void savesWhole()
