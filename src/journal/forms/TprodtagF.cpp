@@ -13,6 +13,7 @@
 #include "platform/ui/GridCellEditor.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/InputMethod.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/TDBGrid.h"
 
 #include <QCloseEvent>
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,6 +115,7 @@ TprodtagF::TprodtagF(QWidget *parent)
     // The save checks the name: a tag keeps its own name through a rename.
     config.save = [this](bool) {
         const QString name = typedName();
+        m_typedAtSave = name;
         TagService::Save saved = TagService::Save::Saved;
         busy([&] { saved = m_service->saveTag(name); });
         return saved == TagService::Save::NameTaken ? TDaM1::RowSave::CodeTaken
@@ -207,11 +210,16 @@ void TprodtagF::openEditor()
         return;
     const QModelIndex i = DSprodtag->index(std::max(ds().currentRow(), 0), 0);
     DBGprodtag->setCurrentIndex(i);
-    if (!DBGprodtag->isPersistentEditorOpen(i))
+    const bool open = DBGprodtag->isPersistentEditorOpen(i);
+    if (!open)
         DBGprodtag->openPersistentEditor(i);
     if (auto *e = qobject_cast<QLineEdit *>(DBGprodtag->indexWidget(i))) {
-        if (ds().isEditing())
+        // A refused save leaves what was typed to be put right, though the grid may have renewed its editor.
+        if (m_typedAtSave)
+            e->setText(*m_typedAtSave);
+        else if (ds().isEditing() && !open)
             e->setText(ds().fieldByName(NameField).editText());
+        m_typedAtSave.reset();
         e->setFocus();
         e->selectAll();
     }
@@ -224,7 +232,11 @@ void TprodtagF::commitEditor()
         commitCellEditor(DBGprodtag);
 }
 
-void TprodtagF::closeEditor() { closeCellEditors(DBGprodtag); }
+void TprodtagF::closeEditor()
+{
+    m_typedAtSave.reset();
+    closeCellEditors(DBGprodtag);
+}
 
 // --- buttons ----------------------------------------------------------------------------------
 
@@ -316,12 +328,33 @@ bool TprodtagF::eventFilter(QObject *watched, QEvent *event)
             close();
             return true;
         }
-        // A click while editing brings the row back into edit when something took it out.
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && isEditing() && !m_busy
-            && ds().state() == Dataset::State::Browse)
-            guarded([this] { ds().edit(); });
+            && !m_leavingRow) {
+            const QModelIndex at = DBGprodtag->indexAt(mouse->position().toPoint());
+            if (at.isValid() && at.row() != ds().currentRow() && cellEditor()) {
+                guarded([this, mouse] { leaveRow(*mouse); });
+                return true;
+            }
+            // A click while editing brings the row back into edit when something took it out.
+            if (ds().state() == Dataset::State::Browse)
+                guarded([this] { ds().edit(); });
+        }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TprodtagF::leaveRow(const QMouseEvent &click)
+{
+    // The typed name would not reach the row the grid posts on its way out: leaving saves it, as Save does.
+    if (editState().InsertingFlag && TagList::nameFrom(typedName()).isEmpty()) {
+        MessageBox::warning(uiText(Txt::NumberRequired), QString(), QMessageBox::Yes);
+        openEditor();
+        throw SilentAbort();
+    }
+    m_editor->post();
+    const std::unique_ptr<QEvent> again(click.clone());
+    const QScopedValueRollback<bool> leaving(m_leavingRow, true);
+    QCoreApplication::sendEvent(DBGprodtag->viewport(), again.get());
 }
 
 void TprodtagF::mousePressEvent(QMouseEvent *event)

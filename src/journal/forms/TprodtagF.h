@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class Dataset;
 class DatasetModel;
@@ -66,11 +67,14 @@ private:
     void openEditor();
     void closeEditor();
     void commitEditor();
+    void leaveRow(const QMouseEvent &click);
 
     DatasetModel *DSprodtag;
     std::unique_ptr<TagService> m_service;
     MasterEditor *m_editor;
     bool m_busy = false;
+    std::optional<QString> m_typedAtSave; // the name a save was given, until the editor is opened again
+    bool m_leavingRow = false; // the click that leaves a saved row, passed on to the grid
 };
 
 extern QPointer<TprodtagF> prodtagF;

@@ -187,6 +187,44 @@ private slots:
         QVERIFY(!m.transactionOpen());
     }
 
+    // Clicking another row while a name is typed saves it as Save would; what is refused stays typed.
+    void leavingTheRowByAClickSavesWhatWasTyped()
+    {
+        Master m;
+        m.run([](TprodtagF *w) {
+            auto editor = [w] { return static_cast<QLineEdit *>(w->cellEditor()); };
+            auto clickRow = [w](int row) {
+                QTest::mouseClick(w->DBGprodtag->viewport(), Qt::LeftButton, {},
+                                  w->DBGprodtag->visualRect(w->DBGprodtag->model()->index(row, 0)).center());
+            };
+            const QString refused = QString("A") + TagList::Delimiter + "B";
+            key(w, Qt::Key_A, Qt::AltModifier);
+            editor()->setText(refused);
+            key(w, Qt::Key_S, Qt::AltModifier);
+            QVERIFY(w->isEditing() && editor());
+            QCOMPARE(editor()->text(), refused);
+            clickRow(0);
+            QVERIFY(w->isEditing() && editor());
+            QCOMPARE(editor()->text(), refused);
+            editor()->setText("q r");
+            clickRow(0);
+            QVERIFY(!w->isEditing());
+            QCOMPARE(w->DBGprodtag->currentIndex().row(), 0);
+            key(w, Qt::Key_A, Qt::AltModifier);
+            clickRow(0); // a new tag with no name is not left
+            QVERIFY(w->isEditing() && editor());
+            key(w, Qt::Key_Escape);
+            QVERIFY(!w->isEditing());
+        });
+        QCOMPARE(m.f.boxes.texts().size(), 3);
+        QVERIFY(m.f.boxes.texts()[0].contains(TagList::Delimiter));
+        QCOMPARE(m.f.boxes.texts()[1], m.f.boxes.texts()[0]);
+        QCOMPARE(m.f.boxes.texts()[2], QString::fromUtf8("編號不能空白"));
+        QCOMPARE(m.names(), QStringList({"A", "B", "AB", "C", "QR"}));
+        QCOMPARE(m.lists(), QStringList({"/A/", "/A/B/", "/AB/", "/B/AB/C/"}));
+        QVERIFY(!m.transactionOpen());
+    }
+
     void deleteAsksThenReachesTheJournal()
     {
         Master m;
