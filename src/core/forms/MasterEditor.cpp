@@ -17,6 +17,15 @@ EditState &editState() { return DaM1->edit; }
 MasterEditor::MasterEditor(QWidget *window, Config config, Grid grid, Buttons buttons)
     : QObject(window), m_window(window), m_config(std::move(config)), m_grid(std::move(grid)), m_buttons(buttons)
 {
+    // Whatever changes the table, the buttons follow it.
+    Dataset &ds = table();
+    const auto follow = [this] { updateButtons(); };
+    connect(&ds, &Dataset::resetDone, this, follow);
+    connect(&ds, &Dataset::rowInserted, this, follow);
+    connect(&ds, &Dataset::rowRemoved, this, follow);
+    connect(&ds, &Dataset::written, this, follow);
+    connect(&ds, &Dataset::stateChanged, this, follow);
+    connect(&ds, &Dataset::currentRowChanged, this, follow);
 }
 
 void MasterEditor::run(const std::function<void()> &step)

@@ -135,15 +135,6 @@ TUserF::TUserF(QWidget *parent) : QWidget(parent)
     DBGUser->userDelegate()->preview = [this](QObject *editor, QEvent *event) { return eventFilter(editor, event); };
     DBGUser->installEventFilter(this);
     DBGUser->viewport()->installEventFilter(this);
-
-    Dataset &u = users();
-    const auto changed = [this] { DSUserDataChange(); };
-    connect(&u, &Dataset::resetDone, this, changed);
-    connect(&u, &Dataset::rowInserted, this, changed);
-    connect(&u, &Dataset::rowRemoved, this, changed);
-    connect(&u, &Dataset::written, this, changed);
-    connect(&u, &Dataset::stateChanged, this, changed);
-    connect(&u, &Dataset::currentRowChanged, this, changed);
     UpdateButtons();
 }
 
@@ -169,8 +160,6 @@ void TUserF::FormShow()
     editState().InsertingFlag = false;
     UpdateButtons();
 }
-
-void TUserF::DSUserDataChange() { UpdateButtons(); }
 
 void TUserF::UpdateButtons() { m_editor->updateButtons(); }
 

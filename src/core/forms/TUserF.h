@@ -36,7 +36,6 @@ protected:
 
 private:
     void FormShow();
-    void DSUserDataChange();
     bool DBGUserKeyDown(QKeyEvent *key);
     bool DBGUserKeyPress(QKeyEvent *key, QObject *watched);
     void DBGUserColEnter(int column);

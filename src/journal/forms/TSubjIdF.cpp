@@ -108,10 +108,6 @@ TSubjIdF::TSubjIdF(QWidget *parent) : QWidget(parent)
     m_editor = new MasterEditor(this, std::move(config), std::move(grid),
                                 {SBtnInsert, SBtnDelete, SBtnEdit, SBtnPost, SBtnCancel});
 
-    connect(&ds(), &Dataset::resetDone, this, [this] { UpdateButtons(); });
-    connect(&ds(), &Dataset::rowRemoved, this, [this] { UpdateButtons(); });
-    connect(&ds(), &Dataset::rowInserted, this, [this] { UpdateButtons(); });
-    connect(&ds(), &Dataset::stateChanged, this, [this] { UpdateButtons(); });
     UpdateButtons();
 }
 

@@ -149,11 +149,6 @@ TprodtagF::TprodtagF(QWidget *parent)
     m_editor = new MasterEditor(this, std::move(config), std::move(grid),
                                 {SBtnInsert, SBtnDelete, SBtnEdit, SBtnpost, SBtnCancel});
 
-    connect(&ds(), &Dataset::resetDone, this, [this] { UpdateButtons(); });
-    connect(&ds(), &Dataset::rowRemoved, this, [this] { UpdateButtons(); });
-    connect(&ds(), &Dataset::rowInserted, this, [this] { UpdateButtons(); });
-    connect(&ds(), &Dataset::stateChanged, this, [this] { UpdateButtons(); });
-    connect(&ds(), &Dataset::currentRowChanged, this, [this] { UpdateButtons(); });
     UpdateButtons();
 }
 
