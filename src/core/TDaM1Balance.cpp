@@ -22,11 +22,12 @@ qint64 TDaM1::earlierUnits(double indexs)
     return sum.isNull() ? 0 : sum.toLongLong();
 }
 
+// Later balances take the change as it is, in whole units of the finest stored place: rounding them to
+// a Decimals changed since they were written would move them by more than the change.
 void TDaM1::carryBalance(double delta, double afterIndexs)
 {
-    const int decimals = Settings.Decimals;
-    SqlParams params = BalanceRule::sqlParams(decimals, {QStringLiteral("a")});
-    params.insert(QStringLiteral("delta"), BalanceRule::toUnits(delta, decimals));
+    SqlParams params = BalanceRule::storedSqlParams({QStringLiteral("a")});
+    params.insert(QStringLiteral("delta"), BalanceRule::toUnits(delta, BalanceRule::StoredPlaces));
     params.insert(QStringLiteral("indexs"), afterIndexs);
     DB1.execute(QStringLiteral("UPDATE inpay SET amoney = %1 WHERE indexs > :indexs")
                     .arg(BalanceRule::amountSql(BalanceRule::unitsSql(DB1.dialect(), QStringLiteral("amoney"), QStringLiteral("a"))
@@ -94,11 +95,12 @@ void TDaM1::QyInPayBeforeDelete(Dataset &dataset)
     QySingleBeforeDelete(dataset);
     if (dataset.state() != Dataset::State::Browse)
         return;
-    const int decimals = Settings.Decimals;
+    // The amounts as stored, not rounded again to the current Decimals.
+    constexpr int stored = BalanceRule::StoredPlaces;
     edit.BalanceDelta = BalanceRule::fromUnits(BalanceRule::changeUnits(dataset.fieldByName(QStringLiteral("imoney")).asFloat(),
                                                                         dataset.fieldByName(QStringLiteral("omoney")).asFloat(),
-                                                                        decimals),
-                                               decimals);
+                                                                        stored),
+                                               stored);
     edit.BalanceChanged = edit.BalanceDelta != 0;
     if (edit.BalanceChanged)
         edit.DeletedIndexs = dataset.fieldByName(kIndexs).asFloat();

@@ -132,6 +132,29 @@ private slots:
                  QStringList{QString::number(balance)});
     }
 
+    // After Decimals went from 2 to 0, a change is carried into the later balances as it is: each stays
+    // the exact sum of the rows up to it, not rounded to the new places.
+    void carriesAfterDecimalsChangeKeepLaterBalancesExact()
+    {
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        Settings.Decimals = 2;
+        dm.QyInPay.open();
+        for (int i = 0; i < 3; ++i)
+            addRow(dm, "0.40");
+        Settings.Decimals = 0;
+        dm.ResetEditState();
+        dm.QyInPay.moveTo(0);
+        dm.QyInPay.edit();
+        dm.QyInPay.fieldByName("imoney").setText("1");
+        dm.QyInPay.post();
+        QCOMPARE(balances(dm), QStringList({"1|1", "2|1.4", "3|1.8"}));
+        dm.ResetEditState();
+        dm.QyInPay.moveTo(1);
+        dm.DeleteInPayRow();
+        QCOMPARE(balances(dm), QStringList({"1|1", "3|1.4"}));
+    }
+
     // Only a changed balance is carried, and only into the rows after the edited one; the dataset
     // shows the carried balances and stays on the edited row.
     void editCarriesChangedBalance_data()
