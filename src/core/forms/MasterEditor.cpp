@@ -95,6 +95,9 @@ void MasterEditor::endEdit()
     editState().InsertingFlag = false;
     m_editing = false;
     updateButtons();
+    // The closed cell editor may have lost the focus to a question box first; the grid takes it back
+    // so that the next keys reach it.
+    m_grid.view->setFocus();
 }
 
 void MasterEditor::post()

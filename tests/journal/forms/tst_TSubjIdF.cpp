@@ -8,6 +8,7 @@
 #include "support/DatabaseFixture.h"
 #include "support/ModalDriver.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QTest>
 #include <QToolButton>
@@ -180,6 +181,39 @@ private slots:
         QCOMPARE(s.f.boxes.boxes()[0].defaultButton, QMessageBox::Yes);
         QVERIFY(!s.w->isEditing());
         QCOMPARE(s.stored()[1], QString::fromUtf8("C3|郵電費"));
+    }
+
+    // A question box takes the focus from the cell editor while it is up; once the edit is over the
+    // grid must hold the window's focus, or the keys typed next go nowhere.
+    void gridKeepsTheFocusAfterACancelAnswered_data()
+    {
+        QTest::addColumn<bool>("newRow");
+        QTest::newRow("existing row") << false;
+        QTest::newRow("new row with its code typed") << true;
+    }
+    void gridKeepsTheFocusAfterACancelAnswered()
+    {
+        QFETCH(bool, newRow);
+        Subjects s;
+        s.area.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s.area));
+        MessageBox::Sink recorder = MessageBox::setSink([](const MessageBox::Box &) {
+            if (QWidget *f = QApplication::focusWidget())
+                f->clearFocus();
+            return QMessageBox::Yes;
+        });
+        s.selectRow(0);
+        if (newRow) {
+            s.key(Qt::Key_A, Qt::AltModifier);
+            s.type("e5");
+        } else {
+            s.key(Qt::Key_Return);
+            s.type("x");
+        }
+        s.key(Qt::Key_Escape);
+        MessageBox::setSink(recorder);
+        QVERIFY(!s.w->isEditing());
+        QCOMPARE(s.w->window()->focusWidget(), static_cast<QWidget *>(s.w->DBGSubjid));
     }
 
     void deleteAsksWithNoAsDefault()
