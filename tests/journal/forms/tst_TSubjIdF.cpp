@@ -197,9 +197,13 @@ private slots:
         Subjects s;
         s.area.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&s.area));
+        // The box is a window of its own: it takes the activation, and nobody gives it back.
         MessageBox::Sink recorder = MessageBox::setSink([](const MessageBox::Box &) {
-            if (QWidget *f = QApplication::focusWidget())
-                f->clearFocus();
+            QWidget box;
+            box.show();
+            box.activateWindow();
+            if (!QTest::qWaitForWindowActive(&box))
+                qWarning("box not active");
             return QMessageBox::Yes;
         });
         s.selectRow(0);
