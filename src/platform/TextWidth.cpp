@@ -131,6 +131,45 @@ double FontTextWidth::width(QStringView text, double size) const
     return std::max(widest, line) * size;
 }
 
+int FontTextWidth::wrappedLines(QStringView text, double size, double room) const
+{
+    int lines = 1;
+    double x = 0, piece = 0;
+    // A piece goes on the line when it fits, else it starts the next one.
+    const auto place = [&](double w) {
+        if (x > 0 && x + w > room) {
+            ++lines;
+            x = 0;
+        }
+        x += w;
+    };
+    const auto endPiece = [&] {
+        if (piece > 0)
+            place(piece);
+        piece = 0;
+    };
+    forEachCodePoint(text, [&](qsizetype, qsizetype, char32_t c) {
+        if (c == u'\n') {
+            endPiece();
+            ++lines;
+            x = 0;
+        } else if (c == u'\r') {
+            endPiece();
+        } else if (QChar::isSpace(c)) {
+            endPiece();
+            x += advance(c) * size; // a blank never starts a line
+        } else if (isWide(c)) {
+            endPiece();
+            place(advance(c) * size);
+        } else {
+            piece += advance(c) * size;
+        }
+        return true;
+    });
+    endPiece();
+    return lines;
+}
+
 double FontTextWidth::unbreakableWidth(QStringView text, double size) const
 {
     double widest = 0, piece = 0;

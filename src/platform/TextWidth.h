@@ -26,6 +26,9 @@ public:
     // The widest piece that a line cannot break inside: pieces end at white space and on either side of
     // a wide (CJK) character, so a date or an amount counts whole.
     double unbreakableWidth(QStringView text, double size) const;
+    // The lines the text takes when wrapped in `room` points: lines break at line breaks, at blanks and on
+    // either side of a wide character; a piece wider than the room takes a line of its own.
+    int wrappedLines(QStringView text, double size, double room) const;
 
 private:
     struct Metrics;

@@ -35,31 +35,6 @@ double columnPoints(const SheetModel &m, int col)
     return pixels * 0.75;
 }
 
-// The lines a wrapped text takes in `room` points: lines break at blanks and beside CJK characters.
-int wrappedLines(const FontTextWidth &face, QStringView text, double size, double room)
-{
-    const auto wide = [](QChar c) { return c.unicode() >= 0x2E80 && !c.isSpace(); };
-    int lines = 0;
-    for (QStringView para : text.split(u'\n')) {
-        ++lines;
-        double x = 0;
-        for (qsizetype i = 0; i < para.size();) {
-            qsizetype j = i + 1;
-            if (!wide(para[i]) && !para[i].isSpace())
-                while (j < para.size() && !wide(para[j]) && !para[j].isSpace())
-                    ++j;
-            const double w = face.width(para.mid(i, j - i), size);
-            if (x > 0 && x + w > room && !para[i].isSpace()) {
-                ++lines;
-                x = 0;
-            }
-            x += w;
-            i = j;
-        }
-    }
-    return lines;
-}
-
 uint8_t lineStyle(Line l)
 {
     switch (l) {
@@ -187,7 +162,7 @@ private:
                 double room = -3; // the cell's margins
                 for (int k = c; k <= right; ++k)
                     room += columnPoints(m, k);
-                lines = wrappedLines(face(f), v, size, std::max(room, 1.0));
+                lines = face(f).wrappedLines(v, size, std::max(room, 1.0));
             }
             // A line of an 11-point font in the default row height.
             height = std::max(height, lines * size * 1.36);
