@@ -49,6 +49,7 @@ void bench(QApplication &app, const char *name, const std::function<std::unique_
         preview.show();
         preview.grab();
         first = t.elapsed();
+        std::printf("%s: resident at the first page %ld MB\n", name, residentKiB() / 1024);
         while (!preview.pageCountComplete())
             app.processEvents();
         std::printf("%s: %d rows selected in %lld ms; preview first page at %lld ms, %d pages counted at %lld ms\n", name,
