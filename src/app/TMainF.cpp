@@ -2,6 +2,7 @@
 
 #include "app/ReportMenu.h"
 #include "core/ProgramSettings.h"
+#include "core/ReportState.h"
 #include "core/TDaM1.h"
 #include "core/UiTexts.h"
 #include "core/forms/CashGB.h"
@@ -388,10 +389,10 @@ void TMainF::N1Click()
 void TMainF::NaboutClick() { ShowAboutForm(); }
 
 // The purge's dialog purges on its OK: nothing runs after it.
-void TMainF::FileDelClick() { RunReportItem(FileDel->text(), {6, {}, false}, {&ShowReportDateDialog, {}}); }
+void TMainF::FileDelClick() { RunReportItem(FileDel->text(), {PurgeReportNo, {}, false}, {&ShowReportDateDialog, {}}); }
 
-// Reports 4 to 6 have no layout file and no column widths; report 6 opens the dialog of report 5, since 6
-// would make it purge the period.
+// Reports 4 to 6 have no layout file and no column widths; report 6 opens the dialog of report 5, since
+// PurgeReportNo would make it purge the period.
 void TMainF::InPayRep1Click()
 {
     RunReportItem(InPayRep1->text(), {1, QStringLiteral("rep/InPayRep1.ini")},

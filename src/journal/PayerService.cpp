@@ -2,6 +2,7 @@
 
 #include "core/UiTexts.h"
 #include "platform/Errors.h"
+#include "platform/db/SqlDialect.h"
 
 namespace {
 const QString CodeField = QStringLiteral("busno");
@@ -65,9 +66,8 @@ PayerService::Select PayerService::selectFor(const Conditions &c, const QString 
     return {sql + OrderBy + order, params};
 }
 
-void PayerService::reopen(const QString &sql, const SqlParams &params)
+void PayerService::reopen(Dataset &q, const QString &sql, const SqlParams &params)
 {
-    Dataset &q = qy();
     q.close();
     q.setSql(sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
@@ -104,6 +104,44 @@ void PayerService::sortBy(const QString &field)
     const qsizetype at = sql.lastIndexOf(OrderBy, -1, Qt::CaseInsensitive);
     const QString body = at < 0 ? sql : sql.left(at);
     reopen(body + OrderBy + field, qy().params());
+}
+
+void PayerService::withCurrentOnly(const std::function<void()> &act)
+{
+    Dataset &q = qy();
+    if (q.isEmpty())
+        return;
+    const QString sql = q.sql();
+    const SqlParams params = q.params();
+    const QString code = q.fieldByName(CodeField).asString();
+    const auto restore = [&] {
+        reopen(sql, params);
+        q.locate(CodeField, code);
+    };
+    try {
+        reopen(QStringLiteral("select * from empl where busno = :printcode order by busno"), {{QStringLiteral("printcode"), code}});
+        act();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+bool PayerService::listForPicker(PickerMatch match, const QString &text)
+{
+    QString sql = QStringLiteral("select * from empl");
+    SqlParams params;
+    if (match == PickerMatch::CodeBegins) {
+        sql += QStringLiteral(" where busno like :pattern") + QLatin1String(LikeEscape);
+        params.insert(QStringLiteral("pattern"), QString(likeLiteral(text) + u'%'));
+    } else if (match == PickerMatch::NameContains) {
+        sql += QStringLiteral(" where busnm like :pattern") + QLatin1String(LikeEscape);
+        params.insert(QStringLiteral("pattern"), QString(u'%' + likeLiteral(text) + u'%'));
+    }
+    Dataset &q = m_dm.QyEmpl_S;
+    reopen(q, sql + OrderBy + CodeField, params);
+    return !q.isEmpty();
 }
 
 PayerService::DateRefused::DateRefused(DateField field)

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The payer master's use cases on the data module's QyEmpl: the whole list or a narrowed result in an
 // order chosen from a fixed list of columns, the new payer's code step, the save with its date checks,
-// the cancel and the delete. Payer names elsewhere (journal, users, reports) are read from the table
+// the cancel and the delete; and the payer picker's list (QyEmpl_S). Payer names elsewhere (journal, users, reports) are read from the table
 // itself, so a narrowed QyEmpl never hides a payer from them.
 class PayerService {
 public:
@@ -43,6 +45,15 @@ public:
     // sortableFields() is refused.
     void sortBy(const QString &field);
     QString orderField() const;
+    // Runs `act` with the list narrowed to the current payer, then shows the result shown before (its
+    // conditions and order) again, on that payer, also when `act` fails. Nothing on an empty list.
+    void withCurrentOnly(const std::function<void()> &act);
+
+    // The payer picker's list (the data module's QyEmpl_S), in code order: every payer, the payers whose
+    // code begins with `text`, or those whose name contains it as typed; LIKE's wildcards in `text` are
+    // taken literally. True when it lists any payer.
+    enum class PickerMatch { All, CodeBegins, NameContains };
+    bool listForPicker(PickerMatch match = PickerMatch::All, const QString &text = {});
 
     // The details the record page keeps outside the bound fields: the blood box's text and the three
     // date edits. A date is either empty, or typed (valid or not).
@@ -88,7 +99,8 @@ public:
 
 private:
     Dataset &qy() const { return m_dm.QyEmpl; }
-    void reopen(const QString &sql, const SqlParams &params);
+    void reopen(const QString &sql, const SqlParams &params) { reopen(qy(), sql, params); }
+    static void reopen(Dataset &dataset, const QString &sql, const SqlParams &params);
     void writeDetails(const Details &details);
 
     TDaM1 &m_dm;

@@ -148,6 +148,14 @@ QString TagService::acceptedName(const QString &text)
     return name;
 }
 
+void TagService::showAll()
+{
+    Dataset &tags = m_dm.Qyinpaytag;
+    tags.close();
+    tags.setSql(QStringLiteral("select * from inpaytag order by indexs"));
+    tags.open();
+}
+
 bool TagService::nameTaken(const QString &name) const
 {
     return m_dm.CodeTaken(m_dm.Qyinpaytag, TagField, name);

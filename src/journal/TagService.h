@@ -46,6 +46,9 @@ public:
     // could hold (the delimiter or a control character in it) is refused with an AppError warning.
     static QString acceptedName(const QString &text);
 
+    // Reads the tag list again: every tag in creation order.
+    void showAll();
+
     enum class Save { Saved, Dropped, NameTaken };
     // Whether a tag row other than the current one holds the name.
     bool nameTaken(const QString &name) const;

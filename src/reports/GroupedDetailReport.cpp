@@ -142,15 +142,7 @@ void GroupedDetailReport::fillSheet()
             ExcelValue(QStringLiteral("A") + at, k + QStringLiteral("  ") + trimmedText(m_rows.value(i, m_design.nameColumn)));
             key = k;
         }
-        const QString at = QString::number(r++);
-        for (qsizetype c = 0; c < columns.size(); ++c) {
-            const SheetColumnDesign &col = columns[c];
-            if (col.column < 0)
-                continue;
-            const QString text = sheetCellText(m_rows.value(i, col.column), col.kind);
-            if (!text.isEmpty())
-                ExcelValue(letter(int(c)) + at, text);
-        }
+        excelRowCells(m_rows, i, columns, r++);
         const double in = m_rows.value(i, Imoney).toDouble(), out = m_rows.value(i, Omoney).toDouble();
         groupIncome += in;
         groupExpense += out;

@@ -8,14 +8,6 @@
 
 #include <QList>
 
-// One column of the worksheet: header, width and the rows' column (-1: filled by the group rows only).
-struct SheetColumnDesign {
-    int title;
-    double width;
-    int column;
-    CellKind kind;
-};
-
 struct GroupedDetailDesign {
     int groupColumn; // the number the rows are grouped and ordered by
     int nameColumn;  // its name

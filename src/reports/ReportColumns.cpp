@@ -41,20 +41,16 @@ QString sheetCellText(const QVariant &value, CellKind kind)
     return trimmedText(value);
 }
 
-SheetSums excelDetailRows(const ReportRows &rows, std::span<const ReportColumnDesign> columns, int income, int expense)
+void excelRowCells(const ReportRows &rows, int row, std::span<const SheetColumnDesign> columns, int sheetRow)
 {
-    SheetSums sums;
-    for (int r = 0; r < rows.count(); ++r) {
-        const QString at = QString::number(r + 6);
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const QString text = sheetCellText(rows.value(r, columns[c].column), columns[c].kind);
-            if (!text.isEmpty())
-                ExcelValue(QChar(u'A' + int(c)) + at, text);
-        }
-        sums.income += rows.value(r, income).toDouble();
-        sums.expense += rows.value(r, expense).toDouble();
+    const QString at = QString::number(sheetRow);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].column < 0)
+            continue;
+        const QString text = sheetCellText(rows.value(row, columns[c].column), columns[c].kind);
+        if (!text.isEmpty())
+            ExcelValue(QChar(u'A' + int(c)) + at, text);
     }
-    return sums;
 }
 
 QString columnTitle(int title)

@@ -54,12 +54,17 @@ QString trimmedText(const QVariant &value);
 // number, a text without trailing blanks.
 QString sheetCellText(const QVariant &value, CellKind kind);
 
-struct SheetSums {
-    double income = 0, expense = 0;
+// One column of a worksheet: header, width and the rows' column (-1: filled by the report's own rows,
+// such as group rows, only).
+struct SheetColumnDesign {
+    int title;
+    double width;
+    int column;
+    CellKind kind;
 };
-// The rows of a detail sheet from sheet row 6 on, a cell per column of `columns` from column A (empty
-// texts are left out); returns the sums of the rows' `income` and `expense` columns.
-SheetSums excelDetailRows(const ReportRows &rows, std::span<const ReportColumnDesign> columns, int income, int expense);
+// The cells of one row of the report's rows in sheet row `sheetRow`, a cell per column of `columns` from
+// column A; empty texts and columns without a rows' column are left out.
+void excelRowCells(const ReportRows &rows, int row, std::span<const SheetColumnDesign> columns, int sheetRow);
 
 // Header labels whose text runs into the next label to their right get a smaller face (down to 7
 // points) so that they end before it. `font` is the face labels without their own print with.

@@ -131,7 +131,7 @@ public:
     ReportFrame(const ReportFrame &) = delete;
     ReportFrame &operator=(const ReportFrame &) = delete;
 
-    // What the factory routine writes: the company and the title of the page header.
+    // The page header's company (the settings' CorpName when the report is made) and title.
     QString corpName;
     QString title;
 

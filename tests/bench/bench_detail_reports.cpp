@@ -1,8 +1,9 @@
-// The detail reports by subject and by payer on a journal of 100,000 entries (300 subjects, 200 payers):
-// for each, the time to select the rows, until the preview shows its first page, to write the whole PDF
-// and to fill and save the workbook, and the peak memory. Targets: first page under 1 s, PDF under
-// 10 s, workbook under 5 s, under 500 MB.
-//   bench_detail_reports [entries] [2|3]   (a report number runs that report alone)
+// The detail reports on a journal of 100,000 entries (300 subjects, 200 payers, every entry tagged): the
+// journal detail report, its tag-filtered twin with a tag every entry carries, and the reports by subject
+// and by payer. For each, the time to select the rows, until the preview shows its first page, to write
+// the whole PDF and to fill and save the workbook, and the peak memory. Targets: first page under 1 s,
+// PDF under 10 s, workbook under 5 s, under 500 MB.
+//   bench_detail_reports [entries] [1|1T|2|3]   (a report runs alone, so that the peak memory is its own)
 #include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
 #include "core/ReportState.h"
@@ -13,6 +14,8 @@
 #include "platform/ui/ReportPreview.h"
 #include "reports/ExcelLayer.h"
 #include "reports/ReportRunState.h"
+#include "reports/TInPayRep1F.h"
+#include "reports/TInPayRep1TAGF.h"
 #include "reports/TInPayRep2F.h"
 #include "reports/TInPayRep3F.h"
 #include "support/DataModuleFixture.h"
@@ -26,6 +29,10 @@
 #include "ResidentMemory.h"
 
 namespace {
+
+const QString Delimiter(QChar(0xFF));
+// The tag every entry carries; half of them carry a second one.
+const QString Tagged = Delimiter + QStringLiteral("專案A") + Delimiter;
 
 void bench(QApplication &app, const char *name, const std::function<std::unique_ptr<ReportFrame>()> &prepare)
 {
@@ -42,6 +49,7 @@ void bench(QApplication &app, const char *name, const std::function<std::unique_
         preview.show();
         preview.grab();
         first = t.elapsed();
+        std::printf("%s: resident at the first page %ld MB\n", name, residentKiB() / 1024);
         while (!preview.pageCountComplete())
             app.processEvents();
         std::printf("%s: %d rows selected in %lld ms; preview first page at %lld ms, %d pages counted at %lld ms\n", name,
@@ -95,17 +103,30 @@ int main(int argc, char **argv)
                                   "printf('S%03d', x % 301), "
                                   "case x % 4 when 0 then '三月份辦公室文具、碳粉匣與影印紙，共十二箱，含運費' else 'remark ' || x end, "
                                   "case when x % 3 = 0 then x % 1000 + 0.5 else 0 end, case when x % 3 = 0 then 0 else x % 700 + 0.25 end, "
-                                  "0, printf('P%03d', x % 201), case x % 5 when 0 then '月結' else '' end, '', x from c"));
+                                  "0, printf('P%03d', x % 201), case x % 5 when 0 then '月結' else '' end, "
+                                  "case x % 2 when 0 then :one else :two end, x from c"),
+                   {{QStringLiteral("one"), Tagged}, {QStringLiteral("two"), Tagged + QStringLiteral("月結") + Delimiter}});
     std::printf("built %d entries in %lld ms\n", rows, t.elapsed());
     RepDateFrom = QStringLiteral("2000/01/01");
     RepDateTo = QStringLiteral("2099/12/31");
 
-    const int only = argc > 2 ? QByteArray(argv[2]).toInt() : 0;
-    if (only != 3) {
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]).toUpper() : QByteArray();
+    const auto runs = [&only](const char *report) { return only.isEmpty() || only == report; };
+    if (runs("1")) {
+        ReportIniName = QStringLiteral("rep/InPayRep1.ini");
+        bench(app, "journal", [] { return PrepareInPayRep1(); });
+    }
+    if (runs("1T")) {
+        ReportIniName = QStringLiteral("rep/InPayRep1TAG.ini");
+        RepTagFilter = Tagged;
+        bench(app, "journal by tag", [] { return PrepareInPayRep1TAG(); });
+        RepTagFilter.clear();
+    }
+    if (runs("2")) {
         ReportIniName = QStringLiteral("rep/InPayRep2.ini");
         bench(app, "by subject", [] { return PrepareInPayRep2(); });
     }
-    if (only != 2) {
+    if (runs("3")) {
         ReportIniName = QStringLiteral("rep/InPayRep3.ini");
         bench(app, "by payer", [] { return PrepareInPayRep3(); });
     }

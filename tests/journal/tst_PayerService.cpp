@@ -136,6 +136,28 @@ private slots:
         QCOMPARE(p.codes().size(), 5);
     }
 
+    // While the current payer alone is listed the result shown before (conditions, order, row) waits,
+    // and it comes back also when what ran meanwhile failed.
+    void currentOnlyPutsTheResultBack()
+    {
+        Payers p;
+        Conditions c;
+        c.department = QString::fromUtf8("業務");
+        p.service().search(c);
+        p.service().sortBy("blood");
+        p.qy().locate("busno", "A1");
+        QStringList during;
+        p.service().withCurrentOnly([&] { during = p.codes(); });
+        QCOMPARE(during, QStringList({"A1"}));
+        QCOMPARE(p.codes(), QStringList({"B20", "A1"}));
+        QCOMPARE(p.qy().fieldByName("busno").asString().trimmed(), QString("A1"));
+
+        QVERIFY_THROWS_EXCEPTION(AppError, p.service().withCurrentOnly([] { throw AppError("printer gone"); }));
+        QCOMPARE(p.codes(), QStringList({"B20", "A1"}));
+        QCOMPARE(p.service().orderField(), QString("blood"));
+        QCOMPARE(p.qy().fieldByName("busno").asString().trimmed(), QString("A1"));
+    }
+
     void wrongDateIsNeverStored_data()
     {
         QTest::addColumn<int>("wrong");

@@ -1,6 +1,7 @@
 #include "CashGB.h"
 
 #include "core/ProgramSettings.h"
+#include "core/ReportState.h"
 #include "core/UiTexts.h"
 #include "platform/ui/ButtonCaption.h"
 #include "platform/ui/MessageBox.h"
@@ -17,7 +18,6 @@ QPointer<QMdiArea> Area;
 
 constexpr int PlainReportTitle = Txt::ReportDetail; // reports 1 to 5 follow in order
 constexpr int TagReportTitle = Txt::TagReportDetail; // and so do their tag twins
-constexpr int PurgeReportNo = 6;
 } // namespace
 
 void setFactoryFrame(QWidget *frame, QMdiArea *area)

@@ -706,31 +706,9 @@ void TEMPLF::SBtnPrintClick()
 void TEMPLF::SBtnPrint2Click()
 {
     // Only the payer on display is printed; the result shown before comes back afterwards, on that payer.
-    Dataset &ds = qy();
-    if (ds.isEmpty() || ds.isEditing())
+    if (qy().isEmpty() || qy().isEditing())
         return;
-    const QString sql = ds.sql();
-    const SqlParams params = ds.params();
-    const QString code = ds.fieldByName(QStringLiteral("busno")).asString();
-    auto restore = [&] {
-        ds.close();
-        ds.setSql(sql);
-        for (auto it = params.cbegin(); it != params.cend(); ++it)
-            ds.setParam(it.key(), it.value());
-        ds.open();
-        ds.locate(QStringLiteral("busno"), code);
-    };
-    ds.close();
-    ds.setSql(QStringLiteral("select * from empl where busno = :printcode order by busno"));
-    ds.setParam(QStringLiteral("printcode"), code);
-    try {
-        ds.open();
-        SBtnPrintClick();
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
+    service().withCurrentOnly([this] { SBtnPrintClick(); });
 }
 
 void TEMPLF::SBtnCLOSEClick()

@@ -7,7 +7,7 @@
 #include "platform/ui/Guarded.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/DatasetModel.h"
-#include "platform/db/SqlDialect.h"
+#include "journal/PayerService.h"
 #include "platform/ui/ButtonCaption.h"
 #include "platform/ui/FieldConventions.h"
 
@@ -25,10 +25,6 @@
 #include <QVBoxLayout>
 
 QPointer<TEMPL_SF> EMPL_SF;
-
-namespace {
-const QString AllPayers = QStringLiteral("select * from empl order by busno");
-}
 
 TEMPL_SF::TEMPL_SF(QWidget *parent) : QDialog(parent)
 {
@@ -129,35 +125,22 @@ void TEMPL_SF::FormShow()
     EditFACNO1->clear();
     EdFACNM->clear();
     DBGrid1->setFocus();
-    reload(AllPayers);
-}
-
-void TEMPL_SF::reload(const QString &sql, const QString &pattern)
-{
-    Dataset &qy = DaM1->QyEmpl_S;
-    qy.close();
-    qy.setSql(sql);
-    if (!pattern.isNull())
-        qy.setParam(QStringLiteral("pattern"), pattern);
-    qy.open();
+    PayerService(*DaM1).listForPicker();
 }
 
 void TEMPL_SF::SBtnSelectClick()
 {
-    QString sql, pattern;
+    using Match = PayerService::PickerMatch;
+    bool found = false;
     const QString code = EditFACNO1->text().trimmed();
-    if (RadioButton1->isChecked() && !code.isEmpty()) {
-        sql = QStringLiteral("select * from empl where busno like :pattern%1 order by busno");
-        pattern = likeLiteral(code) + u'%';
-    } else if (RadioButton2->isChecked() && !EdFACNM->text().isEmpty()) {
+    if (RadioButton1->isChecked() && !code.isEmpty())
+        found = PayerService(*DaM1).listForPicker(Match::CodeBegins, code);
+    else if (RadioButton2->isChecked() && !EdFACNM->text().isEmpty())
         // The name is matched as typed: blanks around it are part of what is looked for.
-        sql = QStringLiteral("select * from empl where busnm like :pattern%1 order by busno");
-        pattern = u'%' + likeLiteral(EdFACNM->text()) + u'%';
-    } else {
+        found = PayerService(*DaM1).listForPicker(Match::NameContains, EdFACNM->text());
+    else
         return;
-    }
-    reload(sql.arg(QLatin1String(LikeEscape)), pattern);
-    if (DaM1->QyEmpl_S.isEmpty())
+    if (!found)
         MessageBox::warning(uiText(Txt::NothingFound), QString(), QMessageBox::Yes);
 }
 

@@ -40,8 +40,6 @@ protected:
 
 private:
     void FormShow();
-    // Re-reads QyEmpl_S on `sql`; `pattern`, when given, is bound as :pattern.
-    void reload(const QString &sql, const QString &pattern = {});
 
     DatasetModel *m_model;
     bool m_chosen = false;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/TDBGrid.h"
 #include "journal/TagList.h"
+#include "journal/TagService.h"
 #include "core/forms/CashGB.h"
 #include "core/TDaM1.h"
 #include "core/UiTexts.h"
@@ -101,9 +102,7 @@ TPRODTAG_SF::TPRODTAG_SF(QWidget *parent) : QDialog(parent), m_tags(DaM1->Qyinpa
     f.setPixelSize(15);
     setFont(f);
 
-    m_tags.close();
-    m_tags.setSql(QStringLiteral("select * from inpaytag order by indexs"));
-    m_tags.open();
+    TagService(*DaM1).showAll();
 
     DBGPRODTAG = new TDBGrid(this);
     DBGPRODTAG->setObjectName(QStringLiteral("DBGPRODTAG"));

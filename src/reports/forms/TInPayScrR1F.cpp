@@ -25,7 +25,6 @@
 QPointer<TInPayScrR1F> InPayScrR1F;
 
 namespace {
-constexpr int PurgeReportNo = 6;
 
 DateEdit *makeDateEdit(QWidget *parent, const char *name, const QRect &at)
 {

@@ -206,7 +206,7 @@ private slots:
         const QStringList before = rows();
 
         fx.boxes.clear();
-        QVERIFY(!askPeriod(6, [&](TInPayScrR1F &f) {
+        QVERIFY(!askPeriod(PurgeReportNo, [&](TInPayScrR1F &f) {
             setPeriod(f, "20240301", "20240331");
             f.SBtnEnter->click(); // the recorder takes the default: No
             QVERIFY(f.isVisible());
@@ -220,7 +220,7 @@ private slots:
 
         fx.boxes.clear();
         fx.boxes.answer(QMessageBox::Yes);
-        QVERIFY(askPeriod(6, [&](TInPayScrR1F &f) {
+        QVERIFY(askPeriod(PurgeReportNo, [&](TInPayScrR1F &f) {
             setPeriod(f, "20240301", "20240331");
             QTest::keyClick(f.MEdDate1, Qt::Key_Y, Qt::AltModifier);
         }));
@@ -251,7 +251,7 @@ private slots:
                                       "begin select raise(abort, 'refused by the test'); end"));
         fx.boxes.clear();
         fx.boxes.answer(QMessageBox::Yes);
-        QVERIFY(!askPeriod(6, [&](TInPayScrR1F &f) {
+        QVERIFY(!askPeriod(PurgeReportNo, [&](TInPayScrR1F &f) {
             setPeriod(f, "20240301", "20240331");
             f.SBtnEnter->click();
             QVERIFY(f.isVisible());
@@ -274,7 +274,7 @@ private slots:
         dm.QyInPay.reopen();
         fx.boxes.clear();
         fx.boxes.answer(QMessageBox::Yes);
-        QVERIFY(!askPeriod(6, [&](TInPayScrR1F &f) {
+        QVERIFY(!askPeriod(PurgeReportNo, [&](TInPayScrR1F &f) {
             setPeriod(f, "20240331", "20240301");
             f.SBtnEnter->click();
             QVERIFY(f.isVisible());

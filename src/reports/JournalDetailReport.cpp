@@ -1,0 +1,179 @@
+#include "JournalDetailReport.h"
+
+#include "ExcelLayer.h"
+#include "OfficeOutput.h"
+#include "ReportLayoutAdapter.h"
+#include "ReportTagFilter.h"
+#include "core/ProgramSettings.h"
+#include "core/ReportState.h"
+#include "core/UiTexts.h"
+#include "platform/db/Database.h"
+
+#include <algorithm>
+
+using namespace report;
+
+namespace {
+
+constexpr int HeaderHeight = 25;
+constexpr int RowHeight = 24;
+
+QString letter(qsizetype column) { return QString(QChar(u'A' + int(column))); }
+
+// The runs of sheet columns that `takes` picks, as "A:D,H:I"; with `rows` each run spans those rows
+// ("C6:D20"), one text per run.
+template<class Takes>
+QStringList columnRuns(const QList<SheetColumnDesign> &sheet, Takes takes, const QString &firstRow = {},
+                       const QString &lastRow = {})
+{
+    QStringList runs;
+    for (qsizetype c = 0; c < sheet.size(); ++c) {
+        if (!takes(sheet[c]))
+            continue;
+        qsizetype end = c;
+        while (end + 1 < sheet.size() && takes(sheet[end + 1]))
+            ++end;
+        runs << letter(c) + firstRow + u':' + letter(end) + lastRow;
+        c = end;
+    }
+    return runs;
+}
+
+bool isMoney(const SheetColumnDesign &c) { return c.kind == CellKind::Money; }
+bool isText(const SheetColumnDesign &c) { return c.kind != CellKind::Money; }
+bool isWrapped(const SheetColumnDesign &c) { return c.kind == CellKind::Wrapped; }
+
+} // namespace
+
+JournalDetailReport::JournalDetailReport(const JournalDetailDesign &design, const QString &title, bool tagged)
+    : ReportFrame(title, true), m_design(design), m_tagged(tagged)
+{
+}
+
+bool JournalDetailReport::showsBalance() const
+{
+    return std::any_of(m_design.columns.cbegin(), m_design.columns.cend(),
+                       [](const ReportColumnDesign &c) { return c.column == Amoney; });
+}
+
+JournalBalance::JournalBalance(Database &db, const QDate &from, const QDate &to) : m_from(from), m_to(to)
+{
+    const QString rid = db.dialect().rowIdExpression(QStringLiteral("inpay"));
+    m_query = std::make_unique<QSqlQuery>(
+        db.query(QStringLiteral("select %1, sdate, imoney, omoney from inpay order by mno, %1").arg(rid)));
+}
+
+JournalBalance::~JournalBalance() = default;
+
+QVariant JournalBalance::of(qint64 rowId)
+{
+    if (const auto it = m_ahead.constFind(rowId); it != m_ahead.cend()) {
+        const double b = *it;
+        m_ahead.erase(it);
+        return b;
+    }
+    while (m_query && m_query->next()) {
+        m_balance = (m_balance + m_query->value(2).toDouble()) - m_query->value(3).toDouble();
+        const qint64 id = m_query->value(0).toLongLong();
+        if (id == rowId)
+            return m_balance;
+        const QDate day = m_query->value(1).toDate();
+        if (day >= m_from && day <= m_to)
+            m_ahead.insert(id, m_balance);
+    }
+    m_query.reset();
+    return {};
+}
+
+void JournalDetailReport::selectRows(Database &db)
+{
+    QVariantMap params = periodParams();
+    const QString rid = db.dialect().rowIdExpression(QStringLiteral("inpay"));
+    const QString from = QStringLiteral("from inpay where sdate between :from and :to") +
+                         (m_tagged ? tagConditions(RepTagFilter, params) : QString());
+    const int count = db.scalar(QStringLiteral("select count(*) ") + from, params).toInt();
+    QSqlQuery q = db.query(QStringLiteral("select %1 as rid, sdate, mno, subjno, remark, imoney, omoney, busno, note1 %2 "
+                                          "order by sdate, mno, %1")
+                               .arg(rid, from),
+                           params);
+    auto subjects = std::make_shared<NameLookup>(NameLookup::subjects(db));
+    auto payers = std::make_shared<NameLookup>(NameLookup::payers(db));
+    QStringList own = {QStringLiteral("subjnm"), QStringLiteral("busnm")};
+    std::shared_ptr<JournalBalance> balance;
+    if (showsBalance()) {
+        own << QStringLiteral("amoney");
+        balance = std::make_shared<JournalBalance>(db, params.value(QStringLiteral("from")).toDate(),
+                                                   params.value(QStringLiteral("to")).toDate());
+    }
+    m_rows.stream(std::move(q), count, own, [subjects, payers, balance](ReportRows &rows, int r) {
+        rows.setValue(r, Subjnm, subjects->name(rows.value(r, Subjno)));
+        rows.setValue(r, Busnm, payers->name(rows.value(r, Busno)));
+        if (balance)
+            rows.setValue(r, Amoney, balance->of(rows.value(r, RowId).toLongLong()));
+    });
+}
+
+void JournalDetailReport::buildBands(ReportDefinition &def)
+{
+    if (m_tagged)
+        addTagLine(def);
+    def.columnHeader = ReportBand(BandKind::ColumnHeader, reportPoints(HeaderHeight));
+    def.detail = ReportBand(BandKind::Detail, reportPoints(RowHeight));
+    for (const ReportColumnDesign &c : m_design.columns) {
+        def.columnHeader.items << columnLabel(c);
+        def.detail.items << columnCell(c, RowHeight);
+    }
+    def.detail.beforePrint = [](BandPrint &p) {
+        shadeBandPrint(p);
+        fitRichTextBand3(p, QStringLiteral("QRRichText1"), QStringLiteral("QRRichText2"), QStringLiteral("QRRichText3"));
+    };
+
+    // The grand total follows the last row; its sums cover every row of the pass.
+    def.summary = ReportBand(BandKind::Summary, reportPoints(RowHeight));
+    def.summary.items << ReportItem::line(QLineF(0, 0, bandWidth(), 0));
+    addTotals(def.summary, m_design.grandTotal, Txt::GrandTotal, Imoney, Omoney);
+}
+
+void JournalDetailReport::afterLayout(ReportDefinition &def)
+{
+    // The totals follow their columns.
+    followTotals(def, m_design.grandTotal, 64);
+}
+
+void JournalDetailReport::fillSheet()
+{
+    const QList<SheetColumnDesign> &sheet = m_design.sheet;
+    const QString last = letter(sheet.size() - 1);
+    const int n = m_rows.count();
+    const QString money = columnRuns(sheet, isMoney).join(u',');
+    ExcelPrintTitleColumns(QStringLiteral("A:B"));
+    ExcelPrintTitleRows(QStringLiteral("1:5"));
+    ExcelHAlign(money, XlRight);
+    ExcelNumberFormat(money, Settings.MoneyFormat);
+    ExcelNumberFormat(columnRuns(sheet, isText).join(u','), QStringLiteral("@"));
+    ExcelVAlign(QStringLiteral("A:") + last, XlCenter);
+    ExcelHeaderAlign(QStringLiteral("A5:") + last + QStringLiteral("5"));
+
+    QString rowText;
+    int row = 1;
+    ExcelTitleBlock(last, m_tagged ? tagSheetText(RepTagFilter) : QString(), excelPeriodText(), title, rowText, row);
+    for (qsizetype c = 0; c < sheet.size(); ++c) {
+        ExcelValue(letter(c) + QStringLiteral("5"), columnTitle(sheet[c].title));
+        ExcelColumnWidth(int(c) + 1, sheet[c].width);
+    }
+    ExcelBorders(QStringLiteral("A5:") + last + QString::number(n + 6), XlContinuous);
+
+    double income = 0, expense = 0;
+    for (int r = 0; r < n; ++r) {
+        excelRowCells(m_rows, r, sheet, r + 6);
+        income += m_rows.value(r, Imoney).toDouble();
+        expense += m_rows.value(r, Omoney).toDouble();
+    }
+    if (n > 0) {
+        for (const QString &run : columnRuns(sheet, isWrapped, QStringLiteral("6"), QString::number(n + 5)))
+            ExcelWrapText(run);
+    }
+
+    const auto incomeColumn = std::find_if(sheet.cbegin(), sheet.cend(), [](const SheetColumnDesign &c) { return c.column == Imoney; });
+    excelTotalRow(n + 6, Txt::GrandTotal, letter(incomeColumn - sheet.cbegin())[0], income, expense);
+}
