@@ -12,9 +12,7 @@ std::unique_ptr<IniFile> &iniHolder()
     static std::unique_ptr<IniFile> ini;
     return ini;
 }
-} // namespace
 
-namespace {
 int storedOrDefault(const QVariant &stored, int low, int high, int fallback)
 {
     bool ok = false;

@@ -28,7 +28,8 @@ struct Result {
 // in one transaction. The caller asks the user first: this does the work without a question. The
 // running balances are left as they are; the journal's recount puts them right. Throws AppError for
 // a missing date or a first date after the last, for an unfinished edit of the journal, and for a net
-// beyond BalanceRule::AmountLimit, all without a change; a database failure is rolled back and rethrown as AppError.
+// beyond BalanceRule::AmountLimit, all without a change; a database failure is rolled back and
+// rethrown as AppError.
 Result purge(TDaM1 &dm, const QDate &from, const QDate &to, int decimals, int dateValue);
 
 } // namespace PeriodPurge
