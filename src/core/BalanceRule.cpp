@@ -1,6 +1,8 @@
 #include "BalanceRule.h"
 
 #include "core/MoneyRoutines.h"
+#include "core/UiTexts.h"
+#include "platform/Errors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,14 @@ constexpr int MaxDecimals = StoredPlaces;
 int places(int decimals) { return std::clamp(decimals, 0, MaxDecimals); }
 double scaleOf(int decimals) { return std::pow(10.0, places(decimals)); }
 } // namespace
+
+bool withinLimit(double amount) { return std::isfinite(amount) && std::fabs(amount) < AmountLimit; }
+
+void checkWithinLimit(double amount)
+{
+    if (!withinLimit(amount))
+        throw AppError::refusal(uiText(Txt::NumberTooLarge));
+}
 
 qint64 toUnits(double amount, int decimals)
 {
@@ -64,6 +74,17 @@ QString changeUnitsSql(const SqlDialect &sql)
 }
 
 QString amountSql(const QString &unitsExpression) { return QStringLiteral("((%1) / :scale)").arg(unitsExpression); }
+
+qint64 sumUnits(Database &db, const QString &unitsExpression, const QString &fromWhere, const SqlParams &params)
+{
+    const QString sum = QStringLiteral("coalesce(sum(%1), 0)").arg(unitsExpression);
+    const QString text = db.scalar(QStringLiteral("SELECT ") + db.dialect().integerText(sum) + fromWhere, params).toString();
+    bool ok = false;
+    const qint64 units = text.toLongLong(&ok);
+    if (!ok)
+        throw AppError(QStringLiteral("金額合計無法讀取：%1").arg(text));
+    return units;
+}
 
 SqlParams sqlParams(int decimals, const QStringList &tags)
 {

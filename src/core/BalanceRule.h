@@ -10,6 +10,16 @@
 // the double nearest its decimal value, never with binary drift.
 namespace BalanceRule {
 
+// Every amount and every balance stays below 10^12 in magnitude. With the three stored places that is
+// fifteen significant digits: each such decimal has a double that reads back as it, unitsSql rounds
+// it exactly, and its whole units (below 10^15, under 2^53) are exact as doubles and far from the
+// 64-bit bounds that the SQL sums of them must not cross.
+constexpr double AmountLimit = 1e12;
+// Whether an amount or balance, as it is stored, lies within AmountLimit.
+bool withinLimit(double amount);
+// Refuses ("資料超過: 輸入的數字太大") an amount or balance beyond AmountLimit.
+void checkWithinLimit(double amount);
+
 // The amount rounded to `decimals` places, in whole units of the last place.
 qint64 toUnits(double amount, int decimals);
 // The double nearest units / 10^decimals.
@@ -32,6 +42,9 @@ QString unitsSql(const SqlDialect &sql, const QString &column, const QString &ta
 QString changeUnitsSql(const SqlDialect &sql);
 // An amount of whole units, as the double the program stores.
 QString amountSql(const QString &unitsExpression);
+// The sum of a units expression over `fromWhere` (" FROM ... WHERE ..."), 0 when no row counts. Read
+// whole, however far it lies beyond 32 bits.
+qint64 sumUnits(Database &db, const QString &unitsExpression, const QString &fromWhere, const SqlParams &params);
 // The parameters of the expressions above for every tag in `tags` (and :scale for amountSql).
 SqlParams sqlParams(int decimals, const QStringList &tags = {QStringLiteral("i"), QStringLiteral("o")});
 // The parameters that make unitsSql count a stored amount as it is, in whole units of the finest

@@ -12,7 +12,17 @@ std::unique_ptr<IniFile> &iniHolder()
     static std::unique_ptr<IniFile> ini;
     return ini;
 }
+
+int storedOrDefault(const QVariant &stored, int low, int high, int fallback)
+{
+    bool ok = false;
+    const int value = stored.isNull() ? 0 : stored.toInt(&ok);
+    return ok && value >= low && value <= high ? value : fallback;
+}
 } // namespace
+
+int decimalsOrDefault(const QVariant &stored) { return storedOrDefault(stored, 0, 3, DefaultDecimals); }
+int dateValueOrDefault(const QVariant &stored) { return storedOrDefault(stored, 0, 1, DefaultDateValue); }
 
 IniFile &programIni() { return *iniHolder(); }
 bool hasProgramIni() { return iniHolder() != nullptr; }
@@ -73,8 +83,8 @@ void readGeneralSettings(IniFile &ini, ProgramSettings &s)
     s.CorpTel = ini.readString(corp, QStringLiteral("CORPTEL"));
     s.CorpFax = ini.readString(corp, QStringLiteral("CORPFAX"));
     s.ImeName = ini.readString(QStringLiteral("USER"), QStringLiteral("IME"));
-    s.Decimals = ini.readInteger(sys, QStringLiteral("Decimals"), 2);
-    s.DateValue = ini.readInteger(sys, QStringLiteral("DateValue"), 1);
+    s.Decimals = decimalsOrDefault(ini.readInteger(sys, QStringLiteral("Decimals"), DefaultDecimals));
+    s.DateValue = dateValueOrDefault(ini.readInteger(sys, QStringLiteral("DateValue"), DefaultDateValue));
     ini.readString(sys, QStringLiteral("FontSet")); // read, no effect
     s.FontSizeSet = ini.readInteger(sys, QStringLiteral("FontSizeSet"), 10);
     ini.readInteger(sys, QStringLiteral("DBSet"), 0); // read, no effect

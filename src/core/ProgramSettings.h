@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
 
 class IniFile;
@@ -24,6 +25,13 @@ struct ProgramSettings {
 };
 
 extern ProgramSettings Settings;
+
+// Decimals is 0 to 3 and DateValue 0 (era years) or 1 (Gregorian years), whichever store they come
+// from: a value outside, or none (NULL, not a number), is taken as the default.
+constexpr int DefaultDecimals = 2;
+constexpr int DefaultDateValue = 1;
+int decimalsOrDefault(const QVariant &stored);
+int dateValueOrDefault(const QVariant &stored);
 
 // The one settings object on vosksys.ini, created first at start-up and kept until the program ends.
 IniFile &programIni();

@@ -41,6 +41,8 @@ int decimalsFromText(const QString &text)
 
 void setDateValue(IniFile &ini, ProgramSettings &s, int dateValue)
 {
+    if (dateValueOrDefault(dateValue) != dateValue)
+        throw AppError::refusal(uiText(Txt::InvalidInput));
     ini.writeInteger(Sys, QStringLiteral("DATEVALUE"), dateValue);
     s.DateValue = dateValue;
 }
@@ -69,7 +71,7 @@ std::optional<Basics> setsysRow(Database &db)
     QSqlQuery q = db.query(QStringLiteral("select decimals, datevalue from setsys"));
     if (!q.next())
         return std::nullopt;
-    return Basics{q.value(0).toInt(), q.value(1).toInt()};
+    return Basics{decimalsOrDefault(q.value(0)), dateValueOrDefault(q.value(1))};
 }
 
 // setsys rewritten to hold exactly one row, in a transaction of its own: joined to one that an edit
@@ -98,8 +100,8 @@ void writeBasicsToFile(IniFile &ini, const Basics &b)
 
 Basics basicsInFile(const IniFile &ini, const Basics &missing)
 {
-    return {ini.readInteger(Sys, QStringLiteral("decimals"), missing.decimals),
-            ini.readInteger(Sys, QStringLiteral("DATEVALUE"), missing.dateValue)};
+    return {decimalsOrDefault(ini.readInteger(Sys, QStringLiteral("decimals"), missing.decimals)),
+            dateValueOrDefault(ini.readInteger(Sys, QStringLiteral("DATEVALUE"), missing.dateValue))};
 }
 
 void takeBasics(ProgramSettings &s, const Basics &b)

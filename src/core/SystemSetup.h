@@ -14,6 +14,7 @@ namespace SystemSetup {
 int decimalsFromText(const QString &text);
 constexpr int MaxDecimals = 3;
 
+// A date style other than 0 or 1 is refused (AppError), nothing written.
 void setDateValue(IniFile &ini, ProgramSettings &s, int dateValue);
 void setChkNewVer(IniFile &ini, ProgramSettings &s, bool check);
 void setImeName(IniFile &ini, ProgramSettings &s, const QString &name);

@@ -267,8 +267,8 @@ void TDaM1::applySetSysRule()
                     {{QStringLiteral("decimals"), Settings.Decimals}, {QStringLiteral("datevalue"), Settings.DateValue}});
         return;
     }
-    Settings.DateValue = q.value(QStringLiteral("datevalue")).toInt();
-    Settings.Decimals = q.value(QStringLiteral("decimals")).toInt();
+    Settings.DateValue = dateValueOrDefault(q.value(QStringLiteral("datevalue")));
+    Settings.Decimals = decimalsOrDefault(q.value(QStringLiteral("decimals")));
     q.finish();
     programIni().writeInteger(QStringLiteral("SYSTEM"), QStringLiteral("decimals"), Settings.Decimals);
     programIni().writeInteger(QStringLiteral("SYSTEM"), QStringLiteral("DATEVALUE"), Settings.DateValue);

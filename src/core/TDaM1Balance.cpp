@@ -11,21 +11,30 @@ namespace {
 const QString kIndexs = QStringLiteral("indexs");
 } // namespace
 
+// One sum of each row's change, read in indexs order from the balance index: its running total is the
+// running balance, which stays within AmountLimit, where the journal's income alone, summed apart,
+// could leave the 64-bit range of the SQL sum.
 qint64 TDaM1::earlierUnits(double indexs)
 {
     SqlParams params = BalanceRule::storedSqlParams();
     params.insert(QStringLiteral("indexs"), indexs);
-    const QVariant sum = DB1.scalar(QStringLiteral("SELECT coalesce(sum(%1), 0) - coalesce(sum(%2), 0) FROM inpay WHERE indexs < :indexs")
-                                        .arg(BalanceRule::unitsSql(DB1.dialect(), QStringLiteral("imoney"), QStringLiteral("i")),
-                                             BalanceRule::unitsSql(DB1.dialect(), QStringLiteral("omoney"), QStringLiteral("o"))),
-                                    params);
-    return sum.isNull() ? 0 : sum.toLongLong();
+    return BalanceRule::sumUnits(DB1, BalanceRule::changeUnitsSql(DB1.dialect()),
+                                 QStringLiteral(" FROM inpay WHERE indexs < :indexs"), params);
 }
 
 // Later balances take the change as it is, in whole units of the finest stored place: rounding them to
 // a Decimals changed since they were written would move them by more than the change.
 void TDaM1::carryBalance(double delta, double afterIndexs)
 {
+    // Refused when it would take a later balance beyond the limit: only the far end on the side the
+    // change moves to can cross it.
+    if (delta != 0) {
+        const QVariant edge = DB1.scalar(QStringLiteral("SELECT %1(amoney) FROM inpay WHERE indexs > :indexs")
+                                             .arg(delta > 0 ? QStringLiteral("max") : QStringLiteral("min")),
+                                         {{QStringLiteral("indexs"), afterIndexs}});
+        if (!edge.isNull())
+            BalanceRule::checkWithinLimit(edge.toDouble() + delta);
+    }
     SqlParams params = BalanceRule::storedSqlParams({QStringLiteral("a")});
     params.insert(QStringLiteral("delta"), BalanceRule::toUnits(delta, BalanceRule::StoredPlaces));
     params.insert(QStringLiteral("indexs"), afterIndexs);
@@ -45,6 +54,10 @@ void TDaM1::QyInPayBeforeEdit(Dataset &dataset)
 void TDaM1::QyInPayBeforePost(Dataset &dataset)
 {
     edit.BalanceChanged = false;
+    const double income = dataset.fieldByName(QStringLiteral("imoney")).asFloat();
+    const double expense = dataset.fieldByName(QStringLiteral("omoney")).asFloat();
+    BalanceRule::checkWithinLimit(income);
+    BalanceRule::checkWithinLimit(expense);
     // The row and the carry into later rows are committed together; a post retried after a failed
     // one finds no transaction open.
     if (edit.ownedBy(dataset))
@@ -53,10 +66,8 @@ void TDaM1::QyInPayBeforePost(Dataset &dataset)
     // The earlier rows are summed as stored and only the sum is rounded: rows kept with more places
     // than Decimals now allows still count in full.
     const qint64 earlier = BalanceRule::roundStoredUnits(earlierUnits(dataset.fieldByName(kIndexs).asFloat()), decimals);
-    const double own = BalanceRule::fromUnits(
-        earlier + BalanceRule::changeUnits(dataset.fieldByName(QStringLiteral("imoney")).asFloat(),
-                                           dataset.fieldByName(QStringLiteral("omoney")).asFloat(), decimals),
-        decimals);
+    const double own = BalanceRule::fromUnits(earlier + BalanceRule::changeUnits(income, expense, decimals), decimals);
+    BalanceRule::checkWithinLimit(own);
     dataset.fieldByName(QStringLiteral("amoney")).setValue(own);
     if (dataset.state() == Dataset::State::Edit && own != edit.OldAmoney) {
         edit.BalanceChanged = true;

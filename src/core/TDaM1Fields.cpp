@@ -1,6 +1,7 @@
 // How the shared datasets' fields show their values, take typed text and check new values.
 #include "core/TDaM1.h"
 
+#include "core/BalanceRule.h"
 #include "core/DateRoutines.h"
 #include "core/EditState.h"
 #include "core/MoneyRoutines.h"
@@ -67,7 +68,9 @@ void TDaM1::QyInPayimoneySetText(Field &field, const QString &text)
     const std::optional<double> amount = parseAmount(text);
     if (!amount)
         throw AppError(QStringLiteral("「%1」不是有效的數值").arg(text));
-    field.setValue(RoundAmount(Settings.Decimals, *amount));
+    const double rounded = RoundAmount(Settings.Decimals, *amount);
+    BalanceRule::checkWithinLimit(rounded);
+    field.setValue(rounded);
 }
 
 QString TDaM1::QyInPaybusnoGetText(const Field &, const QVariant &value, bool)

@@ -21,9 +21,7 @@ qint64 netUnits(Database &db, const QDate &from, const QDate &to, int decimals)
 {
     SqlParams params = BalanceRule::sqlParams(decimals);
     params.insert(periodParams(from, to));
-    const QVariant sum = db.scalar(QStringLiteral("select sum(%1)").arg(BalanceRule::changeUnitsSql(db.dialect())) + InPeriod,
-                                   params);
-    return sum.isNull() ? 0 : sum.toLongLong();
+    return BalanceRule::sumUnits(db, BalanceRule::changeUnitsSql(db.dialect()), InPeriod, params);
 }
 
 } // namespace
@@ -65,6 +63,8 @@ Result purge(TDaM1 &dm, const QDate &from, const QDate &to, int decimals, int da
     dm.StartTrans();
     try {
         const qint64 net = netUnits(db, from, to, decimals);
+        // The carried-forward row holds the net as one amount, so it must be one the journal takes.
+        BalanceRule::checkWithinLimit(BalanceRule::fromUnits(net, decimals));
         result.deleted = db.execute(QStringLiteral("delete") + InPeriod, periodParams(from, to));
         // Numbered after the deletion, so the last day's own rows no longer count.
         result.mno = carriedForwardVoucherNo(db, to, dateValue);

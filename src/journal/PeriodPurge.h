@@ -27,8 +27,9 @@ struct Result {
 // Deletes every journal entry dated from..to (both included) and writes the carried-forward entry,
 // in one transaction. The caller asks the user first: this does the work without a question. The
 // running balances are left as they are; the journal's recount puts them right. Throws AppError for
-// a missing date or a first date after the last, and for an unfinished edit of the journal, all
-// without a change; a database failure is rolled back and rethrown as AppError.
+// a missing date or a first date after the last, for an unfinished edit of the journal, and for a net
+// beyond BalanceRule::AmountLimit, all without a change; a database failure is rolled back and
+// rethrown as AppError.
 Result purge(TDaM1 &dm, const QDate &from, const QDate &to, int decimals, int dateValue);
 
 } // namespace PeriodPurge

@@ -44,17 +44,22 @@ ReportColumnWidths::ReportColumnWidths(const QString &iniPath) : m_ini(readableP
 
 QList<int> ReportColumnWidths::userWidths() const
 {
+    const QList<int> shipped = defaultWidths();
     QList<int> widths;
-    for (int i = 1; i <= count(); ++i)
-        widths << m_ini.userWidth(i);
+    for (int i = 1; i <= count(); ++i) {
+        const int w = m_ini.userWidth(i);
+        widths << (layoutWidthFits(w) ? w : shipped[i - 1]);
+    }
     return widths;
 }
 
 QList<int> ReportColumnWidths::defaultWidths() const
 {
     QList<int> widths;
-    for (int i = 1; i <= count(); ++i)
-        widths << m_ini.defaultWidth(i);
+    for (int i = 1; i <= count(); ++i) {
+        const int w = m_ini.defaultWidth(i);
+        widths << (layoutWidthFits(w) ? w : LayoutDefaultWidth);
+    }
     return widths;
 }
 
@@ -62,7 +67,7 @@ void ReportColumnWidths::saveUserWidths(const QList<int> &widths)
 {
     const int n = std::min(count(), int(widths.size()));
     for (int i = 0; i < n; ++i)
-        m_ini.writeUserWidth(i + 1, widths[i]);
+        m_ini.writeUserWidth(i + 1, std::clamp(widths[i], 0, LayoutPrintableWidth));
 }
 
 QList<int> fitColumnWidths(QList<int> widths)

@@ -20,12 +20,13 @@ public:
     const QStringList &titles() const { return m_titles; }
     int count() const { return int(m_titles.size()); }
 
-    // 70 for a width the file lacks or that is not a number.
+    // 70 for a width the file lacks or that is not a number. A width the page cannot hold
+    // (layoutWidthFits) reads as the column's shipped width, and a shipped one as 70.
     QList<int> userWidths() const;
     QList<int> defaultWidths() const;
 
-    // Writes the widths as they stand, one per column, into [user]; extra widths are ignored. Throws
-    // AppError when the file cannot be written.
+    // Writes the widths as they stand, one per column, into [user], each kept within 0 and the
+    // printable width; extra widths are ignored. Throws AppError when the file cannot be written.
     void saveUserWidths(const QList<int> &widths);
 
 private:

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <optional>
+
 int LayoutPos = 0;
 
 namespace {
@@ -140,20 +142,32 @@ bool ApplyReportLayout(LayoutForm &form, const QString &iniPath)
     if (labels.size() != data.size())
         return false;
 
+    // The file's width of each column when the page can hold it; otherwise the column is measured by
+    // its designed detail cell (or header label), and each of the two keeps its own width.
+    QList<std::optional<int>> fromFile;
+    QList<int> widths;
+    for (int i = 0; i < labels.size(); ++i) {
+        const int w = ini.userWidth(i + 1);
+        fromFile << (layoutWidthFits(w) ? std::optional<int>(w) : std::nullopt);
+        const LayoutComponent *designed = form.component(data[i]) ? form.component(data[i]) : form.component(labels[i]);
+        widths << fromFile.last().value_or(designed ? designed->width : LayoutDefaultWidth);
+    }
+
     // Widths first, with LayoutPos at the column's right edge (gaps not counted), then positions,
     // with LayoutPos at its left edge: either pass can switch a column off.
     LayoutPos = 0;
     for (int i = 0; i < labels.size(); ++i) {
-        const int w = ini.userWidth(i + 1);
-        LayoutPos += w;
-        SetCompProp(form, labels[i], QStringLiteral("width"), w);
-        SetCompProp(form, data[i], QStringLiteral("width"), w);
+        LayoutPos += widths[i];
+        for (const QString &name : {labels[i], data[i]}) {
+            if (const LayoutComponent *c = form.component(name))
+                SetCompProp(form, name, QStringLiteral("width"), fromFile[i].value_or(c->width));
+        }
     }
     LayoutPos = 0;
     for (int i = 0; i < labels.size(); ++i) {
         SetCompProp(form, labels[i], QStringLiteral("Left"), LayoutPos);
         SetCompProp(form, data[i], QStringLiteral("Left"), LayoutPos);
-        LayoutPos += ini.userWidth(i + 1) + LayoutColumnGap;
+        LayoutPos += widths[i] + LayoutColumnGap;
     }
     return true;
 }

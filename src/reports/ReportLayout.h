@@ -24,6 +24,8 @@ inline constexpr int LayoutPrintableWidth = 706;
 inline constexpr int LayoutHiddenWidth = 600;
 // Gap between one column's end and the next one's start.
 inline constexpr int LayoutColumnGap = 3;
+// Whether a column of that width fits on the page at all: 0 up to the printable width.
+inline constexpr bool layoutWidthFits(int width) { return width >= 0 && width <= LayoutPrintableWidth; }
 
 // One layout file. Sections: [colunm] (sic: the files are shipped with that spelling) with the comma
 // lists name (column titles), label (header labels) and data (detail components); [user] and
@@ -76,7 +78,8 @@ extern int LayoutPos;
 void SetCompProp(LayoutForm &form, const QString &compName, const QString &propName, const QVariant &value);
 
 // Applies the widths of the file's [user] section to the components its label and data lists name,
-// and lines the columns up from pixel 0 with a 3-pixel gap. Returns false, changing nothing, when the
-// two lists differ in length; the form then keeps its designed layout and the totals stay where
-// they are. A missing file reads as empty lists.
+// and lines the columns up from pixel 0 with a 3-pixel gap. A width the page cannot hold
+// (layoutWidthFits) is passed over: that column keeps its designed width and the next one starts after
+// it. Returns false, changing nothing, when the two lists differ in length; the form then keeps its
+// designed layout and the totals stay where they are. A missing file reads as empty lists.
 bool ApplyReportLayout(LayoutForm &form, const QString &iniPath);

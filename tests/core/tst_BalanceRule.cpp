@@ -30,6 +30,28 @@ private slots:
         QVERIFY2(got == after, qPrintable(QString::number(got, 'g', 17)));
     }
 
+    // Twelve whole digits with the three stored places are the most that stays exact.
+    void amountLimit_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("within");
+        QTest::newRow("twelve nines and three places") << 999999999999.999 << true;
+        QTest::newRow("below zero") << -999999999999.999 << true;
+        QTest::newRow("10^12") << 1e12 << false;
+        QTest::newRow("-10^12") << -1e12 << false;
+        QTest::newRow("seventeen digits") << 99999999999999999.0 << false;
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << false;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << false;
+    }
+    void amountLimit()
+    {
+        QFETCH(double, amount);
+        QFETCH(bool, within);
+        QCOMPARE(BalanceRule::withinLimit(amount), within);
+        if (within)
+            QCOMPARE(BalanceRule::fromUnits(BalanceRule::toUnits(amount, 3), 3), amount);
+    }
+
     void nanAndInfinityCountAsNothing()
     {
         QCOMPARE(BalanceRule::toUnits(std::numeric_limits<double>::quiet_NaN(), 2), 0);

@@ -111,13 +111,34 @@ private slots:
         QCOMPARE(QString("%1|%2").arg(Settings.Decimals).arg(Settings.DateValue), kept);
     }
 
-    void outOfRangeDecimalsLeaveSetsysAlone()
+    // A number of decimals or a date style out of range is refused and stored nowhere.
+    void outOfRangeBasicsAreNotStored_data()
     {
+        QTest::addColumn<bool>("decimals"); // or the date style
+        QTest::addColumn<int>("value");
+        QTest::newRow("4 decimals") << true << 4;
+        QTest::newRow("-2 decimals") << true << -2;
+        QTest::newRow("date style 5") << false << 5;
+        QTest::newRow("date style -1") << false << -1;
+    }
+    void outOfRangeBasicsAreNotStored()
+    {
+        QFETCH(bool, decimals);
+        QFETCH(int, value);
         DataModuleFixture fx;
         TDaM1 &dm = fx.create();
         const QStringList before = queryRows(dm.DB1, "select decimals, datevalue from setsys");
-        QVERIFY(!appErrorOf([&] { SystemSetup::saveDecimals(dm.DB1, programIni(), Settings, 4); }).isEmpty());
+        const QString fileBefore = fx.folder.readIni();
+        const QString error = appErrorOf([&] {
+            if (decimals)
+                SystemSetup::saveDecimals(dm.DB1, programIni(), Settings, value);
+            else
+                SystemSetup::setDateValue(programIni(), Settings, value);
+        });
+        QVERIFY(!error.isEmpty());
         QCOMPARE(queryRows(dm.DB1, "select decimals, datevalue from setsys"), before);
+        QCOMPARE(fx.folder.readIni(), fileBefore);
+        QCOMPARE(QString("%1|%2").arg(Settings.Decimals).arg(Settings.DateValue), before.value(0));
     }
 
     void companyFieldsStayOneLine_data()

@@ -60,6 +60,45 @@ private slots:
         QCOMPARE(programIni().readInteger("SYSTEM", "DateValue", -1), 0);
     }
 
+    // A number of decimals or a date style out of range, in the file or in setsys, is read as its
+    // default, and only values in range are stored: setsys's first row from the file, the file from
+    // setsys.
+    void basicsOutOfRangeReadAsDefaults_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("setsys"); // changed before a restart
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<int>("dateValue");
+        QTest::newRow("file: date style 5") << "Decimals=1\nDateValue=5\n" << "" << 1 << 1;
+        QTest::newRow("file: 7 decimals") << "Decimals=7\nDateValue=0\n" << "" << 2 << 0;
+        QTest::newRow("file: -2 decimals") << "Decimals=-2\n" << "" << 2 << 1;
+        QTest::newRow("setsys: 7 and 5") << "" << "decimals = 7, datevalue = 5" << 2 << 1;
+        QTest::newRow("setsys: -2 and -1") << "" << "decimals = -2, datevalue = -1" << 2 << 1;
+        QTest::newRow("setsys: NULL and text") << "" << "decimals = NULL, datevalue = 'x'" << 2 << 1;
+        QTest::newRow("setsys: in range") << "" << "decimals = 0, datevalue = 0" << 0 << 0;
+    }
+    void basicsOutOfRangeReadAsDefaults()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QString, setsys);
+        QFETCH(int, decimals);
+        QFETCH(int, dateValue);
+        DataModuleFixture f("[SYSTEM]\n" + ini);
+        f.create();
+        if (!setsys.isEmpty()) {
+            f.dm().DB1.execute("update setsys set " + setsys);
+            f.destroy();
+            f.create();
+            QCOMPARE(programIni().readInteger("SYSTEM", "Decimals", -1), decimals);
+            QCOMPARE(programIni().readInteger("SYSTEM", "DateValue", -1), dateValue);
+        } else {
+            QCOMPARE(queryRows(f.dm().DB1, "select decimals, datevalue from setsys"),
+                     QStringList{QStringLiteral("%1|%2").arg(decimals).arg(dateValue)});
+        }
+        QCOMPARE(Settings.Decimals, decimals);
+        QCOMPARE(Settings.DateValue, dateValue);
+    }
+
     void databaseInUseEndsStart()
     {
         DataModuleFixture f;

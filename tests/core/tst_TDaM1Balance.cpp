@@ -1,9 +1,11 @@
 #include "core/TDaM1.h"
 #include "core/ProgramSettings.h"
+#include "core/UiTexts.h"
 #include "platform/Errors.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -294,6 +296,106 @@ private slots:
                  QStringList({"1|100|0|100", "2|0|30|70", "3|0|0|70", "4|50|0|120"}));
         QCOMPARE(dm.QyInPay.recordCount(), 4);
         QCOMPARE(dm.QyInPay.fieldByName("imoney").valueAt(0).toDouble(), 100.0);
+    }
+
+    // No balance is written beyond the amount limit: a new row whose own balance would cross it, and an
+    // edit or delete whose carry would take a later balance across it, are refused with nothing
+    // changed, and the journal goes on taking entries.
+    void balanceBeyondTheLimitIsRefused_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a new row") << "add";
+        QTest::newRow("an edit carried on") << "edit";
+        QTest::newRow("a delete carried on") << "delete";
+    }
+    void balanceBeyondTheLimitIsRefused()
+    {
+        QFETCH(QString, change);
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        Settings.Decimals = 2;
+        dm.QyInPay.open();
+        addRow(dm, "600,000,000,000");
+        addRow(dm, "", "600,000,000,000");
+        addRow(dm, "600,000,000,000");
+        const QStringList before = queryRows(dm.DB1, "select indexs, imoney, omoney, amoney from inpay order by indexs");
+        try {
+            if (change == "add") {
+                addRow(dm, "600,000,000,000");
+            } else if (change == "edit") {
+                dm.ResetEditState();
+                dm.QyInPay.moveTo(1);
+                dm.QyInPay.edit();
+                dm.QyInPay.fieldByName("omoney").setText("0");
+                dm.QyInPay.post();
+            } else {
+                dm.ResetEditState();
+                dm.QyInPay.moveTo(1);
+                dm.DeleteInPayRow();
+            }
+            QFAIL("the change went through");
+        } catch (const AppError &e) {
+            QCOMPARE(e.kind(), AppError::Kind::Warning);
+            QCOMPARE(e.message(), uiText(Txt::NumberTooLarge));
+        }
+        // What the entry dialog does with a refused save.
+        if (dm.DB1.inTransaction())
+            dm.RollbackTrans();
+        dm.QyInPay.cancel();
+        QCOMPARE(queryRows(dm.DB1, "select indexs, imoney, omoney, amoney from inpay order by indexs"), before);
+
+        dm.QyInPay.reopen();
+        addRow(dm, "", "0.01");
+        QCOMPARE(dm.QyInPay.fieldByName("amoney").asFloat(), 599999999999.99);
+        QVERIFY(!dm.DB1.inTransaction());
+    }
+
+    // Balances of millions and more, up to the limit, are summed, carried and taken out exactly: no
+    // sum is cut to the 32 bits an integer reaches the program in through ODBC.
+    void largeBalancesStayExact()
+    {
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        Settings.Decimals = 2;
+        dm.QyInPay.open();
+        addRow(dm, "123,456,789,012.34");
+        addRow(dm, "", "23,456,789,012.34");
+        addRow(dm, "899,999,999,999.99");
+        addRow(dm, "", "3,000,000");
+        const auto exactly = [&](const QList<double> &expected) {
+            QList<double> stored;
+            QSqlQuery q = dm.DB1.query("select amoney from inpay order by indexs");
+            while (q.next())
+                stored << q.value(0).toDouble();
+            QVERIFY2(stored == expected, qPrintable(queryRows(dm.DB1, "select amoney from inpay order by indexs").join(' ')));
+        };
+        exactly({123456789012.34, 100000000000.0, 999999999999.99, 999996999999.99});
+        dm.ResetEditState();
+        dm.QyInPay.moveTo(1);
+        dm.QyInPay.edit();
+        dm.QyInPay.fieldByName("omoney").setText("23,459,789,012.35"); // 3,000,000.01 more
+        dm.QyInPay.post();
+        exactly({123456789012.34, 99996999999.99, 999996999999.98, 999993999999.98});
+        dm.ResetEditState();
+        dm.QyInPay.moveTo(0);
+        dm.DeleteInPayRow();
+        exactly({-23459789012.35, 876540210987.64, 876537210987.64});
+    }
+
+    // Tens of thousands of the largest amounts make an income total beyond the 64-bit range of the
+    // earlier sum, though every balance stays small: a new row still takes its balance.
+    void hugeTurnoverStillPosts()
+    {
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        Settings.Decimals = 2;
+        dm.DB1.execute("with recursive c(x) as (select 1 union all select x + 1 from c where x < 20000) "
+                       "insert into inpay(mno, imoney, omoney, amoney, indexs) "
+                       "select 'm' || x, (x % 2) * 999999999999, (1 - x % 2) * 999999999999, (x % 2) * 999999999999, x from c");
+        dm.QyInPay.open();
+        addRow(dm, "12.34");
+        QCOMPARE(dm.QyInPay.fieldByName("amoney").asFloat(), 12.34);
+        QVERIFY(!dm.DB1.inTransaction());
     }
 
     // An edit of the journal while a subject's edit owns the pending edit still carries its change,

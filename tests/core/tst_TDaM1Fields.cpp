@@ -1,6 +1,7 @@
 #include "platform/ui/Guarded.h"
 #include "core/TDaM1.h"
 #include "core/ProgramSettings.h"
+#include "core/UiTexts.h"
 #include "platform/Errors.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
@@ -65,6 +66,50 @@ private slots:
         // Text that is no number is refused and the field keeps its value.
         QVERIFY_THROWS_EXCEPTION(AppError, omoney.setText("12a"));
         QCOMPARE(omoney.asFloat(), stored);
+    }
+
+    // An amount that would not stay exact is refused as typed, in the dialog and the grid alike, and
+    // the field keeps its value; one just below the limit after rounding is taken.
+    void typedAmountBeyondTheLimit_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("twelve digits, 2 places") << 2 << "999,999,999,999.99" << true;
+        QTest::newRow("twelve digits, 3 places, negative") << 3 << "-999999999999.999" << true;
+        QTest::newRow("10^12") << 2 << "1000000000000" << false;
+        QTest::newRow("rounds up to 10^12") << 2 << "999999999999.995" << false;
+        QTest::newRow("rounds up to 10^12, 0 places") << 0 << "999,999,999,999.5" << false;
+        QTest::newRow("seventeen digits") << 2 << "99999999999999999" << false;
+        QTest::newRow("below zero") << 2 << "-1,000,000,000,000" << false;
+    }
+    void typedAmountBeyondTheLimit()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        Settings.Decimals = decimals;
+        dm.QyInPay.open();
+        dm.QyInPay.append();
+        for (const char *name : {"imoney", "omoney"}) {
+            Field &amount = dm.QyInPay.fieldByName(name);
+            amount.setValue(7.0);
+            if (taken) {
+                amount.setText(typed);
+                QCOMPARE(amount.asFloat(), typed.remove(u',').toDouble());
+                continue;
+            }
+            try {
+                amount.setText(typed);
+                QFAIL("the amount was taken");
+            } catch (const AppError &e) {
+                QCOMPARE(e.kind(), AppError::Kind::Warning);
+                QCOMPARE(e.message(), uiText(Txt::NumberTooLarge));
+            }
+            QCOMPARE(amount.asFloat(), 7.0);
+        }
     }
 
     void dateText_data()

@@ -138,25 +138,28 @@ private slots:
             QVERIFY(stored.isNull());
     }
 
-    // Missing dates, a first date after the last and an unfinished edit are refused before anything
-    // is touched.
+    // Missing dates, a first date after the last, an unfinished edit and a net that no amount of the
+    // journal may hold are refused before anything is touched.
     void refusalsChangeNothing_data()
     {
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
         QTest::addColumn<bool>("editing");
-        QTest::newRow("no first date") << QDate() << QDate(2024, 3, 31) << false;
-        QTest::newRow("no last date") << QDate(2024, 3, 1) << QDate() << false;
-        QTest::newRow("first after last") << QDate(2024, 3, 31) << QDate(2024, 3, 1) << false;
-        QTest::newRow("an edit open") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << true;
+        QTest::addColumn<double>("income"); // on the 1st and the 31st of March
+        QTest::newRow("no first date") << QDate() << QDate(2024, 3, 31) << false << 800.0;
+        QTest::newRow("no last date") << QDate(2024, 3, 1) << QDate() << false << 800.0;
+        QTest::newRow("first after last") << QDate(2024, 3, 31) << QDate(2024, 3, 1) << false << 800.0;
+        QTest::newRow("an edit open") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << true << 800.0;
+        QTest::newRow("a net of 10^12") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << false << 500000000150.0;
     }
     void refusalsChangeNothing()
     {
         QFETCH(QDate, from);
         QFETCH(QDate, to);
         QFETCH(bool, editing);
+        QFETCH(double, income);
         Journal j;
-        j.addMarch(800.0, 300.0);
+        j.addMarch(income, 300.0, income);
         const QStringList before = j.rows();
         if (editing)
             j.dm().StartTrans();

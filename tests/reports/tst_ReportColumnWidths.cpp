@@ -100,6 +100,20 @@ private slots:
         QVERIFY(!text.contains("4="));
     }
 
+    // The dialog never shows nor saves a width no page can hold: a user width beyond the page reads as
+    // the shipped one, a shipped one beyond it as 70, and a saved width stays within the page.
+    void widthsBeyondThePageAreNeitherShownNorSaved()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("absurd.ini"));
+        writeFile(path, "[colunm]\nname=a,b,c,d\nlabel=A,B,C,D\ndata=E,F,G,H\n"
+                        "[user]\n1=2147483647\n2=-5\n3=707\n4=706\n[default]\n1=90\n2=-1\n3=800\n4=60\n");
+        ReportColumnWidths layout(path);
+        QCOMPARE(layout.userWidths(), (QList<int>{90, 70, 70, 706}));
+        QCOMPARE(layout.defaultWidths(), (QList<int>{90, 70, 70, 60}));
+        layout.saveUserWidths({2147483647, -5, 800, 0});
+        QVERIFY(readFile(path).contains("[user]\n1=706\n2=0\n3=706\n4=0\n"));
+    }
+
     // A file that is missing or damaged is refused before anything is written, with a message that says
     // which file and what is wrong with it.
     void missingOrDamagedFileIsRefused_data()

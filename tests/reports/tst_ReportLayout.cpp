@@ -124,11 +124,19 @@ private slots:
             << ThreeColumnLists + "[user]\n1=351\n2=351\n3=4\n" << true
             << "QRLaSdate 0/351, QRDBSdate 0/351, QRLaRemark 354/351, QRDBRemark 354/351, QRLaIMoney 203/600 off, "
                "QRDBIMoney 203/600 off";
-        // Column 1 alone passes the edge; every column after it is off as well, and only column 1,
-        // starting at 0, still gets its position.
-        QTest::newRow("first column too wide: all off")
+        // A width no page holds is passed over: the column keeps its designed 50 pixels and the next
+        // one starts after them. A number beyond the integers is no number: 70.
+        QTest::newRow("first column wider than the page")
             << ThreeColumnLists + "[user]\n1=710\n2=10\n3=10\n" << true
-            << "QRLaSdate 0/600 off, QRDBSdate 0/600 off, QRLaRemark 103/600 off, QRDBRemark 103/600 off, "
+            << "QRLaSdate 0/50, QRDBSdate 0/50, QRLaRemark 53/10, QRDBRemark 53/10, QRLaIMoney 66/10, "
+               "QRDBIMoney 66/10";
+        QTest::newRow("absurd widths")
+            << ThreeColumnLists + "[user]\n1=2147483647\n2=-5\n3=99999999999\n" << true
+            << "QRLaSdate 0/50, QRDBSdate 0/50, QRLaRemark 53/50, QRDBRemark 53/50, QRLaIMoney 106/70, "
+               "QRDBIMoney 106/70";
+        QTest::newRow("a width of the whole page prints")
+            << ThreeColumnLists + "[user]\n1=706\n2=10\n3=10\n" << true
+            << "QRLaSdate 0/706, QRDBSdate 0/706, QRLaRemark 103/600 off, QRDBRemark 103/600 off, "
                "QRLaIMoney 203/600 off, QRDBIMoney 203/600 off";
         QTest::newRow("lists of different lengths change nothing")
             << QByteArray("[colunm]\nlabel=QRLaSdate,QRLaRemark\ndata=QRDBSdate\n[user]\n1=200\n") << false

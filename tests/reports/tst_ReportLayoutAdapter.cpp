@@ -104,6 +104,19 @@ private slots:
         QCOMPARE(findReportItem(def, QStringLiteral("QRLaAmount"))->rect, QRectF(176.3, 2, 47.9, 15));
     }
 
+    // Widths no page can hold leave those columns as designed, and the report prints every column.
+    void absurdWidthsKeepTheDesignedColumns()
+    {
+        const QString ini = m_dir.filePath(QStringLiteral("absurd.ini"));
+        writeFile(ini, "[colunm]\nlabel=QRLaA,QRLaB,QRLaC\ndata=QRDBA,QRDBB,QRDBC\n"
+                       "[user]\n1=2147483647\n2=-70\n3=100\n");
+        ReportDefinition def = fiveColumnReport();
+        QVERIFY(applyReportLayout(def, ini));
+        ReportRun run(def);
+        const RenderPage page = run.page(0);
+        QCOMPARE(placesOf(page.bands.at(1)), (QStringList{"r0c0 0/90", "r0c1 93/90", "r0c2 186/100", "r0c3 303/90", "r0c4 403/90"}));
+    }
+
     void layoutWithUnmatchedListsChangesNothing()
     {
         const QString ini = m_dir.filePath(QStringLiteral("unmatched.ini"));

@@ -37,6 +37,10 @@ public:
     {
         return QStringLiteral("CAST(%1 AS integer)").arg(expression);
     }
+    QString integerText(const QString &expression) const override
+    {
+        return QStringLiteral("CAST(%1 AS TEXT)").arg(expression);
+    }
     // The sorter runs single-threaded unless asked; four helpers halve the big sorts of a recount.
     QString parallelSortStatement(bool on) const override
     {
@@ -56,6 +60,11 @@ QString SqlDialect::parallelSortStatement(bool) const { return {}; }
 QString SqlDialect::wholePart(const QString &expression) const
 {
     return QStringLiteral("CAST(trunc(%1) AS bigint)").arg(expression);
+}
+
+QString SqlDialect::integerText(const QString &expression) const
+{
+    return QStringLiteral("CAST(%1 AS varchar(24))").arg(expression);
 }
 
 std::unique_ptr<SqlDialect> SqlDialect::forDriver(const QSqlDriver *)

@@ -31,6 +31,9 @@ public:
     virtual QString isDistinct(const QString &left, const QString &right) const;
     // The whole part of a number as an exact integer, the fraction cut off towards zero.
     virtual QString wholePart(const QString &expression) const;
+    // An integer expression as its decimal text. The ODBC driver may hand an integer expression over
+    // as a 32-bit number, so a value that can leave that range is read as text.
+    virtual QString integerText(const QString &expression) const;
     // A statement letting the sorts of this connection use several threads (on) or one again (off);
     // empty where the engine decides that itself.
     virtual QString parallelSortStatement(bool on) const;

@@ -8,7 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <csignal>
 #include <stdexcept>
+
+#include <sys/resource.h>
 
 using namespace DocxReadBack;
 
@@ -284,6 +288,46 @@ private slots:
         QVERIFY(!Docx::write(smallDocument(), target, &error));
         QVERIFY(error.contains(target));
         QVERIFY(!QFile::exists(target));
+    }
+
+    // A disk that fills up part-way through the file (here a limit on the size of the files this
+    // process writes) fails the write with the system's reason, small file or large, and the file
+    // there before stays whole.
+    void fullDiskFailsWithTheSystemsReason_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("limit"); // bytes
+        QTest::newRow("small document") << 0 << 1000;
+        QTest::newRow("large document") << 20000 << 64 * 1024;
+    }
+    void fullDiskFailsWithTheSystemsReason()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, limit);
+        QTemporaryDir own;
+        const QString target = own.filePath(QStringLiteral("out.docx"));
+        QString error;
+        QVERIFY2(Docx::write(smallDocument(), target, &error), qPrintable(error));
+        const QByteArray before = entry(target, QStringLiteral("word/document.xml"));
+        Docx::Document doc = smallDocument();
+        for (int i = 0; i < rows; ++i)
+            doc.rows.append({cell(QStringLiteral("列%1").arg(i)), cell(QString::number(i * 7919))});
+
+        rlimit was{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &was), 0);
+        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = was;
+        small.rlim_cur = rlim_t(limit);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = Docx::write(doc, target, &error);
+        ::setrlimit(RLIMIT_FSIZE, &was);
+        ::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!written);
+        QVERIFY2(error.contains(target) && error.contains(qt_error_string(EFBIG)), qPrintable(error));
+        QCOMPARE(entry(target, QStringLiteral("word/document.xml")), before);
+        QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("out.docx")});
     }
 
     void emptyTableStillAValidDocument()
