@@ -7,6 +7,7 @@
 #include "core/TDaM1.h"
 #include "journal/ColumnChoices.h"
 #include "platform/db/Database.h"
+#include "platform/ui/FontSubstitution.h"
 #include "reports/ExcelLayer.h"
 #include "reports/PrintChoice.h"
 #include "reports/ReportLayoutBands.h"
@@ -139,6 +140,9 @@ class TestWorkbookPrint : public QObject {
     }
 
 private slots:
+    // The faces the program stands in for the sheets' font, as the row heights are measured in them.
+    void initTestCase() { installFontSubstitutions(); }
+
     void init()
     {
         fx = std::make_unique<DataModuleFixture>();
