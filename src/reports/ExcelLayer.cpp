@@ -163,6 +163,11 @@ void ExcelDefaultPageSetup()
     ExcelTopMargin(1.5);
     ExcelBottomMargin(2.5);
     ExcelCenterHorizontally();
+    // Column widths count in characters of the workbook's default font, and a face standing in for it
+    // makes every column wider: the print shrinks to one page across, as long as it needs.
+    PageSetup &page = sheetModel().page();
+    page.fitWidth = 1;
+    page.fitHeight = 0;
 }
 
 void ExcelRowsFontSize(int size)

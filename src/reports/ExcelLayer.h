@@ -42,7 +42,8 @@ void ExcelSaveAs(const QString &dir, const QString &name, int fileFormat);
 
 void ExcelPrintTitleRows(const QString &rows);
 void ExcelPrintTitleColumns(const QString &cols);
-// Print scale in percent, held within 10 to 400.
+// Print scale in percent, held within 10 to 400. The file keeps it, but the fit to one page wide of the
+// default page set-up decides the printed size while it is on.
 void ExcelZoom(int percent);
 // The centre of the page footer, with the spreadsheet's codes ("&P" the page number).
 void ExcelCenterFooter(const QString &text);
@@ -54,6 +55,9 @@ void ExcelLeftMargin(double cm);
 void ExcelRightMargin(double cm);
 void ExcelTopMargin(double cm);
 void ExcelBottomMargin(double cm);
+// The default page: margins in cm (footer 0, header 2.8, left and right 1, top 1.5, bottom 2.5), centred
+// across, and fitted to one page wide with the length free, so that the columns print one page wide as
+// the preview shows them.
 void ExcelDefaultPageSetup();
 void ExcelRowsFontSize(int size);
 void ExcelRowsFontName(const QString &name);

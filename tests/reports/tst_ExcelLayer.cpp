@@ -202,6 +202,10 @@ private slots:
         QCOMPARE(ExcelSheet()->page().scale, scale);
         XlsxRead x(save(QStringLiteral("zoom")));
         QCOMPARE(x.pageSetup.value("scale", QStringLiteral("100")), QString::number(scale));
+        // Every sheet prints one page wide and as long as it needs, the scale notwithstanding.
+        QVERIFY(x.fitToPage);
+        QCOMPARE(x.pageSetup.value("fitToWidth", QStringLiteral("1")), QStringLiteral("1"));
+        QCOMPARE(x.pageSetup.value("fitToHeight", QStringLiteral("1")), QStringLiteral("0"));
     }
 
     // Footer and scale set after the save reach the file the desktop opens.

@@ -91,7 +91,9 @@ struct PageSetup {
     // Header and footer sections, with the spreadsheet's codes ("&P" the page number).
     QString leftHeader, centerHeader, rightHeader, leftFooter, centerFooter, rightFooter;
     int scale = 100; // percent, 10 to 400
-    int fitWidth = 0, fitHeight = 0; // pages; both 0: print at scale
+    // Pages across and down the print is shrunk to fit, 0 leaving that direction free; both 0: print at
+    // scale. A fit wins over the scale, which the file keeps for when the fit is turned off.
+    int fitWidth = 0, fitHeight = 0;
     std::optional<std::pair<int, int>> titleRows, titleColumns; // first and last, repeated on every page
 };
 

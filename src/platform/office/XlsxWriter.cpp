@@ -26,6 +26,8 @@ namespace {
 
 // The workbook's text limit per cell.
 constexpr int MaxCellText = 32767;
+// A column as narrow as the file keeps, one pixel.
+constexpr double HairWidth = 0.1;
 
 // A column's width in points as the spreadsheet lays it out: 7 pixels a character and 5 of padding.
 double columnPoints(const SheetModel &m, int col)
@@ -120,6 +122,10 @@ private:
     // Indexes into the model's operations, each list in the order the operations were made.
     std::vector<int> sheetOps, columnOps, rowAndBlockOps;
     int lastRow = 0, lastCol = 0;
+    // An office suite that fits a print across by counting pages never shrinks a sheet of one column,
+    // however much wider than the page that column is: a hair-wide empty column after it, in the print
+    // area, makes the overflow count as a second page. 0 when the sheet needs none.
+    int hairColumn = 0;
     std::vector<CellFormat> columnBase; // [col]: the sheet's and the column's operations
     std::map<std::pair<QString, bool>, std::unique_ptr<FontTextWidth>> faces;
 
@@ -240,6 +246,9 @@ private:
         if (!m.rowHeights().empty())
             lastRow = std::max(lastRow, m.rowHeights().rbegin()->first);
 
+        if (m.page().fitWidth > 0 && lastCol == 1 && lastRow > 0 && !m.columnWidth(2))
+            hairColumn = 2;
+
         columnBase.assign(lastCol + 1, CellFormat());
         for (int c = 1; c <= lastCol; ++c)
             columnBase[c] = columnFormat(c);
@@ -272,7 +281,11 @@ private:
             breaks.insert(col);
             breaks.insert(col + 1);
         }
-        if (sheetOps.empty() && columnOps.empty() && m.columnWidths().empty())
+        if (hairColumn) {
+            breaks.insert(hairColumn);
+            breaks.insert(hairColumn + 1);
+        }
+        if (sheetOps.empty() && columnOps.empty() && m.columnWidths().empty() && !hairColumn)
             return;
         struct Run {
             int first, last;
@@ -282,7 +295,7 @@ private:
         std::vector<Run> runs;
         for (auto it = breaks.begin(); std::next(it) != breaks.end(); ++it) {
             const int first = *it, last = *std::next(it) - 1;
-            Run run{first, last, m.columnWidth(first), columnFormat(first)};
+            Run run{first, last, first == hairColumn ? HairWidth : m.columnWidth(first), columnFormat(first)};
             if (!run.width && run.format.isEmpty())
                 continue;
             if (!runs.empty() && runs.back().last + 1 == first && runs.back().width == run.width
@@ -439,10 +452,13 @@ private:
             worksheet_center_horizontally(ws);
         if (p.centerVertically)
             worksheet_center_vertically(ws);
+        // The scale first: the library turns a fit off when a scale is set after it.
+        if (p.scale != 100)
+            worksheet_set_print_scale(ws, uint16_t(std::clamp(p.scale, 10, 400)));
         if (p.fitWidth > 0 || p.fitHeight > 0)
             worksheet_fit_to_pages(ws, uint16_t(p.fitWidth), uint16_t(p.fitHeight));
-        else if (p.scale != 100)
-            worksheet_set_print_scale(ws, uint16_t(std::clamp(p.scale, 10, 400)));
+        if (hairColumn)
+            check(worksheet_print_area(ws, 0, 0, lxw_row_t(lastRow - 1), lxw_col_t(hairColumn - 1)));
         if (p.titleRows)
             check(worksheet_repeat_rows(ws, lxw_row_t(p.titleRows->first - 1), lxw_row_t(p.titleRows->second - 1)));
         if (p.titleColumns)

@@ -19,6 +19,10 @@ namespace sheet {
 // operations on the whole sheet and on whole rows. An empty cell that no block names shows its row's
 // format when its row has one, else its column's.
 //
+// A print fitted to pages keeps the scale in the file as well, for when the fit is turned off. Fitted
+// across, a sheet of one column prints with a hair-wide empty column after it, so that an office suite that
+// fits by counting pages shrinks a column wider than the page too.
+//
 // A row without a height of its own is written as tall as its texts need (a line of each cell's font, and
 // the lines a wrapped cell takes in its column or merged cells) when that is more than the default row
 // height: not every spreadsheet program fits rows when it opens a file.

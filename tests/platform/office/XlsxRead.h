@@ -40,6 +40,7 @@ struct XlsxRead {
     QList<Col> cols;
     QMap<int, QMap<QString, QString>> rows; // row number -> attributes
     QMap<QString, QString> margins, pageSetup, printOptions;
+    bool fitToPage = false; // the sheet's properties turn the pageSetup's fitTo... on
     QString header, footer;
     QMap<QString, QString> definedNames;
     QStringList sheetNames;
@@ -148,6 +149,8 @@ private:
                                                                      : printOptions;
                     for (const auto &x : a)
                         target.insert(x.name().toString(), x.value().toString());
+                } else if (n == QLatin1String("pageSetUpPr")) {
+                    fitToPage = a.value("fitToPage") == QLatin1String("1");
                 } else if (n == QLatin1String("oddHeader")) {
                     header = r.readElementText();
                 } else if (n == QLatin1String("oddFooter")) {

@@ -258,6 +258,8 @@ private slots:
         p.centerFooter = QStringLiteral("第 -&P-- 頁");
         p.leftHeader = QStringLiteral("head");
         p.scale = 98;
+        p.fitWidth = 1;
+        p.fitHeight = 0;
         p.titleRows = {1, 5};
         p.titleColumns = {1, 2};
         QCOMPARE(s.value(1, 2), QString());
@@ -277,7 +279,11 @@ private slots:
         QCOMPARE(x.rows.value(2).value("ht"), QStringLiteral("25"));
         QCOMPARE(x.pageSetup.value("paperSize"), QStringLiteral("9"));
         QCOMPARE(x.pageSetup.value("orientation"), QStringLiteral("landscape"));
+        // One page wide and as long as it needs; the scale stays in the file for when the fit is off.
         QCOMPARE(x.pageSetup.value("scale"), QStringLiteral("98"));
+        QVERIFY(x.fitToPage);
+        QCOMPARE(x.pageSetup.value("fitToWidth", QStringLiteral("1")), QStringLiteral("1"));
+        QCOMPARE(x.pageSetup.value("fitToHeight", QStringLiteral("1")), QStringLiteral("0"));
         QCOMPARE(x.printOptions.value("horizontalCentered"), QStringLiteral("1"));
         QCOMPARE(x.margins.value("left").toDouble(), 1.0 / 2.54);
         QCOMPARE(x.margins.value("top").toDouble(), 1.5 / 2.54);
@@ -319,6 +325,44 @@ private slots:
         QVERIFY(!x.rows.value(4).contains("ht"));
         QCOMPARE(height(5), 12.0);
         QVERIFY2(height(6) >= 2 * 13 && height(6) < 3 * 13, qPrintable(x.rows.value(6).value("ht")));
+    }
+
+    // Fitted across, a sheet of one column prints with a hair-wide empty column after it, so that a fit
+    // by page count shrinks a column wider than the page; a sheet of more columns, or one not fitted,
+    // prints its own columns only.
+    void oneColumnFitsWithAHairAfterIt_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("fitWidth");
+        QTest::addColumn<QString>("printArea");
+        QTest::newRow("one column fitted") << 1 << 1 << "Sheet1!$A$1:$B$3";
+        QTest::newRow("two columns fitted") << 2 << 1 << "";
+        QTest::newRow("one column at scale") << 1 << 0 << "";
+    }
+    void oneColumnFitsWithAHairAfterIt()
+    {
+        QFETCH(int, columns);
+        QFETCH(int, fitWidth);
+        QFETCH(QString, printArea);
+        SheetModel s;
+        CellFormat font;
+        font.fontName = QStringLiteral("細明體");
+        s.format(range("1:1048576"), font);
+        for (int c = 1; c <= columns; ++c) {
+            s.setColumnWidth(c, 90);
+            s.setValue(3, c, QStringLiteral("payer"));
+        }
+        s.page().fitWidth = fitWidth;
+        writeXlsx(s, file("hair.xlsx"));
+        XlsxRead x(file("hair.xlsx"));
+        QCOMPARE(x.definedNames.value("_xlnm.Print_Area"), printArea);
+        QCOMPARE(x.cols.first().max, columns);
+        if (!printArea.isEmpty()) {
+            QCOMPARE(x.cols.value(1).min, 2);
+            QCOMPARE(x.cols.value(1).max, 2);
+            QVERIFY2(x.cols.value(1).width < 0.2, qPrintable(QString::number(x.cols.value(1).width)));
+            QCOMPARE(x.cols.value(1).style, x.cols.value(0).style); // formatted as its neighbour
+        }
     }
 
     // An existing file is replaced only by a complete new one, and a link at its name is replaced
