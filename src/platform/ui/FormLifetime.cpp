@@ -1,11 +1,14 @@
 #include "FormLifetime.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace FormLifetime {
@@ -54,17 +57,107 @@ private:
 
 } // namespace
 
+namespace {
+bool takesFocus(const QWidget *w, const QWidget *form)
+{
+    return w && w != form && form->isAncestorOf(w) && w->isVisibleTo(form) && w->isEnabled()
+        && (w->focusPolicy() & Qt::TabFocus);
+}
+
+// Where the form's keys act: the control that had the focus last (a grid, its open cell editor, a
+// field), else its first control that takes the focus; the form itself only when it has none.
+QWidget *focusTarget(QWidget *form)
+{
+    QWidget *last = form->focusWidget();
+    if (last && last != form && form->isAncestorOf(last) && last->isVisibleTo(form) && last->isEnabled())
+        return last;
+    for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+        if (takesFocus(w, form))
+            return w;
+    return form;
+}
+} // namespace
+
 void bringToFront(QWidget *form)
 {
+    QWidget *target = focusTarget(form);
     if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget())) {
         if (QMdiArea *area = sub->mdiArea())
             area->setActiveSubWindow(sub);
         sub->raise();
+        // A frame that becomes active gives the focus back to the control that had it.
+        const QWidget *now = form->window()->focusWidget();
+        if (now && now != form && form->isAncestorOf(now))
+            return;
     } else {
         form->raise();
         form->activateWindow();
     }
-    form->setFocus(Qt::OtherFocusReason);
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+const char *const PlaceProperty = "formPlace";
+
+QRect desktopOf(const QWidget *w)
+{
+    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// Centres a window on its place each time it is shown (before it is mapped, so it never jumps).
+class PlaceOnShow : public QObject {
+public:
+    explicit PlaceOnShow(QWidget *form) : QObject(form) { form->installEventFilter(this); }
+
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        auto *form = static_cast<QWidget *>(obj);
+        if (event->type() != QEvent::Show || !form->isWindow())
+            return false;
+        const QWidget *main = form->parentWidget() ? form->parentWidget()->window() : nullptr;
+        const QRect around = placeOf(form) == Place::MainWindowCentre && main && main->isVisible()
+            ? main->frameGeometry()
+            : desktopOf(form);
+        if (around.isValid()) {
+            QRect frame = form->frameGeometry();
+            frame.moveCenter(around.center());
+            form->move(frame.topLeft());
+        }
+        return false;
+    }
+};
+
+// An MDI child's frame in the area's client part: centred there, or under the desktop's centre.
+void placeInArea(QMdiSubWindow *sub, QMdiArea *area, Place place)
+{
+    if (place == Place::Default || sub->isMaximized())
+        return;
+    const QRect client = area->viewport()->rect();
+    const QPoint centre = place == Place::MainWindowCentre
+        ? client.center()
+        : area->viewport()->mapFromGlobal(desktopOf(area).center());
+    QRect frame = sub->frameGeometry();
+    frame.moveCenter(centre);
+    // Kept inside the area, its title bar first.
+    frame.moveLeft(std::max(0, std::min(frame.left(), client.right() + 1 - frame.width())));
+    frame.moveTop(std::max(0, std::min(frame.top(), client.bottom() + 1 - frame.height())));
+    sub->move(frame.topLeft());
+}
+} // namespace
+
+void setPlace(QWidget *form, Place place)
+{
+    const bool placed = form->property(PlaceProperty).isValid();
+    form->setProperty(PlaceProperty, int(place));
+    if (!placed)
+        new PlaceOnShow(form);
+}
+
+Place placeOf(const QWidget *form)
+{
+    const QVariant place = form->property(PlaceProperty);
+    return place.isValid() ? Place(place.toInt()) : Place::Default;
 }
 
 void adoptMdiChild(QWidget *form, QMdiArea *area, std::function<void()> clearVariable)
@@ -78,6 +171,7 @@ void adoptMdiChild(QWidget *form, QMdiArea *area, std::function<void()> clearVar
     sub->setAttribute(Qt::WA_DeleteOnClose);
     new CloseWatch(sub, form, std::move(clearVariable));
     form->show();
+    placeInArea(sub, area, placeOf(form));
     area->setActiveSubWindow(sub);
 }
 
