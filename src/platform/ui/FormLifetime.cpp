@@ -1,5 +1,6 @@
 #include "FormLifetime.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -58,6 +59,30 @@ private:
 } // namespace
 
 namespace {
+// Remembers which of the form's controls had the focus last: a frame that loses the activation may
+// clear the form's own record of it, and a form hidden behind a maximised one passes the focus on to
+// its next control, which the user never chose.
+class FocusMemory : public QObject {
+public:
+    explicit FocusMemory(QWidget *form) : QObject(form)
+    {
+        setObjectName(QStringLiteral("FocusMemory"));
+        connect(qApp, &QApplication::focusChanged, this, [form, this](QWidget *, QWidget *now) {
+            if (now && now != form && form->isAncestorOf(now) && now->isVisible())
+                m_last = now;
+        });
+    }
+    QWidget *last() const { return m_last; }
+
+private:
+    QPointer<QWidget> m_last;
+};
+
+bool usable(const QWidget *w, const QWidget *form)
+{
+    return w && w != form && form->isAncestorOf(w) && w->isVisibleTo(form) && w->isEnabled();
+}
+
 bool takesFocus(const QWidget *w, const QWidget *form)
 {
     return w && w != form && form->isAncestorOf(w) && w->isVisibleTo(form) && w->isEnabled()
@@ -68,8 +93,10 @@ bool takesFocus(const QWidget *w, const QWidget *form)
 // field), else its first control that takes the focus; the form itself only when it has none.
 QWidget *focusTarget(QWidget *form)
 {
-    QWidget *last = form->focusWidget();
-    if (last && last != form && form->isAncestorOf(last) && last->isVisibleTo(form) && last->isEnabled())
+    if (auto *memory = form->findChild<FocusMemory *>(QStringLiteral("FocusMemory"), Qt::FindDirectChildrenOnly))
+        if (usable(memory->last(), form))
+            return memory->last();
+    if (QWidget *last = form->focusWidget(); usable(last, form))
         return last;
     for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
         if (takesFocus(w, form))
@@ -85,10 +112,6 @@ void bringToFront(QWidget *form)
         if (QMdiArea *area = sub->mdiArea())
             area->setActiveSubWindow(sub);
         sub->raise();
-        // A frame that becomes active gives the focus back to the control that had it.
-        const QWidget *now = form->window()->focusWidget();
-        if (now && now != form && form->isAncestorOf(now))
-            return;
     } else {
         form->raise();
         form->activateWindow();
@@ -167,6 +190,7 @@ void adoptMdiChild(QWidget *form, QMdiArea *area, std::function<void()> clearVar
     Qt::WindowFlags buttons = form->windowFlags() & ~Qt::WindowType_Mask;
     if (buttons)
         buttons |= Qt::WindowTitleHint;
+    new FocusMemory(form);
     QMdiSubWindow *sub = area->addSubWindow(form, buttons);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     new CloseWatch(sub, form, std::move(clearVariable));
@@ -177,6 +201,7 @@ void adoptMdiChild(QWidget *form, QMdiArea *area, std::function<void()> clearVar
 
 void freeOnClose(QWidget *window, std::function<void()> clearVariable)
 {
+    new FocusMemory(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     new CloseWatch(window, window, std::move(clearVariable));
 }
