@@ -3,6 +3,7 @@
 #include "app/ProgramStartup.h"
 #include "app/TMainF.h"
 #include "core/TDaM1.h"
+#include "core/forms/TAccessOdbc.h"
 #include "core/forms/TBackupF.h"
 #include "core/forms/TLoginF.h"
 #include "core/forms/TsyssetF.h"
@@ -16,6 +17,8 @@
 #include "reports/forms/TInPayScrR1TAGF.h"
 #include "reports/forms/TPrintF.h"
 #include "reports/forms/TPrintSetF.h"
+#include "reports/forms/Tsetrepcol.h"
+#include "reports/ReportRunState.h"
 #include "platform/Errors.h"
 #include "platform/ui/TDBGrid.h"
 #include "support/DataModuleFixture.h"
@@ -37,6 +40,7 @@
 namespace {
 
 enum class Where { MainWindow, Desktop };
+constexpr int Modal = 0, Mdi = 1, Modeless = 2; // how a window is shown
 
 // The centre of a window as the user sees it: its frame, an MDI child's frame in the area.
 QPoint shownCentre(const QWidget *form)
@@ -104,6 +108,7 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("where");
         QTest::addColumn<std::function<void()>>("open");
+        QTest::addColumn<int>("kind");
         const auto menu = [this](const char *item) { return std::function<void()>([this, item] { triggerMenuItem(*main, item); }); };
         const auto modal = [](void (*open)()) {
             return std::function<void()>([open] {
@@ -115,27 +120,35 @@ private slots:
             });
         };
         const int M = int(Where::MainWindow), D = int(Where::Desktop);
-        QTest::newRow("users") << "UserF" << M << menu("UserSet");
-        QTest::newRow("subjects") << "SubjIdF" << M << menu("SubjId");
-        QTest::newRow("company data") << "SysDataSetF" << M << menu("SysDataSet");
-        QTest::newRow("print settings") << "PrintSetF" << D << menu("PrintSet");
-        QTest::newRow("restore") << "ReBackupF" << D << std::function<void()>([] { ShowReBackupForm(); });
-        QTest::newRow("basic settings") << "syssetF" << M << std::function<void()>([] { PrepareSysSetForm()->exec(); });
-        QTest::newRow("subject picker") << "SubjId_SF" << M << modal(&ShowSubjIdPicker);
-        QTest::newRow("payer picker") << "EMPL_SF" << D << modal(&ShowEmplPicker);
-        QTest::newRow("tag master") << "prodtagF" << M << modal(&ShowTagForm);
-        QTest::newRow("output choice") << "PrintF" << M << modal(&ShowPrintOptions);
+        QTest::newRow("users") << "UserF" << M << menu("UserSet") << Mdi;
+        QTest::newRow("subjects") << "SubjIdF" << M << menu("SubjId") << Mdi;
+        QTest::newRow("company data") << "SysDataSetF" << M << menu("SysDataSet") << Mdi;
+        QTest::newRow("print settings") << "PrintSetF" << D << menu("PrintSet") << Mdi;
+        QTest::newRow("restore") << "ReBackupF" << D << std::function<void()>([] { ShowReBackupForm(); }) << Mdi;
+        QTest::newRow("basic settings") << "syssetF" << M << std::function<void()>([] { PrepareSysSetForm()->exec(); }) << Modal;
+        QTest::newRow("subject picker") << "SubjId_SF" << M << modal(&ShowSubjIdPicker) << Modal;
+        QTest::newRow("payer picker") << "EMPL_SF" << D << modal(&ShowEmplPicker) << Modal;
+        QTest::newRow("tag master") << "prodtagF" << M << modal(&ShowTagForm) << Modal;
+        QTest::newRow("output choice") << "PrintF" << M << modal(&ShowPrintOptions) << Modal;
         QTest::newRow("report period") << "InPayScrR1F" << M
-                                       << std::function<void()>([] { ShowReportDateDialog(false); });
+                                       << std::function<void()>([] { ShowReportDateDialog(false); }) << Modal;
         QTest::newRow("tag report criteria") << "InPayScrR1TAGF" << M
-                                             << std::function<void()>([] { ShowTagReportDateDialog(false); });
-        QTest::newRow("login") << "LoginF" << D << std::function<void()>([] { CreateLoginForm()->exec(); });
+                                             << std::function<void()>([] { ShowTagReportDateDialog(false); }) << Modal;
+        QTest::newRow("login") << "LoginF" << D << std::function<void()>([] { CreateLoginForm()->exec(); }) << Modal;
+        QTest::newRow("data folder") << "AccessOdbc" << M << std::function<void()>([] { ShowAccessOdbcForm(); })
+                                     << Modeless;
+        QTest::newRow("column widths") << "setrepcol" << D << std::function<void()>([] {
+            ReportIniName = QStringLiteral("rep/InPayRep1.ini");
+            useShippedLayoutFile(ReportIniName);
+            ShowColumnWidthDialog();
+        }) << Modal;
     }
     void windowsOpenWhereTheirDesignPlacesThem()
     {
         QFETCH(QString, window);
         QFETCH(int, where);
         QFETCH(std::function<void()>, open);
+        QFETCH(int, kind);
         QPoint shown, expected;
         bool seen = false;
         const auto look = [&](QWidget *w) {
@@ -143,19 +156,20 @@ private slots:
             shown = shownCentre(w);
             expected = expectedCentre(w, Where(where));
         };
-        const bool mdi = where == int(Where::MainWindow) ? QStringList({"UserF", "SubjIdF", "SysDataSetF"}).contains(window)
-                                                         : QStringList({"PrintSetF", "ReBackupF"}).contains(window);
-        if (!mdi)
+        if (kind == Modal)
             onNextModal(window, [&look](QWidget *w) {
                 look(w);
                 w->close();
             });
         open();
-        if (mdi) {
-            QWidget *form = main->mdiArea()->findChild<QWidget *>(window);
-            QVERIFY2(form, qPrintable(window));
+        if (kind != Modal) {
+            QWidget *form = main->findChild<QWidget *>(window);
+            QVERIFY2(form && form->isVisible(), qPrintable(window));
             look(form);
+            if (kind == Modeless)
+                form->close();
         }
+        QVERIFY2(seen, qPrintable(window));
         QVERIFY2((shown - expected).manhattanLength() <= 2,
                  qPrintable(QStringLiteral("%1 at (%2, %3), its place (%4, %5)")
                                 .arg(window).arg(shown.x()).arg(shown.y()).arg(expected.x()).arg(expected.y())));
@@ -187,7 +201,7 @@ private slots:
         QVERIFY(control);
         control->setFocus();
         QCOMPARE(QApplication::focusWidget(), control);
-        triggerMenuItem(*main, item == "SysDataSet" ? "UserSet" : "SysDataSet"); // another window in front
+        triggerMenuItem(*main, "SysDataSet"); // another window in front
         QVERIFY(!form->isAncestorOf(QApplication::focusWidget()));
         triggerMenuItem(*main, item);
         QCOMPARE(main->mdiArea()->activeSubWindow()->widget(), form);
