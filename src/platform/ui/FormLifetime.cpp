@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -83,11 +82,7 @@ bool usable(const QWidget *w, const QWidget *form)
     return w && w != form && form->isAncestorOf(w) && w->isVisibleTo(form) && w->isEnabled();
 }
 
-bool takesFocus(const QWidget *w, const QWidget *form)
-{
-    return w && w != form && form->isAncestorOf(w) && w->isVisibleTo(form) && w->isEnabled()
-        && (w->focusPolicy() & Qt::TabFocus);
-}
+bool takesFocus(const QWidget *w, const QWidget *form) { return usable(w, form) && (w->focusPolicy() & Qt::TabFocus); }
 
 // Where the form's keys act: the control that had the focus last (a grid, its open cell editor, a
 // field), else its first control that takes the focus; the form itself only when it has none.
