@@ -10,9 +10,12 @@
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>
+#include <QIcon>
 
 const char *const AlreadyRunningText = "對不起，本程式正在執行中\n無法再執行!";
 const char *const ForeignDatabaseText = "不同資料庫版本\r程式即將關閉";
+
+void installProgramIcon() { QApplication::setWindowIcon(QIcon(QStringLiteral(":/cash/cash.png"))); }
 
 void useVersionCheck(StartupSteps &steps)
 {

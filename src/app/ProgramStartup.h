@@ -21,6 +21,10 @@ struct StartupSteps {
 // Fills the version check and the update question with the program's own.
 void useVersionCheck(StartupSteps &steps);
 
+// Gives every window of the program its icon (an open book with coins), the splash included: a window
+// of its own, a dialog or an MDI child's frame shows it instead of the toolkit's.
+void installProgramIcon();
+
 // The program's entry once the application object exists. Returns the process exit code.
 int ProgramStartup(QApplication &app, const StartupSteps &steps);
 

@@ -15,6 +15,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    installProgramIcon();
     installFontSubstitutions();
     installSystemPrinters();
     installFormRoutines();

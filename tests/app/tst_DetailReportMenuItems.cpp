@@ -63,19 +63,23 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("group");
-        QTest::newRow("by subject") << "InPayRep2" << "A1|現金收入";
-        QTest::newRow("by payer") << "InPayRep3" << "P1|王小明";
+        QTest::addColumn<QString>("title");
+        QTest::newRow("by subject") << "InPayRep2" << "A1|現金收入" << "收支明細表(依科目)";
+        QTest::newRow("by payer") << "InPayRep3" << "P1|王小明" << "收支明細表(依收付款人)";
     }
     void groupedReportsToThePreview()
     {
         QFETCH(QString, item);
         QFETCH(QString, group);
+        QFETCH(QString, title);
         QStringList lines;
-        onNextModal("InPayScrR1F", [&lines](QWidget *w) {
+        QString caption;
+        onNextModal("InPayScrR1F", [&lines, &caption](QWidget *w) {
             auto &f = *qobject_cast<TInPayScrR1F *>(w);
             f.MEdDate1->setValueText("20240301");
             f.MEdDate2->setValueText("20240331");
-            previewNextReport([&lines](ReportPreview &preview) {
+            previewNextReport([&lines, &caption](ReportPreview &preview) {
+                caption = preview.windowTitle();
                 for (const RenderBand &b : preview.shownPage().bands) {
                     if (b.kind == BandKind::PageHeader || b.kind == BandKind::ColumnHeader || b.kind == BandKind::Detail)
                         continue;
@@ -88,6 +92,7 @@ private slots:
         });
         triggerMenuItem(*main, item);
         QCOMPARE(lines, QStringList({group, "合計:|800|300", "總合計:|800|300"}));
+        QCOMPARE(caption, title); // the preview carries the report's title
         QCOMPARE(ReportIniName, QStringLiteral("rep/%1.ini").arg(item));
     }
 

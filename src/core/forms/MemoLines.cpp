@@ -3,6 +3,9 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace {
 constexpr int MaxLines = 5;
@@ -29,12 +32,30 @@ MemoLineLimit::MemoLineLimit(QPlainTextEdit *memo)
 {
     memo->installEventFilter(this);
     connect(memo, &QPlainTextEdit::textChanged, this, &MemoLineLimit::textChanged);
+    fitHeight();
 }
 
 void MemoLineLimit::accept() { m_accepted = m_memo->toPlainText(); }
 
+// The memo's font is often settled only when its window joins the main window (an MDI child takes the
+// frame's size of type): the height follows every change of it.
+void MemoLineLimit::fitHeight()
+{
+    // A line of Chinese is laid out in the face that has its characters, often a taller one.
+    QTextLayout sample(QStringLiteral("國Ag"), m_memo->font());
+    sample.beginLayout();
+    QTextLine line = sample.createLine();
+    line.setLeadingIncluded(true);
+    sample.endLayout();
+    const qreal lineHeight = std::max<qreal>(line.height(), m_memo->fontMetrics().lineSpacing());
+    const int margin = int(std::ceil(m_memo->document()->documentMargin()));
+    m_memo->setFixedHeight(int(std::ceil(lineHeight * MaxLines)) + 2 * margin + 2 * m_memo->frameWidth() + 1);
+}
+
 bool MemoLineLimit::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_memo && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        fitHeight();
     if (watched != m_memo || event->type() != QEvent::KeyPress)
         return false;
     auto *keyEvent = static_cast<QKeyEvent *>(event);

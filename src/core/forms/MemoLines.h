@@ -12,7 +12,8 @@ class QPlainTextEdit;
 void LimitMemoLines(QPlainTextEdit *memo, QChar &key, QString &saved);
 
 // Keeps a memo to five lines whatever the change (typing, paste, drop): a change that leaves six
-// lines or more is cut back to the memo's last accepted text.
+// lines or more is cut back to the memo's last accepted text. The memo is as high as its five lines
+// in its present font.
 class MemoLineLimit : public EditorTextLimit {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ protected:
 
 private:
     void textChanged();
+    void fitHeight();
 
     QPlainTextEdit *m_memo;
     QString m_accepted;

@@ -25,6 +25,7 @@ QPointer<TAccessOdbc> AccessOdbc;
 TAccessOdbc::TAccessOdbc(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("AccessOdbc"));
+    FormLifetime::setPlace(this, FormLifetime::Place::MainWindowCentre);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(290, 426);
     QFont f(QStringLiteral("細明體"));

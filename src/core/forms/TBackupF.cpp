@@ -13,6 +13,7 @@
 #include "platform/ui/FormLifetime.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ShownValues.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -146,6 +147,7 @@ void TBackupF::SBtnCLOSEClick() { FieldConventions::closeForm(this); }
 TReBackupF::TReBackupF(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ReBackupF"));
+    FormLifetime::setPlace(this, FormLifetime::Place::DesktopCentre);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(281, 368);
     QFont f(QStringLiteral("細明體"));
@@ -207,6 +209,8 @@ void TReBackupF::SBtnEnterClick()
                           + e.message());
         return;
     }
+    // The open windows show the restored database from now on, the journal's balance box too.
+    ShownValues::renewAll();
     MessageBox::plain(uiText(Txt::ProcessingDone) + QStringLiteral("\n\r") + Label2->text());
 }
 

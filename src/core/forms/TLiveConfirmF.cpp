@@ -21,6 +21,7 @@ QPointer<TLiveConfirmF> LiveConfirmF;
 TLiveConfirmF::TLiveConfirmF(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("LiveConfirmF"));
+    FormLifetime::setPlace(this, FormLifetime::Place::MainWindowCentre);
     setFixedSize(250, 154);
     QFont f(QStringLiteral("細明體"));
     f.setPixelSize(19);

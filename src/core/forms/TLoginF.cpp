@@ -52,6 +52,7 @@ TLoginF::TLoginF(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("LoginF"));
+    FormLifetime::setPlace(this, FormLifetime::Place::DesktopCentre);
     setFixedSize(267, 233);
     QFont f(QStringLiteral("細明體"));
     f.setPixelSize(15);

@@ -43,6 +43,7 @@ Row makeRow(QWidget *parent, const char *label, const char *edit, int top, int w
 TSysDataSetF::TSysDataSetF(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SysDataSetF"));
+    FormLifetime::setPlace(this, FormLifetime::Place::MainWindowCentre);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(498, 233);
     QFont f(QStringLiteral("細明體"));

@@ -44,6 +44,7 @@ Qt::KeyboardModifiers heldModifiers(const QKeyEvent *key)
 TUserF::TUserF(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("UserF"));
+    FormLifetime::setPlace(this, FormLifetime::Place::MainWindowCentre);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     resize(558, 368);

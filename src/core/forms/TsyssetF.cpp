@@ -14,6 +14,7 @@
 #include "platform/ui/Guarded.h"
 #include "platform/ui/InputMethod.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ShownValues.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,6 +55,7 @@ TsyssetF::TsyssetF(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("syssetF"));
+    FormLifetime::setPlace(this, FormLifetime::Place::MainWindowCentre);
     setFixedSize(255, 297);
     QFont f(QStringLiteral("細明體"));
     f.setPixelSize(15);
@@ -187,6 +189,8 @@ void TsyssetF::done(int result)
     }
     QDialog::done(result);
     deleteLater(); // also when Esc closes it without a close()
+    // Amounts and dates in the open windows take the new places and year style now.
+    ShownValues::renewAll();
 }
 
 void TsyssetF::mousePressEvent(QMouseEvent *event)

@@ -115,8 +115,14 @@ bool TUserDBGrid::commitEditor()
     if (!editor || state() != EditingState)
         return true;
     commitData(editor);
-    if (!m_delegate->lastCommitTaken())
+    if (!m_delegate->lastCommitTaken()) {
+        // The cell shows what the row holds now (a refused payer number leaves it empty), selected, so
+        // that the next typing replaces it rather than adding to the refused text.
+        editor->setModified(false);
+        m_delegate->setEditorData(editor, currentIndex());
+        editor->selectAll();
         return false;
+    }
     closeEditor(editor, QAbstractItemDelegate::NoHint);
     return true;
 }

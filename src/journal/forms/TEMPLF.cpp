@@ -17,6 +17,7 @@
 #include "platform/ui/Guarded.h"
 #include "platform/ui/InputMethod.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ShownValues.h"
 #include "platform/ui/TDBGrid.h"
 
 #include <QCloseEvent>
@@ -180,7 +181,6 @@ void TEMPLF::buildRecordPage()
     DBMemo1 = new QPlainTextEdit(Panel8);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setTabChangesFocus(true);
-    DBMemo1->setFixedHeight(DBMemo1->fontMetrics().lineSpacing() * 5 + 12);
     bind(DBMemo1, "memo1");
     new MemoLineLimit(DBMemo1);
     LaSex = namedLabel(Panel8, "LaSex");
@@ -375,6 +375,11 @@ void TEMPLF::wire()
                                                        EdLin_k, EdAdrs})
         w->installEventFilter(this);
     DBGrid1->installEventFilter(this);
+    // A new year style: the dates of the payer on show are shown in it at once.
+    connect(&ShownValues::instance(), &ShownValues::renew, this, [this] {
+        if (qy().state() == Dataset::State::Browse)
+            guarded([this] { LoadDateEdits(); });
+    });
 
     const struct { QToolButton *b; void (TEMPLF::*h)(); } buttons[] = {
         {SBtnFirst, &TEMPLF::SBtnFirstClick},   {SBtnPrior, &TEMPLF::SBtnPriorClick},

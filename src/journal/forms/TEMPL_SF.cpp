@@ -29,6 +29,7 @@ QPointer<TEMPL_SF> EMPL_SF;
 TEMPL_SF::TEMPL_SF(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("EMPL_SF"));
+    FormLifetime::setPlace(this, FormLifetime::Place::DesktopCentre);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     QFont f = font();
     f.setPixelSize(14);

@@ -59,6 +59,7 @@ TFieldChooseF::TFieldChooseF(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FieldChooseF"));
+    FormLifetime::setPlace(this, FormLifetime::Place::DesktopCentre);
     setFixedSize(491, 389);
     QFont f(QStringLiteral("細明體"));
     f.setPixelSize(15);

@@ -12,6 +12,7 @@
 #include "journal/JournalService.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/Guarded.h"
+#include "platform/ui/ShownValues.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ButtonCaption.h"
 #include "platform/ui/FieldConventions.h"
@@ -160,6 +161,8 @@ TInPayF::TInPayF(QWidget *parent) : QWidget(parent)
     connect(&ds, &Dataset::rowInserted, this, [this] { UpdateButtons(); });
     connect(&ds, &Dataset::rowRemoved, this, [this] { UpdateButtons(); });
     connect(&ds, &Dataset::currentRowChanged, this, [this] { UpdateButtons(); });
+    // New places of amounts, or a database put back from a backup: the balance box follows at once.
+    connect(&ShownValues::instance(), &ShownValues::renew, this, [this] { guarded([this] { ShowBalance(); }); });
 
     FormCreate();
     UpdateButtons();
@@ -412,7 +415,7 @@ bool TInPayF::DBGInPayKeyDown(int key, Qt::KeyboardModifiers modifiers)
     modifiers &= ~Qt::KeypadModifier;
     if (clickAltKeyButton(key, modifiers,
                           {{Qt::Key_A, SBtnInsert}, {Qt::Key_D, SBtnDelete}, {Qt::Key_E, SBtnClose},
-                           {Qt::Key_R, SBtnRecount}, {Qt::Key_U, SBtnEdit}}))
+                           {Qt::Key_R, SBtnRecount}, {Qt::Key_T, SBtnSTag}, {Qt::Key_U, SBtnEdit}}))
         return true;
     if (modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         guarded([this] { DBGInPayDblClick(); });

@@ -54,6 +54,7 @@ QString payerItem(const QString &code, const QString &name)
 TInpayAF::TInpayAF(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("InpayAF"));
+    FormLifetime::setPlace(this, FormLifetime::Place::MainWindowCentre);
     // No system menu and no close box: the dialog ends only through OK and cancel.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFont(QFont(QStringLiteral("細明體")));

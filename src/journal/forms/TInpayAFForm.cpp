@@ -92,10 +92,8 @@ void TInpayAF::buildForm()
     LaNote = label("LaNote");
     DBMemo2 = new QPlainTextEdit(this);
     DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
-    for (QPlainTextEdit *memo : {DBMemo1, DBMemo2}) {
+    for (QPlainTextEdit *memo : {DBMemo1, DBMemo2})
         memo->setTabChangesFocus(true);
-        memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 5 + 12);
-    }
     bind(DBMemo1, "remark");
     bind(DBMemo2, "note1");
     // Each memo keeps its own last accepted text (installed after the bindings so that a text the

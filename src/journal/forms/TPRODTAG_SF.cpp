@@ -112,11 +112,14 @@ TPRODTAG_SF::TPRODTAG_SF(QWidget *parent) : QDialog(parent), m_tags(DaM1->Qyinpa
     DBGPRODTAG->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGPRODTAG->setBrowseState([this] { return m_tags.state() == Dataset::State::Browse; });
     DBGPRODTAG->horizontalHeader()->setSectionsMovable(false);
+    // The check column stays in view from the first paint: narrow enough for both columns to fit, and
+    // the current cell in it, so that the view never scrolls it away to show the name.
+    DBGPRODTAG->setColumnWidth(0, 48);
     DBGPRODTAG->setColumnWidth(1, 239);
     DBGPRODTAG->viewport()->installEventFilter(this);
     DBGPRODTAG->installEventFilter(this);
     if (m_model->rowCount() > 0)
-        DBGPRODTAG->setCurrentIndex(m_model->index(0, 1));
+        DBGPRODTAG->setCurrentIndex(m_model->index(0, 0));
 
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);

@@ -37,6 +37,7 @@ EditState &editState() { return DaM1->edit; }
 TSubjIdF::TSubjIdF(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SubjIdF"));
+    FormLifetime::setPlace(this, FormLifetime::Place::MainWindowCentre);
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     DBGSubjid = new TSubjIdDBGrid(this);
@@ -172,6 +173,17 @@ void TSubjIdF::moveToColumn(int column)
     openEditor();
 }
 
+void TSubjIdF::nextColumn()
+{
+    if (currentColumn() < DSSubjid->columnCount() - 1) {
+        moveToColumn(currentColumn() + 1);
+        return;
+    }
+    if (ds().state() == Dataset::State::Browse)
+        ds().next();
+    moveToColumn(CodeColumn);
+}
+
 void TSubjIdF::DBGSubjIdColEnter()
 {
     if (currentColumn() == NameColumn) {
@@ -216,23 +228,23 @@ bool TSubjIdF::DBGSubjIdKeyDown(QKeyEvent *key)
                           {{Qt::Key_A, SBtnInsert}, {Qt::Key_D, SBtnDelete}, {Qt::Key_E, SBtnClose},
                            {Qt::Key_N, SBtnCancel}, {Qt::Key_S, SBtnPost}, {Qt::Key_U, SBtnEdit}}))
         return true;
+    // While a row is typed, Tab goes along it as Enter does, through the same checks, and Shift+Tab
+    // does nothing: neither leaves the row with its checks skipped.
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && isEditing()) {
+        if (key->key() == Qt::Key_Tab && mods == Qt::NoModifier)
+            guarded([this] { nextColumn(); });
+        return true;
+    }
     if (mods != Qt::NoModifier)
         return false;
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         guarded([this] {
-            if (SBtnEdit->isEnabled()) {
+            if (SBtnEdit->isEnabled())
                 SBtnEditClick();
-                return;
-            }
-            if (currentColumn() < DSSubjid->columnCount() - 1) {
-                moveToColumn(currentColumn() + 1);
-                return;
-            }
-            if (ds().state() == Dataset::State::Browse)
-                ds().next();
-            moveToColumn(CodeColumn);
+            else
+                nextColumn();
         });
         return true;
     case Qt::Key_Escape:
@@ -246,9 +258,7 @@ bool TSubjIdF::DBGSubjIdKeyDown(QKeyEvent *key)
         return editState().InsertingFlag || isEditing();
     case Qt::Key_Left:
     case Qt::Key_Right:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        // Columns change through Enter only, so that leaving one is always checked.
+        // Columns change through Enter and Tab only, so that leaving one is always checked.
         return isEditing() && !cellEditor();
     default:
         return false;

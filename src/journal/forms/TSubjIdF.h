@@ -53,6 +53,8 @@ private:
     // refusal throws SilentAbort and the move stops), then the new one is entered.
     void moveToColumn(int column);
     void selectColumn(int column);
+    // Enter's move: the next column, from the last one back to the code column.
+    void nextColumn();
     void DBGSubjIdColEnter();
     void DBGSubjIdColExit(int column);
 

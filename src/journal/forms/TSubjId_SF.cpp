@@ -15,6 +15,7 @@ QPointer<TSubjId_SF> SubjId_SF;
 TSubjId_SF::TSubjId_SF(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SubjId_SF"));
+    FormLifetime::setPlace(this, FormLifetime::Place::MainWindowCentre);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     Dataset &qy = DaM1->QySubjId;

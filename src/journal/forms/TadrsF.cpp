@@ -99,6 +99,7 @@ TadrsF::TadrsF(QWidget *parent, const QString &productCode)
       m_productCode(productCode.isEmpty() ? ProductCode : productCode)
 {
     setObjectName(QStringLiteral("adrsF"));
+    FormLifetime::setPlace(this, FormLifetime::Place::MainWindowCentre);
     setFixedSize(489, 313);
     QFont f(QStringLiteral("細明體"));
     f.setPixelSize(16);

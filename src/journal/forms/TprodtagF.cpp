@@ -41,6 +41,7 @@ TprodtagF::TprodtagF(QWidget *parent)
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("prodtagF"));
+    FormLifetime::setPlace(this, FormLifetime::Place::MainWindowCentre);
     QFont f(QStringLiteral("新細明體"));
     f.setPixelSize(14);
     setFont(f);
@@ -256,6 +257,13 @@ bool TprodtagF::DBGprodtagKeyDown(QKeyEvent *key)
                           {{Qt::Key_A, SBtnInsert}, {Qt::Key_D, SBtnDelete}, {Qt::Key_E, SBtnCLOSE},
                            {Qt::Key_N, SBtnCancel}, {Qt::Key_S, SBtnpost}, {Qt::Key_U, SBtnEdit}}))
         return true;
+    // While a tag is typed, Tab saves it as Enter does and Shift+Tab does nothing: neither leaves the
+    // row with its checks skipped.
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && isEditing()) {
+        if (key->key() == Qt::Key_Tab && mods == Qt::NoModifier && SBtnpost->isEnabled())
+            guarded([this] { m_editor->postAndGoOn(); });
+        return true;
+    }
     if (mods != Qt::NoModifier)
         return false;
     switch (key->key()) {

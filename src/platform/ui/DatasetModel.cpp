@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReadFailure.h"
+#include "platform/ui/ShownValues.h"
 #include "platform/db/Dataset.h"
 
 #include <QAbstractItemView>
@@ -67,6 +68,11 @@ DatasetModel::DatasetModel(Dataset &dataset, QObject *parent) : QAbstractTableMo
             emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
     });
     connect(&m_dataset, &Dataset::currentRowChanged, this, [this] { showCurrentInView(); });
+    // Cells are formatted as they are painted: the view repaints what it shows, nothing is read again.
+    connect(&ShownValues::instance(), &ShownValues::renew, this, [this] {
+        if (rowCount() > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
+    });
 }
 
 void DatasetModel::setColumns(const QStringList &fieldNames)

@@ -1,11 +1,14 @@
 #include "FormLifetime.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace FormLifetime {
@@ -54,8 +57,52 @@ private:
 
 } // namespace
 
+namespace {
+// Remembers which of the form's controls had the focus last: a frame that loses the activation may
+// clear the form's own record of it, and a form hidden behind a maximised one passes the focus on to
+// its next control, which the user never chose.
+class FocusMemory : public QObject {
+public:
+    explicit FocusMemory(QWidget *form) : QObject(form)
+    {
+        setObjectName(QStringLiteral("FocusMemory"));
+        connect(qApp, &QApplication::focusChanged, this, [form, this](QWidget *, QWidget *now) {
+            if (now && now != form && form->isAncestorOf(now) && now->isVisible())
+                m_last = now;
+        });
+    }
+    QWidget *last() const { return m_last; }
+
+private:
+    QPointer<QWidget> m_last;
+};
+
+bool usable(const QWidget *w, const QWidget *form)
+{
+    return w && w != form && form->isAncestorOf(w) && w->isVisibleTo(form) && w->isEnabled();
+}
+
+bool takesFocus(const QWidget *w, const QWidget *form) { return usable(w, form) && (w->focusPolicy() & Qt::TabFocus); }
+
+// Where the form's keys act: the control that had the focus last (a grid, its open cell editor, a
+// field), else its first control that takes the focus; the form itself only when it has none.
+QWidget *focusTarget(QWidget *form)
+{
+    if (auto *memory = form->findChild<FocusMemory *>(QStringLiteral("FocusMemory"), Qt::FindDirectChildrenOnly))
+        if (usable(memory->last(), form))
+            return memory->last();
+    if (QWidget *last = form->focusWidget(); usable(last, form))
+        return last;
+    for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+        if (takesFocus(w, form))
+            return w;
+    return form;
+}
+} // namespace
+
 void bringToFront(QWidget *form)
 {
+    QWidget *target = focusTarget(form);
     if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget())) {
         if (QMdiArea *area = sub->mdiArea())
             area->setActiveSubWindow(sub);
@@ -64,7 +111,71 @@ void bringToFront(QWidget *form)
         form->raise();
         form->activateWindow();
     }
-    form->setFocus(Qt::OtherFocusReason);
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+const char *const PlaceProperty = "formPlace";
+
+QRect desktopOf(const QWidget *w)
+{
+    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// Centres a window on its place each time it is shown (before it is mapped, so it never jumps).
+class PlaceOnShow : public QObject {
+public:
+    explicit PlaceOnShow(QWidget *form) : QObject(form) { form->installEventFilter(this); }
+
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        auto *form = static_cast<QWidget *>(obj);
+        if (event->type() != QEvent::Show || !form->isWindow())
+            return false;
+        const QWidget *main = form->parentWidget() ? form->parentWidget()->window() : nullptr;
+        const QRect around = placeOf(form) == Place::MainWindowCentre && main && main->isVisible()
+            ? main->frameGeometry()
+            : desktopOf(form);
+        if (around.isValid()) {
+            QRect frame = form->frameGeometry();
+            frame.moveCenter(around.center());
+            form->move(frame.topLeft());
+        }
+        return false;
+    }
+};
+
+// An MDI child's frame in the area's client part: centred there, or under the desktop's centre.
+void placeInArea(QMdiSubWindow *sub, QMdiArea *area, Place place)
+{
+    if (place == Place::Default || sub->isMaximized())
+        return;
+    const QRect client = area->viewport()->rect();
+    const QPoint centre = place == Place::MainWindowCentre
+        ? client.center()
+        : area->viewport()->mapFromGlobal(desktopOf(area).center());
+    QRect frame = sub->frameGeometry();
+    frame.moveCenter(centre);
+    // Kept inside the area, its title bar first.
+    frame.moveLeft(std::max(0, std::min(frame.left(), client.right() + 1 - frame.width())));
+    frame.moveTop(std::max(0, std::min(frame.top(), client.bottom() + 1 - frame.height())));
+    sub->move(frame.topLeft());
+}
+} // namespace
+
+void setPlace(QWidget *form, Place place)
+{
+    const bool placed = form->property(PlaceProperty).isValid();
+    form->setProperty(PlaceProperty, int(place));
+    if (!placed)
+        new PlaceOnShow(form);
+}
+
+Place placeOf(const QWidget *form)
+{
+    const QVariant place = form->property(PlaceProperty);
+    return place.isValid() ? Place(place.toInt()) : Place::Default;
 }
 
 void adoptMdiChild(QWidget *form, QMdiArea *area, std::function<void()> clearVariable)
@@ -74,15 +185,18 @@ void adoptMdiChild(QWidget *form, QMdiArea *area, std::function<void()> clearVar
     Qt::WindowFlags buttons = form->windowFlags() & ~Qt::WindowType_Mask;
     if (buttons)
         buttons |= Qt::WindowTitleHint;
+    new FocusMemory(form);
     QMdiSubWindow *sub = area->addSubWindow(form, buttons);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     new CloseWatch(sub, form, std::move(clearVariable));
     form->show();
+    placeInArea(sub, area, placeOf(form));
     area->setActiveSubWindow(sub);
 }
 
 void freeOnClose(QWidget *window, std::function<void()> clearVariable)
 {
+    new FocusMemory(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     new CloseWatch(window, window, std::move(clearVariable));
 }

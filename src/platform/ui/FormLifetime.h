@@ -55,8 +55,16 @@ F *create(QPointer<F> &form, Make &&make, Prepare &&prepare, const DatasetCycle 
     return form.data();
 }
 
+// Where a window opens, as its design places it. A window opens centred on the main window or on the
+// desktop each time it is shown; an MDI child is placed once, when it joins the area (the main
+// window's client area), and a desktop place is taken as near the desktop's centre as the area allows.
+enum class Place { Default, MainWindowCentre, DesktopCentre };
+void setPlace(QWidget *form, Place place);
+Place placeOf(const QWidget *form);
+
 // Puts an existing window in front: an MDI child becomes the active one, a window is raised and
-// activated; either gets the focus.
+// activated. The focus goes back where the window's keys act: the control that had it last (a grid's
+// open cell editor included), else the window's first control that takes it.
 void bringToFront(QWidget *form);
 
 // Places a new form in the area: it frees itself (with its sub-window) when closed, `form` empties at

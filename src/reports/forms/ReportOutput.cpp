@@ -30,10 +30,11 @@ void printOnReportPrinter(const report::ReportDefinition &definition)
         PrintOnReportPrinter(definition);
 }
 
-void preview(const report::ReportDefinition &definition)
+void preview(const report::ReportDefinition &definition, const QString &title)
 {
     const std::unique_ptr<QPrinter> printer = reportPrinter(SetupReportPrinter());
     ReportPreview window(definition, printer.get(), factoryFrame());
+    window.setWindowTitle(title);
     window.exec();
 }
 
@@ -61,7 +62,7 @@ void RunReport(ReportFrame &report)
     ShowPrintOptions();
     switch (PrintChoice) {
     case ChoiceScreen:
-        preview(report.definition());
+        preview(report.definition(), report.title);
         break;
     case ChoicePrinter:
         printOnReportPrinter(report.definition());

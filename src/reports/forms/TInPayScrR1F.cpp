@@ -55,6 +55,7 @@ TInPayScrR1F::TInPayScrR1F(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("InPayScrR1F"));
+    FormLifetime::setPlace(this, FormLifetime::Place::MainWindowCentre);
     setFixedSize(380, 170);
     QFont f(QStringLiteral("細明體"));
     f.setPixelSize(15);

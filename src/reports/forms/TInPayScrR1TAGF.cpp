@@ -27,6 +27,7 @@ constexpr int RowShift = 30;
 TInPayScrR1TAGF::TInPayScrR1TAGF(QWidget *parent) : TInPayScrR1F(parent)
 {
     setObjectName(QStringLiteral("InPayScrR1TAGF"));
+    FormLifetime::setPlace(this, FormLifetime::Place::MainWindowCentre);
     setFixedSize(width(), height() + RowShift);
     for (QWidget *w : std::initializer_list<QWidget *>{LaMessage, SBtnEnter, SBtnClose, SBtnRepCol})
         w->move(w->x(), w->y() + RowShift);

@@ -32,6 +32,7 @@ TPrintF::TPrintF(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("PrintF"));
+    FormLifetime::setPlace(this, FormLifetime::Place::MainWindowCentre);
     setFixedSize(200, 200);
     QFont f(QStringLiteral("細明體"));
     f.setPixelSize(15);

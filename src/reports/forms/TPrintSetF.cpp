@@ -26,6 +26,7 @@ QPointer<TPrintSetF> PrintSetF;
 TPrintSetF::TPrintSetF(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PrintSetF"));
+    FormLifetime::setPlace(this, FormLifetime::Place::DesktopCentre);
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(420, 330);
     QFont f(QStringLiteral("細明體"));

@@ -27,6 +27,7 @@ Tsetrepcol::Tsetrepcol(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("setrepcol"));
+    FormLifetime::setPlace(this, FormLifetime::Place::DesktopCentre);
     QFont f(QStringLiteral("細明體"));
     f.setPixelSize(15);
     setFont(f);

@@ -4,11 +4,14 @@
 #include "core/TDaM1.h"
 #include "core/UiTexts.h"
 #include "core/forms/CashGB.h"
+#include "core/forms/DateEdit.h"
 #include "core/forms/SettingsWidgets.h"
 #include "core/forms/TAccessOdbc.h"
 #include "core/forms/TBackupF.h"
 #include "core/forms/TSysDataSetF.h"
 #include "core/forms/TsyssetF.h"
+#include "journal/forms/TEMPLF.h"
+#include "journal/forms/TInPayF.h"
 #include "journal/forms/TSubjIdF.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -16,6 +19,7 @@
 #include "platform/db/SqliteFile.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
+#include "support/JournalRows.h"
 #include "support/ModalDriver.h"
 #include "support/TestRoutines.h"
 
@@ -30,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -106,6 +111,45 @@ private slots:
         QVERIFY(!Settings.ChkNewVer);
         QCOMPARE(queryRows(w.fx.dm().DB1, "select decimals, datevalue from setsys"), QStringList{"1|0"});
         QTRY_VERIFY(!syssetF);
+    }
+
+    // The open windows show amounts and dates in the new style as soon as the dialog closes: the
+    // journal's grid is told to repaint and its balance box is rewritten, the payer's dates follow.
+    void openWindowsFollowNewDecimalsAndDateStyle()
+    {
+        Windows w(QStringLiteral("[SYSTEM]\nDecimals=2\nDateValue=1\n"));
+        TDaM1 &dm = w.fx.dm();
+        dm.DB1.execute("update setsys set decimals = 2, datevalue = 1");
+        addJournalRows(dm.DB1, {{QDate(2024, 3, 5), "2024030501", 1234.5, 0.0, 1234.5, 1}});
+        dm.DB1.execute("insert into empl (busno, busnm, birthday) values ('P1', 'x', :d)", {{"d", QDate(1990, 7, 2)}});
+        dm.QyEmpl.reopen();
+        ShowEmplForm();
+        ShowInPayForm();
+        TInPayF *journal = InPayF;
+        const auto cell = [journal](const char *field) {
+            const int row = journal->DSInPay->rowCount() - 1;
+            return journal->DSInPay->index(row, journal->DSInPay->columnOf(field)).data().toString().trimmed();
+        };
+        QCOMPARE(cell("sdate"), QString("2024/03/05"));
+        QCOMPARE(cell("imoney"), QString("1,234.50"));
+        QCOMPARE(journal->EdTot->text().trimmed(), QString("1,234.50"));
+        QCOMPARE(EMPLF->MEditBirthday->text(), QString("1990/07/02"));
+        QSignalSpy repaint(journal->DSInPay, &QAbstractItemModel::dataChanged);
+
+        onNextModal("syssetF", [](QWidget *modal) {
+            auto *d = qobject_cast<TsyssetF *>(modal);
+            d->EdDecimals->setText("0");
+            d->RB_0->click();
+            d->SBtnCLOSE->click();
+        });
+        PrepareSysSetForm()->exec();
+        QCOMPARE(repaint.size(), 1);
+        QCOMPARE(cell("sdate"), QString("113/03/05"));
+        QCOMPARE(cell("imoney"), QString("1,235"));
+        QCOMPARE(journal->EdTot->text().trimmed(), QString("1,235"));
+        QCOMPARE(EMPLF->MEditBirthday->text().trimmed(), QString("79/07/02"));
+        delete EMPLF->parentWidget();
+        delete InPayF->parentWidget();
     }
 
     // setsys is written in a transaction of its own: while another window holds a change the dialog
@@ -242,6 +286,9 @@ private slots:
         Settings.BackupDir = w.fx.folder.file("Backup");
         const QString good = DatabaseBackup::takeBackup(w.fx.folder.file("db1.mdb"), Settings.BackupDir, QDate(2024, 1, 15));
         w.fx.dm().DB1.execute("insert into subjid(subjno, subjnm, indexs) values('S9', 'later', 9)");
+        addJournalRows(w.fx.dm().DB1, {{QDate(2024, 3, 5), "2024030501", 780.0, 0.0, 780.0, 1}});
+        ShowInPayForm();
+        QCOMPARE(InPayF->EdTot->text().trimmed(), QString("780.00"));
         QFile broken(QDir(Settings.BackupDir).filePath("broken.mdb"));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write(readAll(good).left(3000));
@@ -264,8 +311,12 @@ private slots:
         f->SBtnEnter->click();
         QCOMPARE(w.fx.boxes.texts(), QStringList{QStringLiteral("已處理完畢\n\n注意:回復後,請先退出系統再進入")});
         QCOMPARE(w.fx.dm().DB1.scalar("select count(*) from subjid where subjno = 'S9'").toInt(), 0);
+        // The open journal shows the restored database: no rows, and their balance.
+        QCOMPARE(InPayF->DSInPay->rowCount(), 0);
+        QCOMPARE(InPayF->EdTot->text().trimmed(), QString("0.00"));
         f->SBtnExit->click();
         QTRY_VERIFY(!ReBackupF);
+        delete InPayF->parentWidget();
     }
 
     void dataFolderWindow_data()

@@ -325,6 +325,12 @@ private slots:
         QCOMPARE(u.column(), int(Busno));
         QCOMPARE(u.dm().QyUser.fieldByName("busno").asString(), QString());
         QCOMPARE(u.rows(), QStringList{"VOSK|柯瑞||NULL"});
+        // The cell is emptied too, so the next number is not typed after the refused one.
+        QCOMPARE(u.w->DBGUser->userDelegate()->currentEditor()->text(), QString());
+        u.type("p01");
+        u.key(Qt::Key_Return);
+        QCOMPARE(u.fx.boxes.texts(), QStringList{"收付款人編號錯誤"});
+        QCOMPARE(u.rows(), QStringList{"VOSK|柯瑞||P01"});
     }
 
     void failedSaveIsReported()

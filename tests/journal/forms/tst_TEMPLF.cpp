@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -219,6 +220,22 @@ private slots:
         QCOMPARE(s.w->DBMemo1->toPlainText(), many);
         s.key(s.w, Qt::Key_PageDown);
         QCOMPARE(s.w->DBMemo1->toPlainText(), QString());
+    }
+
+    // The remark box shows its five lines whole in the window as the main window shows it (an MDI child
+    // takes the frame's size of type): nothing to scroll, the last line inside the box.
+    void remarkBoxShowsItsFiveLines()
+    {
+        Window s;
+        s.db().execute("update empl set memo1 = :m where busno = 'A1'", {{"m", QString::fromUtf8("一\n二\n三\n四\n五")}});
+        s.qy().reopen();
+        QPlainTextEdit *memo = s.w->DBMemo1;
+        QCOMPARE(memo->document()->blockCount(), 5);
+        QVERIFY(QTest::qWaitForWindowExposed(memo));
+        QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
+        QTextCursor end = memo->textCursor();
+        end.movePosition(QTextCursor::End);
+        QVERIFY(memo->cursorRect(end).bottom() < memo->viewport()->height());
     }
 
     void wrongDateRefusesTheSave()

@@ -5,6 +5,7 @@
 #include "platform/ui/TDBGrid.h"
 #include "journal/forms/TInPayF.h"
 #include "journal/forms/TInpayAF.h"
+#include "journal/forms/TprodtagF.h"
 #include "journal/forms/TupinpayF.h"
 #include "platform/IniFile.h"
 #include "support/DataModuleFixture.h"
@@ -351,6 +352,23 @@ private slots:
             w.UpdateButtons();
             QCOMPARE(buttons(w), QString("111110"));
         }
+    }
+
+    // The TAG button's caption promises Alt+T: the key opens the tag master, and the window is usable
+    // again once it closes.
+    void altTOpensTheTagMaster()
+    {
+        Journal j(ThreeRows);
+        TInPayF &w = j.open();
+        bool opened = false;
+        onNextModal("prodtagF", [&opened](QWidget *tags) {
+            opened = true;
+            tags->close();
+        });
+        QTest::keyClick(w.DBGInPay, Qt::Key_T, Qt::AltModifier);
+        QVERIFY(opened);
+        QVERIFY(!prodtagF);
+        QCOMPARE(buttons(w), QString("111110"));
     }
 
     void editThroughTheEntryDialogComesBack()

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -76,6 +77,47 @@ private slots:
         QCOMPARE(after, QStringList({"A", "C", "B"}));
         QCOMPARE(t.entryTags(), list({"A", "B", "C"}));
         QVERIFY(t.f.boxes.boxes().isEmpty());
+    }
+
+    // The first paint already shows every check box: the entry's own tags ticked, the others empty.
+    // Told by the picture of the grid as it is drawn, before anything is clicked, for both callers.
+    void checkBoxesAreDrawnFromTheFirstPaint_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QList<bool>>("ticked");
+        QTest::newRow("entry dialog") << "inpay" << QList<bool>{true, false, true};
+        QTest::newRow("report criteria") << "RepPrint" << QList<bool>{false, false, false};
+    }
+    void checkBoxesAreDrawnFromTheFirstPaint()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QList<bool>, ticked);
+        Tags t({"A", "B", "C", "D"}, list({"B", "D"}));
+        // Per check cell of rows B, C, D (A holds the highlighted row): pixels of a box's frame (anything
+        // not white) and of a tick (dark).
+        QList<int> drawn, dark;
+        runPicker(mode, [&](TPRODTAG_SF *p) {
+            QVERIFY(QTest::qWaitForWindowExposed(p));
+            TDBGrid *g = p->DBGPRODTAG;
+            const QImage shown = g->viewport()->grab().toImage();
+            for (int row = 1; row <= 3; ++row) {
+                const QRect cell = g->visualRect(g->model()->index(row, 0)).adjusted(1, 1, -2, -2) & shown.rect();
+                int frame = 0, tick = 0;
+                for (int y = cell.top(); y <= cell.bottom(); ++y)
+                    for (int x = cell.left(); x <= cell.right(); ++x) {
+                        frame += qGray(shown.pixel(x, y)) < 235;
+                        tick += qGray(shown.pixel(x, y)) < 100;
+                    }
+                drawn << frame;
+                dark << tick;
+            }
+            p->SBtnNO->click();
+        });
+        QCOMPARE(drawn.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(drawn[i] > 20, qPrintable(QStringLiteral("row %1 shows no check box").arg(i + 1)));
+            QVERIFY2(ticked[i] == (dark[i] > 4), qPrintable(QStringLiteral("row %1: %2 dark pixels").arg(i + 1).arg(dark[i])));
+        }
     }
 
     void reportTagsStartUncheckedAndFollowCreationOrder()

@@ -96,6 +96,39 @@ private slots:
         QVERIFY(!s.f.dm().DB1.inTransaction());
     }
 
+    // Tab goes along a typed row as Enter does, through the same checks; Shift+Tab stays put. Neither
+    // takes the focus out of the grid while a row is typed.
+    void tabGoesAlongTheRowAsEnterDoes()
+    {
+        Subjects s;
+        s.area.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s.area));
+        const auto focusInGrid = [&s] {
+            QWidget *f = QApplication::focusWidget();
+            return f == s.w->DBGSubjid || s.w->DBGSubjid->isAncestorOf(f);
+        };
+        s.key(Qt::Key_A, Qt::AltModifier);
+        s.type("a1");
+        s.key(Qt::Key_Tab); // a code that exists is refused on the way out, as with Enter
+        QCOMPARE(s.f.boxes.texts(), QStringList({QString::fromUtf8("編號不可重複")}));
+        QCOMPARE(s.column(), 0);
+        s.type("b2");
+        s.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(s.column(), 0);
+        QVERIFY(focusInGrid());
+        s.key(Qt::Key_Tab);
+        QCOMPARE(s.column(), 1);
+        QVERIFY(focusInGrid());
+        s.type("銀行");
+        s.key(Qt::Key_Tab); // saved, and the next placeholder waits at the code column
+        QCOMPARE(s.column(), 0);
+        QVERIFY(s.w->isEditing() && focusInGrid());
+        s.key(Qt::Key_Escape);
+        QCOMPARE(s.stored(), QStringList({QString::fromUtf8("A1|現金"), QString::fromUtf8("C3|雜支"),
+                                          QString::fromUtf8("B2|銀行")}));
+        QCOMPARE(s.f.boxes.texts().size(), 1);
+    }
+
     void escOnANewRowWithItsCodeTypedAsksFirst()
     {
         Subjects s;

@@ -89,6 +89,26 @@ private slots:
         QVERIFY(!m.transactionOpen());
     }
 
+    // Tab saves a typed tag as Enter does, the name check included; Shift+Tab stays put.
+    void tabSavesTheTagAsEnterDoes()
+    {
+        Master m;
+        m.run([&m](TprodtagF *w) {
+            key(w, Qt::Key_A, Qt::AltModifier);
+            type(w, "a");
+            key(w, Qt::Key_Tab); // a name that exists is refused and stays to be put right
+            QCOMPARE(m.f.boxes.texts(), QStringList({QString::fromUtf8("編號不可重複")}));
+            QVERIFY(w->isEditing());
+            key(w, Qt::Key_Backspace);
+            type(w, "d");
+            key(w, Qt::Key_Backtab, Qt::ShiftModifier);
+            QVERIFY(w->isEditing() && w->cellEditor());
+            key(w, Qt::Key_Tab); // saved; the next new tag waits
+            QVERIFY(w->isEditing() && DaM1->edit.InsertingFlag);
+            key(w, Qt::Key_Escape);
+        });
+        QCOMPARE(m.names(), QStringList({"A", "B", "AB", "C", "D"}));
+    }
     void escOnANewTagWithItsNameTypedAsksNothing()
     {
         Master m;

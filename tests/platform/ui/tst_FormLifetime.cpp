@@ -1,5 +1,6 @@
 #include "platform/ui/FormLifetime.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -107,6 +108,38 @@ private slots:
         showMdiChild(FormA, &area, texts);
         QVERIFY(FormA && FormA.data() != first);
         QCOMPARE(area.subWindowList().size(), 2);
+        discard(FormB);
+        discard(FormA);
+    }
+
+    // Chosen again from the menu, an open window takes the keys at once: the control that had the
+    // focus gets it back (or the first one that takes it), never the bare window.
+    void broughtToFrontWithTheFocusWhereItsKeysAct()
+    {
+        QMdiArea area;
+        area.resize(600, 400);
+        area.show();
+        area.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        showMdiChild(FormA, &area, texts);
+        auto *cell = new QLineEdit(FormA);
+        cell->show();
+        showMdiChild(FormB, &area, texts);
+        FormB->search->setFocus();
+
+        showMdiChild(FormA, &area, texts); // nothing had the focus yet: the first field
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(FormA->search));
+        cell->setFocus();
+        showMdiChild(FormB, &area, texts);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(FormB->search));
+        showMdiChild(FormA, &area, texts);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(cell));
+
+        // The control that had it is gone (a closed cell editor): the first field again.
+        showMdiChild(FormB, &area, texts);
+        delete cell;
+        showMdiChild(FormA, &area, texts);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(FormA->search));
         discard(FormB);
         discard(FormA);
     }

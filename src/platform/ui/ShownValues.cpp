@@ -1,0 +1,9 @@
+#include "ShownValues.h"
+
+ShownValues &ShownValues::instance()
+{
+    static ShownValues notifier;
+    return notifier;
+}
+
+void ShownValues::renewAll() { emit instance().renew(); }
