@@ -269,6 +269,40 @@ private slots:
         QVERIFY(!s.f.dm().DB1.inTransaction());
     }
 
+    // The database may end the save's whole transaction itself (RAISE(ROLLBACK), as a full disk does):
+    // the new row stays open as typed with nothing of the save stored, and the next save stores it
+    // once, in a transaction of its own.
+    void saveTheDatabaseEndedIsStoredOnceByTheRetry()
+    {
+        Subjects s;
+        s.db().execute("create trigger refuse before update on subjid when new.subjnm = 'bad' "
+                       "begin select raise(rollback, 'refused by the database'); end");
+        Database reader; // what is stored, whatever a transaction of the data module holds
+        reader.open(s.f.dsn);
+        const auto stored = [&reader] { return queryRows(reader, "select subjno, subjnm from subjid where subjno <> '' order by indexs"); };
+        s.key(Qt::Key_A, Qt::AltModifier);
+        s.type("b2");
+        s.key(Qt::Key_Return);
+        s.type("bad");
+        s.key(Qt::Key_Return);
+        QCOMPARE(s.f.boxes.boxes().size(), 1);
+        QVERIFY(s.f.boxes.texts()[0].contains("refused by the database"));
+        QVERIFY(s.w->isEditing() && DaM1->edit.InsertingFlag);
+        QVERIFY(DaM1->edit.ownedBy(s.f.dm().QySubjId));
+        QCOMPARE(s.f.dm().QySubjId.fieldByName("subjno").asString(), QString("B2"));
+        QVERIFY(!s.db().inTransaction());
+        QCOMPARE(stored(), QStringList({QString::fromUtf8("A1|現金"), QString::fromUtf8("C3|雜支")}));
+
+        s.db().execute("drop trigger refuse");
+        s.w->SBtnPost->click();
+        QCOMPARE(s.f.boxes.boxes().size(), 1);
+        QVERIFY(!s.w->isEditing());
+        QVERIFY(!DaM1->edit.EditOwner && !DaM1->edit.InsertingFlag);
+        QVERIFY(!s.db().inTransaction());
+        QCOMPARE(stored(), QStringList({QString::fromUtf8("A1|現金"), QString::fromUtf8("C3|雜支"), "B2|bad"}));
+        QCOMPARE(s.stored(), stored());
+    }
+
     void closingWhileEditingCancelsAndStaysOpen()
     {
         Subjects s;
