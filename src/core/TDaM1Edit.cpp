@@ -327,8 +327,8 @@ void TDaM1::putBack(Dataset &dataset, const TypedRow &typed)
     }
     for (int i = 0; i < dataset.fieldCount() && i < typed.values.size(); ++i) {
         Field &f = dataset.field(i);
-        // A new row keeps the key its insert gave it; the balance is computed at the next post.
-        if (f.isLookup() || f.isReadOnly() || f.name() == kIndexs || f.name() == QLatin1String("amoney"))
+        // A new row keeps the key its insert gave it.
+        if (f.isLookup() || f.isReadOnly() || f.name() == kIndexs)
             continue;
         if (f.value() != typed.values[i])
             f.setValue(typed.values[i]);

@@ -197,6 +197,7 @@ private slots:
         QCOMPARE(b.field("imoney").asFloat(), 150.0);
         QCOMPARE(b.field("subjno").asString(), existing ? QString("A01") : QString("B02"));
         QCOMPARE(b.field("mno").asString(), existing ? QString("202403010001") : QString());
+        QCOMPARE(b.field("amoney").asFloat(), existing ? 100.0 : 0.0); // the balance as stored
 
         b.db().execute("DROP TRIGGER refuse");
         JournalService(b.dm()).saveEntry(input);

@@ -66,7 +66,17 @@ void MasterEditor::insert()
         m_config.renamedFrom->clear();
     // The placeholder: the data module removes earlier blank rows and stores the new one at once.
     table().append();
-    table().post();
+    try {
+        table().post();
+    } catch (...) {
+        // Nothing of it was stored: no new row waits in the grid either.
+        try {
+            if (table().state() == Dataset::State::Insert)
+                table().cancel();
+        } catch (...) {
+        }
+        throw;
+    }
     m_editing = true;
     editState().InsertingFlag = true;
     updateButtons();

@@ -270,11 +270,26 @@ private slots:
     }
 
     // The database may end the save's whole transaction itself (RAISE(ROLLBACK), as a full disk does):
-    // the new row stays open as typed with nothing of the save stored, and the next save stores it
-    // once, in a transaction of its own.
+    // a new row whose blank start could not be stored is not offered; a row being typed stays open as
+    // typed with nothing of the save stored, and the next save stores it once, in a transaction of its
+    // own.
     void saveTheDatabaseEndedIsStoredOnceByTheRetry()
     {
         Subjects s;
+        s.db().execute("create trigger refuse_new before insert on subjid "
+                       "begin select raise(rollback, 'no room for a row'); end");
+        s.key(Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(s.f.boxes.texts().size(), 1);
+        QVERIFY(s.f.boxes.texts()[0].contains("no room for a row"));
+        QVERIFY(!s.w->isEditing() && !DaM1->edit.InsertingFlag);
+        QCOMPARE(s.f.dm().QySubjId.state(), Dataset::State::Browse);
+        QCOMPARE(s.f.dm().QySubjId.recordCount(), 2);
+        QVERIFY(!DaM1->edit.EditOwner);
+        QVERIFY(!s.db().inTransaction());
+        QVERIFY(s.w->SBtnInsert->isEnabled() && !s.w->SBtnPost->isEnabled());
+        s.db().execute("drop trigger refuse_new");
+        s.f.boxes.clear();
+
         s.db().execute("create trigger refuse before update on subjid when new.subjnm = 'bad' "
                        "begin select raise(rollback, 'refused by the database'); end");
         Database reader; // what is stored, whatever a transaction of the data module holds
