@@ -243,7 +243,7 @@ bool TSubjIdF::DBGSubjIdKeyDown(QKeyEvent *key)
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        return editState().InsertingFlag || isEditing();
+        return m_editor->inserting() || isEditing();
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Tab:

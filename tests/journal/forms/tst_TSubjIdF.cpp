@@ -1,6 +1,9 @@
 #include "core/forms/CashGB.h"
 #include "core/TDaM1.h"
 #include "platform/ui/TDBGrid.h"
+#include "core/forms/TUserF.h"
+#include "journal/forms/TInPayF.h"
+#include "journal/forms/TprodtagF.h"
 #include "journal/forms/TSubjIdF.h"
 #include "journal/forms/TSubjId_SF.h"
 #include "platform/Errors.h"
@@ -157,6 +160,53 @@ private slots:
         QVERIFY(!s.w->isEditing());
         QCOMPARE(queryRows(s.db(), "select subjno from subjid where subjno like 'C%' order by subjno"),
                  QStringList({"C3", "C4"}));
+    }
+
+    // Whether a row is new is the subjects window's own: another window opened, or its own add, while
+    // a new subject waits, never lets a taken code through, on leaving the code or on the save.
+    void takenCodeRefusedWhateverOtherWindowOpened_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("save"); // leave the code by the save (Alt+S) rather than by Enter
+        for (const char *other : {"users", "tags", "journal add"}) {
+            QTest::addRow("%s, Enter", other) << other << false;
+            QTest::addRow("%s, save", other) << other << true;
+        }
+    }
+    void takenCodeRefusedWhateverOtherWindowOpened()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, save);
+        Subjects s;
+        s.key(Qt::Key_A, Qt::AltModifier);
+        QVERIFY(s.w->isEditing());
+        if (other == "users") {
+            ShowUserForm();
+            QVERIFY(UserF);
+        } else if (other == "tags") {
+            onNextModal("prodtagF", [](QWidget *tags) { tags->close(); });
+            ShowTagForm();
+        } else {
+            ShowInPayForm();
+            onNextModal("InpayAF", [](QWidget *entry) { qobject_cast<QDialog *>(entry)->reject(); });
+            InPayF->SBtnInsertClick();
+        }
+        QVERIFY(!DaM1->edit.InsertingFlag); // the other window ended what it knows as a new row
+        s.w->DBGSubjid->setFocus();
+        QVERIFY(s.w->isEditing());
+        s.type("a1");
+        if (save)
+            s.key(Qt::Key_S, Qt::AltModifier);
+        else
+            s.key(Qt::Key_Return);
+        QCOMPARE(s.f.boxes.texts(), QStringList({QString::fromUtf8("編號不可重複")}));
+        s.type("x");
+        s.key(Qt::Key_Return);
+        s.key(Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(queryRows(s.db(), "select count(*) from subjid where subjno = 'A1'"), QStringList({"1"}));
+        if (UserF)
+            delete UserF->parentWidget();
+        delete InPayF.data();
     }
 
     void editChangesTheNameOnly()
