@@ -60,6 +60,12 @@ public:
     // amount into the later balances and the commit in one transaction; the dataset is then
     // re-opened on the row that followed it. A failure rolls all of it back and is rethrown.
     void DeleteInPayRow();
+    // Saves the row being entered or edited: `prepare` (what the save itself assigns), the post with the
+    // pending edit's commit, and with commitAfter a commit of whatever else the transaction holds. A
+    // failure anywhere is rolled back and leaves the row in insert or edit state as it stood before
+    // `prepare`, the pending edit its own, so that a retry stores it once in a transaction of its own;
+    // the failure is then rethrown.
+    void SaveRow(Dataset &dataset, const std::function<void()> &prepare = {}, bool commitAfter = true);
     // What became of a row of a coded master (subjects, users) when its window saved it.
     enum class RowSave { Saved, Dropped, CodeTaken };
     // Posts the dataset's row being entered or edited and commits the pending edit. A row whose
@@ -96,6 +102,7 @@ public:
     void QyinpaytagBeforePost(Dataset &dataset);
     void QyInPayBeforeEdit(Dataset &dataset);
     void QyInPayBeforePost(Dataset &dataset);
+    void QySingleBeforePost(Dataset &dataset);
     void QySingleAfterPost(Dataset &dataset);
     void QyinpaytagAfterPost(Dataset &dataset);
     void QyInPayAfterPost(Dataset &dataset);
@@ -139,6 +146,13 @@ private:
     void removeEmptyKeyRows(Dataset &dataset, const QString &keyField, const QString &deleteSql);
     void setNextKey(Dataset &dataset, const QString &maxSql);
     void closePendingEdit(Dataset &dataset, const std::function<void()> &beforeCommit = {});
+    // The row being entered or edited as the user left it, and how to put it back after a failed save.
+    struct TypedRow {
+        bool inserting = false;
+        QList<QVariant> values;
+    };
+    static TypedRow typedRow(const Dataset &dataset);
+    void putBack(Dataset &dataset, const TypedRow &typed);
     void commitPendingEdit(const std::function<void()> &beforeCommit);
     void carryBalance(double delta, double afterIndexs);
     // The sum of the stored amounts of the rows before `indexs`, exact, in whole units of the finest

@@ -30,6 +30,9 @@ void TDaM1::bindHandlers()
     QyUser.beforeEdit = on(&TDaM1::QySingleBeforeEdit);
     Qyinpaytag.beforeEdit = on(&TDaM1::QyinpaytagBeforeEdit);
 
+    QySubjId.beforePost = on(&TDaM1::QySingleBeforePost);
+    QyEmpl.beforePost = on(&TDaM1::QySingleBeforePost);
+    QyUser.beforePost = on(&TDaM1::QySingleBeforePost);
     QyInPay.beforePost = on(&TDaM1::QyInPayBeforePost);
     Qyinpaytag.beforePost = on(&TDaM1::QyinpaytagBeforePost);
 
@@ -231,6 +234,14 @@ void TDaM1::QyinpaytagBeforeEdit(Dataset &dataset)
     QySingleBeforeEdit(dataset);
 }
 
+// The owner's row is written in the pending edit's transaction, also when a failed save ended the
+// transaction the edit began in: the write and what its after-post adds stand or fall together.
+void TDaM1::QySingleBeforePost(Dataset &dataset)
+{
+    if (edit.ownedBy(dataset))
+        StartTrans();
+}
+
 void TDaM1::QySingleAfterPost(Dataset &dataset)
 {
     if (!edit.ownedBy(dataset) || !dataset.isActive())
@@ -292,6 +303,59 @@ void TDaM1::QySingleAfterDelete(Dataset &dataset)
     edit.InsertingFlag = false;
 }
 
+TDaM1::TypedRow TDaM1::typedRow(const Dataset &dataset)
+{
+    TypedRow row;
+    row.inserting = dataset.state() == Dataset::State::Insert;
+    for (int i = 0; i < dataset.fieldCount(); ++i)
+        row.values << dataset.field(i).value();
+    return row;
+}
+
+void TDaM1::putBack(Dataset &dataset, const TypedRow &typed)
+{
+    if (!dataset.isActive())
+        return;
+    if (!dataset.isEditing()) {
+        // The row was written and then rolled back with its commit: it is entered again.
+        if (edit.ownedBy(dataset))
+            ResetEditState();
+        if (typed.inserting)
+            dataset.append();
+        else
+            dataset.edit();
+    }
+    for (int i = 0; i < dataset.fieldCount() && i < typed.values.size(); ++i) {
+        Field &f = dataset.field(i);
+        // A new row keeps the key its insert gave it.
+        if (f.isLookup() || f.isReadOnly() || f.name() == kIndexs)
+            continue;
+        if (f.value() != typed.values[i])
+            f.setValue(typed.values[i]);
+    }
+}
+
+void TDaM1::SaveRow(Dataset &dataset, const std::function<void()> &prepare, bool commitAfter)
+{
+    if (!dataset.isActive() || !dataset.isEditing())
+        return;
+    const TypedRow typed = typedRow(dataset);
+    try {
+        if (prepare)
+            prepare();
+        dataset.post();
+        if (commitAfter)
+            CommitTrans();
+    } catch (...) {
+        // The first failure is the one reported; the row is put back as typed whatever follows.
+        quietly([this] { RollbackTrans(); });
+        quietly([&] { putBack(dataset, typed); });
+        // The row waits as typed; its next save starts a transaction of its own.
+        quietly([this] { RollbackTrans(); });
+        throw;
+    }
+}
+
 TDaM1::RowSave TDaM1::SaveCodedRow(Dataset &dataset, const QString &codeField, bool checkCode)
 {
     try {
@@ -305,7 +369,8 @@ TDaM1::RowSave TDaM1::SaveCodedRow(Dataset &dataset, const QString &codeField, b
             // However the save is reached, a code is stored only once.
             if (checkCode && CodeTaken(dataset, codeField, code))
                 return RowSave::CodeTaken;
-            dataset.post();
+            SaveRow(dataset);
+            return RowSave::Saved;
         }
         CommitTrans();
     } catch (const AppError &) {
@@ -342,12 +407,13 @@ TDaM1::TagNameRule &TDaM1::tagNameRule()
 
 void TDaM1::QyinpaytagBeforePost(Dataset &dataset)
 {
-    if (!tagNameRule())
-        return;
-    Field &field = dataset.fieldByName(QStringLiteral("tagnm"));
-    const QString name = tagNameRule()(field.asString());
-    if (name != field.asString())
-        field.setValue(name);
+    if (tagNameRule()) {
+        Field &field = dataset.fieldByName(QStringLiteral("tagnm"));
+        const QString name = tagNameRule()(field.asString());
+        if (name != field.asString())
+            field.setValue(name);
+    }
+    QySingleBeforePost(dataset);
 }
 
 void TDaM1::RenameTagInJournal()

@@ -33,58 +33,13 @@ void JournalService::saveEntry(const EntryInput &input)
     if (!ds.isActive() || !ds.isEditing())
         return;
     checkEntry(input);
-    const EntrySnapshot before = snapshot();
-    try {
+    // A failed save takes its voucher number back with the rest: the retry numbers the entry afresh.
+    m_dm.SaveRow(ds, [&] {
         if (fieldOf(ds, "mno").asString().trimmed().isEmpty())
             assignVoucherNo(fieldOf(ds, "sdate").asDate());
         if (!input.payer.isEmpty())
             fieldOf(ds, "busno").setValue(CutAtBlank(input.payer));
-        ds.post();
-        m_dm.CommitTrans();
-    } catch (...) {
-        // The first failure is the one reported; the entry is put back as typed whatever follows.
-        try {
-            m_dm.RollbackTrans();
-        } catch (const AppError &) {
-        }
-        try {
-            restore(before);
-        } catch (const AppError &) {
-        }
-        throw;
-    }
-}
-
-JournalService::EntrySnapshot JournalService::snapshot() const
-{
-    Dataset &ds = m_dm.QyInPay;
-    EntrySnapshot entry;
-    entry.inserting = ds.state() == Dataset::State::Insert;
-    for (int i = 0; i < ds.fieldCount(); ++i)
-        entry.values << ds.field(i).value();
-    return entry;
-}
-
-void JournalService::restore(const EntrySnapshot &entry)
-{
-    Dataset &ds = m_dm.QyInPay;
-    if (!ds.isEditing()) {
-        // The write went through and was rolled back with its commit: enter the row again.
-        m_dm.ResetEditState();
-        if (entry.inserting) {
-            ds.append();
-        } else {
-            ds.edit();
-        }
-    }
-    for (int i = 0; i < ds.fieldCount() && i < entry.values.size(); ++i) {
-        Field &f = ds.field(i);
-        // The key stays as the new row was given it; the balance is computed at the next post.
-        if (f.isLookup() || f.isReadOnly() || f.name() == QLatin1String("indexs") || f.name() == QLatin1String("amoney"))
-            continue;
-        if (f.value() != entry.values[i])
-            f.setValue(entry.values[i]);
-    }
+    });
 }
 
 QString JournalService::proposedVoucherNo(const QDate &date) const

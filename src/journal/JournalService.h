@@ -70,12 +70,5 @@ public:
     void deleteSubject();
 
 private:
-    struct EntrySnapshot {
-        bool inserting = false;
-        QList<QVariant> values;
-    };
-    EntrySnapshot snapshot() const;
-    void restore(const EntrySnapshot &entry);
-
     TDaM1 &m_dm;
 };

@@ -216,8 +216,8 @@ void PayerService::postOrCancel(const Details &details)
         m_dm.CheckNewPayerCode(code);
     // Nothing is assigned before every date has passed, so a refusal leaves the row as it was.
     checkDates(details);
-    writeDetails(details);
-    q.post();
+    // Another window's pending edit is not this save's to commit.
+    m_dm.SaveRow(q, [&] { writeDetails(details); }, false);
 }
 
 void PayerService::cancel()

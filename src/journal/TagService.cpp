@@ -196,8 +196,11 @@ TagService::Save TagService::saveTag(const QString &typedName)
         if (!from.isEmpty() && name != from && m_dm.QyInPay.isActive())
             m_dm.QyInPay.reopen(true);
     } catch (const AppError &) {
-        // Nothing of a refused row is written yet; a failed one was rolled back with the lists.
+        // Nothing of a refused row is written yet; a failed one was rolled back with the lists. A row
+        // that is no longer being edited shows what is stored, and holds no pending edit.
         quietly([this] { m_dm.RollbackTrans(); });
+        if (!tags.isEditing() && m_dm.edit.ownedBy(tags))
+            m_dm.ResetEditState();
         throw;
     }
     return Save::Saved;

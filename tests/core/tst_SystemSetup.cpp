@@ -76,7 +76,8 @@ private slots:
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("kept"); // decimals|datevalue
-        QTest::newRow("setsys refuses its row") << "setsys" << "2|1";
+        QTest::newRow("setsys refuses its row") << "setsys abort" << "2|1";
+        QTest::newRow("setsys ends the transaction") << "setsys rollback" << "2|1"; // as a full disk does
         QTest::newRow("another window's transaction is open") << "transaction" << "2|1";
         QTest::newRow("file cannot be written") << "file" << "2|0"; // the year style went in at once
     }
@@ -89,8 +90,9 @@ private slots:
         SystemSetup::setDateValue(programIni(), Settings, 0);
         const QString iniFile = programIniPath(fx.folder.path());
         const QString fileBefore = fx.folder.readIni();
-        if (failure == "setsys")
-            dm.DB1.execute("create trigger no_setsys before insert on setsys begin select raise(abort, 'no'); end");
+        if (failure.startsWith("setsys"))
+            dm.DB1.execute(QString("create trigger no_setsys before insert on setsys begin select raise(%1, 'no'); end")
+                               .arg(failure.section(' ', 1)));
         else if (failure == "transaction")
             dm.StartTrans();
         else // a folder where the file was: the file keeps what it held
@@ -109,6 +111,16 @@ private slots:
                  QStringList{kept});
         QCOMPARE(queryRows(dm.DB1, "select decimals, datevalue from setsys"), QStringList{kept});
         QCOMPARE(QString("%1|%2").arg(Settings.Decimals).arg(Settings.DateValue), kept);
+
+        // The next store, and the next change anywhere, run in transactions of their own.
+        if (failure.startsWith("setsys"))
+            dm.DB1.execute("drop trigger no_setsys");
+        SystemSetup::saveDecimals(dm.DB1, programIni(), Settings, 1);
+        QCOMPARE(queryRows(dm.DB1, "select decimals from setsys"), QStringList{"1"});
+        dm.StartTrans();
+        dm.DB1.execute("insert into inpay (mno, indexs) values ('x', 1)");
+        dm.RollbackTrans();
+        QCOMPARE(dm.DB1.scalar("select count(*) from inpay").toInt(), 0);
     }
 
     // A number of decimals or a date style out of range is refused and stored nowhere.

@@ -145,17 +145,22 @@ private slots:
     }
 
     // A write refused by the database, and a carry that fails after the row's own write: both roll
-    // back whole and leave the entry as typed, to be saved again.
+    // back whole and leave the entry as typed, to be saved again. The database may undo the failing
+    // statement alone (RAISE(ABORT)) or end the whole transaction itself (RAISE(ROLLBACK), as a full
+    // disk does); either way nothing of the save is stored and the retry stores the entry once, under
+    // one voucher number, in a transaction of its own.
     void failedSaveRollsBackAndKeepsTheInput_data()
     {
         QTest::addColumn<bool>("existing");
         QTest::addColumn<QString>("trigger");
-        QTest::newRow("new row refused") << false
-                                         << "CREATE TRIGGER refuse BEFORE INSERT ON inpay WHEN NEW.remark = 'boom' "
-                                            "BEGIN SELECT RAISE(ABORT, 'refused by test'); END";
-        QTest::newRow("carry refused") << true
-                                       << "CREATE TRIGGER refuse BEFORE UPDATE OF amoney ON inpay WHEN OLD.indexs = 3 "
-                                          "BEGIN SELECT RAISE(ABORT, 'refused by test'); END";
+        const QString newRow = "CREATE TRIGGER refuse BEFORE INSERT ON inpay WHEN NEW.remark = 'boom' "
+                               "BEGIN SELECT RAISE(%1, 'refused by test'); END";
+        const QString carry = "CREATE TRIGGER refuse BEFORE UPDATE OF amoney ON inpay WHEN OLD.indexs = 3 "
+                              "BEGIN SELECT RAISE(%1, 'refused by test'); END";
+        for (const char *raise : {"ABORT", "ROLLBACK"}) {
+            QTest::addRow("new row refused, %s", raise) << false << newRow.arg(raise);
+            QTest::addRow("carry refused, %s", raise) << true << carry.arg(raise);
+        }
     }
     void failedSaveRollsBackAndKeepsTheInput()
     {
@@ -164,7 +169,11 @@ private slots:
         Books b;
         b.threeEntries();
         b.db().execute(trigger);
-        const QStringList before = b.rows();
+        Database reader; // what is stored, whatever a transaction of the data module holds
+        reader.open(b.f.dsn);
+        const char *columns = "mno, imoney, busno, amoney, coalesce(remark, '')";
+        const auto stored = [&] { return queryRows(reader, QStringLiteral("select %1 from inpay order by indexs").arg(columns)); };
+        const QStringList before = stored();
         if (existing) {
             b.pay().moveTo(0);
             b.pay().edit();
@@ -180,20 +189,33 @@ private slots:
         } catch (const AppError &e) {
             QVERIFY2(e.message().contains("refused by test"), qPrintable(e.message()));
         }
-        QCOMPARE(b.rows(), before);
+        QCOMPARE(stored(), before);
+        QCOMPARE(b.rows(columns), before);
         QCOMPARE(b.pay().state(), existing ? Dataset::State::Edit : Dataset::State::Insert);
+        QVERIFY(b.dm().edit.ownedBy(b.pay()));
         QCOMPARE(b.field("remark").asString(), QString("boom"));
         QCOMPARE(b.field("imoney").asFloat(), 150.0);
         QCOMPARE(b.field("subjno").asString(), existing ? QString("A01") : QString("B02"));
+        QCOMPARE(b.field("mno").asString(), existing ? QString("202403010001") : QString());
+        QCOMPARE(b.field("amoney").asFloat(), existing ? 100.0 : 0.0); // the balance as stored
 
         b.db().execute("DROP TRIGGER refuse");
         JournalService(b.dm()).saveEntry(input);
         QVERIFY(!b.transactionOpen());
-        QCOMPARE(b.rows("mno, imoney, busno, amoney, coalesce(remark, '')"),
-                 existing ? QStringList({"202403010001|150|B2|150|boom", "202403020001|0|A1|120|",
-                                         "202403030001|20|A1|140|"})
-                          : QStringList({"202403010001|100|A1|100|", "202403020001|0|A1|70|",
-                                         "202403030001|20|A1|90|", "202403050001|150|B2|240|boom"}));
+        const QStringList saved = existing
+            ? QStringList({"202403010001|150|B2|150|boom", "202403020001|0|A1|120|", "202403030001|20|A1|140|"})
+            : QStringList({"202403010001|100|A1|100|", "202403020001|0|A1|70|", "202403030001|20|A1|90|",
+                           "202403050001|150|B2|240|boom"});
+        QCOMPARE(stored(), saved);
+        // The connection is itself again: the next entry, and a cancelled one, are theirs alone.
+        b.newEntry("A01", "5");
+        JournalService(b.dm()).saveEntry(input);
+        b.newEntry("A01", "7");
+        b.pay().cancel();
+        QVERIFY(!b.transactionOpen());
+        QCOMPARE(stored().size(), saved.size() + 1);
+        QCOMPARE(stored().last(), existing ? QString("202403050001|5|B2|145|") : QString("202403050002|5|B2|245|"));
+        QCOMPARE(b.rows(columns), stored());
     }
 
     void deleteCarriesTheAmountOut()

@@ -176,23 +176,34 @@ private slots:
         QCOMPARE(j.rows(), before);
     }
 
-    // A carried-forward row the database refuses takes the deletion back with it; nothing is left
-    // pending, and the purge runs once the fault is gone.
+    // A carried-forward row the database refuses takes the deletion back with it, whether the
+    // database undoes the statement alone or ends the whole transaction (as a full disk does);
+    // nothing is left pending, and the purge runs once the fault is gone.
+    void failedInsertRestoresThePeriod_data()
+    {
+        QTest::addColumn<QString>("raise");
+        QTest::newRow("statement refused") << "abort";
+        QTest::newRow("transaction ended") << "rollback";
+    }
     void failedInsertRestoresThePeriod()
     {
+        QFETCH(QString, raise);
         Journal j;
         j.addMarch(800.0, 300.0);
         const QStringList before = j.rows();
-        j.db().execute("create trigger refuse before insert on inpay "
-                       "begin select raise(abort, 'refused by the test'); end");
+        j.db().execute(QString("create trigger refuse before insert on inpay "
+                               "begin select raise(%1, 'refused by the test'); end").arg(raise));
         QVERIFY_THROWS_EXCEPTION(AppError, PeriodPurge::purge(j.dm(), QDate(2024, 3, 1), QDate(2024, 3, 31), 2, 1));
         QVERIFY(!j.transactionOpen());
         QCOMPARE(j.rows(), before);
         j.db().execute("drop trigger refuse");
+        // A change begun now is held back until its commit, and a rollback takes it back.
         j.dm().StartTrans();
-        j.dm().CommitTrans();
+        j.db().execute("delete from inpay");
+        j.dm().RollbackTrans();
         QCOMPARE(j.rows(), before);
         QVERIFY(PeriodPurge::purge(j.dm(), QDate(2024, 3, 1), QDate(2024, 3, 31), 2, 1).carried);
+        j.db().reconnect(); // only what was committed
         QCOMPARE(j.rows().size(), qsizetype(3));
     }
 };

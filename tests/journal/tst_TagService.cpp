@@ -208,23 +208,29 @@ private slots:
         QVERIFY(t.lists()[5].endsWith("/Z/Q/"));
     }
 
+    // Whether the database undoes the failing statement alone or ends the whole transaction itself
+    // (RAISE(ROLLBACK), as a full disk does), nothing of the rename or delete stays, and the retry is
+    // done once.
     void failedRenameOrDeleteRollsEverythingBack_data()
     {
         QTest::addColumn<bool>("rename");
-        QTest::newRow("rename") << true;
-        QTest::newRow("delete") << false;
+        QTest::addColumn<QString>("raise");
+        for (const char *raise : {"abort", "rollback"}) {
+            QTest::addRow("rename, %s", raise) << true << raise;
+            QTest::addRow("delete, %s", raise) << false << raise;
+        }
     }
     void failedRenameOrDeleteRollsEverythingBack()
     {
         QFETCH(bool, rename);
+        QFETCH(QString, raise);
         Tags t;
         // The fifth row refuses every change, after earlier rows have been written.
-        t.db().execute("create trigger refuse before update of stab on inpay when old.mno = 'm5' "
-                       "begin select raise(abort, 'row is locked'); end");
+        t.db().execute(QString("create trigger refuse before update of stab on inpay when old.mno = 'm5' "
+                               "begin select raise(%1, 'row is locked'); end").arg(raise));
         const QStringList before = t.lists();
         TagService service(t.dm(), {}, 1);
-        bool failed = false;
-        try {
+        const auto act = [&] {
             if (rename) {
                 t.editTag("A");
                 service.saveTag("X");
@@ -232,6 +238,10 @@ private slots:
                 QVERIFY(t.tags().locate("tagnm", "A"));
                 service.deleteTag();
             }
+        };
+        bool failed = false;
+        try {
+            act();
         } catch (const AppError &e) {
             failed = e.message().contains("row is locked");
         }
@@ -239,10 +249,18 @@ private slots:
         QCOMPARE(t.lists(), before);
         QCOMPARE(t.names(), QStringList({"A", "B", "AB", "C"}));
         QVERIFY(!t.transactionOpen());
-        // The tag dataset shows what is stored.
+        // The tag dataset shows what is stored, and holds no pending edit.
         QVERIFY(!t.tags().isEditing());
+        QVERIFY(!t.dm().edit.EditOwner);
         QCOMPARE(t.shown(), t.names());
         QCOMPARE(t.tags().fieldByName("tagnm").asString().trimmed(), QString("A")); // the row it stands on
+
+        t.db().execute("drop trigger refuse");
+        act();
+        QVERIFY(!t.transactionOpen());
+        t.db().reconnect(); // only what was committed
+        QCOMPARE(t.names(), rename ? QStringList({"X", "B", "AB", "C"}) : QStringList({"B", "AB", "C"}));
+        QVERIFY(!t.lists().join(u' ').contains("/A/"));
     }
 
     // A tag row renamed with no tag service alive (a grid's own post) still carries the rename into

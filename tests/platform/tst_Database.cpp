@@ -54,6 +54,66 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, fx.db.scalar(QStringLiteral("select 1")));
     }
 
+    // The engine may end a transaction by itself (a full disk, a trigger's RAISE(ROLLBACK)); a refusal
+    // by RAISE(ABORT) undoes only its own statement. Either way the program's transaction ends only
+    // when the program ends it, stores all or nothing of it, and the next one is a transaction again.
+    void aFailedStatementNeverSplitsTheTransaction_data()
+    {
+        QTest::addColumn<QString>("raise");
+        QTest::addColumn<QStringList>("keptByCommit");
+        QTest::newRow("engine ends the transaction") << "ROLLBACK" << QStringList();
+        QTest::newRow("engine undoes the statement") << "ABORT" << QStringList({"1", "3"});
+    }
+    void aFailedStatementNeverSplitsTheTransaction()
+    {
+        QFETCH(QString, raise);
+        QFETCH(QStringList, keptByCommit);
+        DatabaseFixture fx;
+        fx.run({QStringLiteral("create table t(x)"),
+                QStringLiteral("create trigger refuse before insert on t when new.x = 2 "
+                               "begin select raise(%1, 'refused by test'); end").arg(raise)});
+        Database reader; // sees what is stored, never what a transaction holds
+        reader.open(QStringLiteral("testdb"));
+        const auto stored = [&reader] { return queryRows(reader, QStringLiteral("select x from t order by x")); };
+        const auto insert = [&fx](int x) { fx.db.execute(QStringLiteral("insert into t values (:x)"), {{QStringLiteral("x"), x}}); };
+
+        // Commit after the failure: all of the transaction, or nothing of it and the failure thrown.
+        fx.db.beginTransaction();
+        insert(1);
+        QVERIFY_THROWS_EXCEPTION(AppError, insert(2));
+        QVERIFY(fx.db.inTransaction());
+        insert(3);
+        QCOMPARE(stored(), QStringList());
+        if (keptByCommit.isEmpty()) {
+            try {
+                fx.db.commit();
+                QFAIL("a transaction the engine ended was reported committed");
+            } catch (const AppError &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("refused by test")), qPrintable(e.message()));
+            }
+        } else {
+            fx.db.commit();
+        }
+        QVERIFY(!fx.db.inTransaction());
+        QCOMPARE(stored(), keptByCommit);
+
+        // Rollback after the failure ends it quietly, and the next transactions commit and roll back.
+        fx.run({QStringLiteral("delete from t")});
+        fx.db.beginTransaction();
+        insert(1);
+        QVERIFY_THROWS_EXCEPTION(AppError, insert(2));
+        fx.db.rollback();
+        fx.db.beginTransaction();
+        insert(4);
+        QCOMPARE(stored(), QStringList());
+        fx.db.commit();
+        fx.db.beginTransaction();
+        insert(5);
+        fx.db.rollback();
+        insert(6); // outside a transaction: stored at once
+        QCOMPARE(stored(), QStringList({"4", "6"}));
+    }
+
     void refusesUnknownOrForgedDataSources_data()
     {
         QTest::addColumn<QString>("name");

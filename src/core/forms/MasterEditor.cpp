@@ -40,7 +40,13 @@ QString MasterEditor::code() const
     return ds.currentRow() < 0 ? QString() : ds.fieldByName(m_config.codeField).asString().trimmed();
 }
 
-bool MasterEditor::storedCodeLocked() const { return m_editing && !editState().InsertingFlag; }
+bool MasterEditor::storedCodeLocked() const { return m_editing && !m_inserting; }
+
+void MasterEditor::setInserting(bool on)
+{
+    m_inserting = on;
+    editState().InsertingFlag = on;
+}
 
 void MasterEditor::updateButtons()
 {
@@ -61,14 +67,24 @@ void MasterEditor::insert()
 {
     run(m_grid.closeEditor);
     DaM1->ResetEditState();
-    editState().InsertingFlag = false;
+    setInserting(false);
     if (m_config.renamedFrom)
         m_config.renamedFrom->clear();
     // The placeholder: the data module removes earlier blank rows and stores the new one at once.
     table().append();
-    table().post();
+    try {
+        table().post();
+    } catch (...) {
+        // Nothing of it was stored: no new row waits in the grid either.
+        try {
+            if (table().state() == Dataset::State::Insert)
+                table().cancel();
+        } catch (...) {
+        }
+        throw;
+    }
     m_editing = true;
-    editState().InsertingFlag = true;
+    setInserting(true);
     updateButtons();
     table().edit();
     run(m_grid.selectCodeColumn);
@@ -78,7 +94,7 @@ void MasterEditor::insert()
 
 void MasterEditor::edit()
 {
-    editState().InsertingFlag = false;
+    setInserting(false);
     if (table().isEmpty())
         return;
     run(m_grid.selectCodeColumn);
@@ -92,7 +108,7 @@ void MasterEditor::edit()
 
 void MasterEditor::endEdit()
 {
-    editState().InsertingFlag = false;
+    setInserting(false);
     m_editing = false;
     updateButtons();
     // The closed cell editor may have lost the focus to a question box first; the grid takes it back
@@ -106,7 +122,7 @@ void MasterEditor::post()
         return;
     TDaM1::RowSave saved = TDaM1::RowSave::Saved;
     try {
-        saved = m_config.save(editState().InsertingFlag);
+        saved = m_config.save(m_inserting);
     } catch (const AppError &e) {
         MessageBox::show(e);
         if (m_config.failedSave == FailedSave::KeepEditing || table().isEditing()) {
@@ -141,7 +157,7 @@ void MasterEditor::cancel()
     } else {
         run(m_grid.closeEditor);
     }
-    if (editState().InsertingFlag) {
+    if (m_inserting) {
         remove(m_config.askBeforeDroppingNewRow);
     } else {
         const bool inserting = table().state() == Dataset::State::Insert;
@@ -161,8 +177,8 @@ void MasterEditor::cancel()
 void MasterEditor::remove(bool ask)
 {
     if (ask && !code().isEmpty()) {
-        QString question = uiTextShown(editState().InsertingFlag ? Txt::AskDiscardInsert : Txt::AskDelete);
-        if (m_config.deleteNotice && !editState().InsertingFlag)
+        QString question = uiTextShown(m_inserting ? Txt::AskDiscardInsert : Txt::AskDelete);
+        if (m_config.deleteNotice && !m_inserting)
             question = uiTextShown(m_config.deleteNotice) + QStringLiteral("..") + question;
         if (!ConfirmDelete(question, m_window)) {
             run(m_grid.openEditor);
@@ -183,7 +199,7 @@ void MasterEditor::remove(bool ask)
 
 bool MasterEditor::postAndGoOn()
 {
-    const bool inserting = editState().InsertingFlag;
+    const bool inserting = m_inserting;
     if (m_editing)
         post();
     m_grid.view->setFocus();
@@ -195,7 +211,7 @@ bool MasterEditor::postAndGoOn()
 
 void MasterEditor::checkNewCode()
 {
-    if (!editState().InsertingFlag)
+    if (!m_inserting)
         return;
     const QString typed = code();
     if (typed.isEmpty())

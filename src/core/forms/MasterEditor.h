@@ -13,8 +13,9 @@ class QWidget;
 // The insert / edit / post / cancel / delete flow of a master table kept row after row in a grid (the
 // subjects, tags and users windows). A new row is stored at once as a placeholder with an empty code
 // and then typed in; the save leaves no placeholder behind. The window keeps its grid, its columns and
-// its keys; this flow keeps whether a row is being edited, the shared InsertingFlag and the pending
-// edit around the buttons, which it enables.
+// its keys; this flow keeps whether a row is being edited and whether it is a new one, and the pending
+// edit around the buttons, which it enables. Whether the row is new is this window's own: the shared
+// InsertingFlag, which it sets for the date fields and the entry dialog, is cleared by other windows.
 class MasterEditor : public QObject {
 public:
     // What the window's grid does for the flow; a step left unset is not needed by that grid.
@@ -83,6 +84,8 @@ public:
 
     // A row is being inserted or edited in the grid.
     bool editing() const { return m_editing; }
+    // The row being edited is a new one: its code is checked as a new code.
+    bool inserting() const { return m_inserting; }
     // The current row's code, trimmed.
     QString code() const;
     // An existing row is being edited: its stored code is not changed through the grid.
@@ -112,10 +115,13 @@ private:
     Dataset &table() const { return *m_config.table; }
     static void run(const std::function<void()> &step);
     void endEdit();
+    // This window's own mark of a new row, and the shared one the date fields and entry dialog read.
+    void setInserting(bool on);
 
     QWidget *m_window;
     Config m_config;
     Grid m_grid;
     Buttons m_buttons;
     bool m_editing = false;
+    bool m_inserting = false;
 };

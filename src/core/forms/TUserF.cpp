@@ -128,7 +128,7 @@ TUserF::TUserF(QWidget *parent) : QWidget(parent)
                                 {SBtnInsert, SBtnDelete, SBtnEdit, SBtnPost, SBtnCancel});
 
     DBGUser->setBrowseState([this] { return !editing(); });
-    DBGUser->rowLocked = [this] { return editing() || editState().InsertingFlag; };
+    DBGUser->rowLocked = [this] { return editing() || m_editor->inserting(); };
     DBGUser->leavingColumn = [this](int from, int) { return guarded([this, from] { DBGUserColExit(from); }); };
     connect(DBGUser->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
             [this](const QModelIndex &current) { guarded([this, current] { DBGUserColEnter(current.column()); }); });
@@ -203,7 +203,7 @@ void TUserF::DBGUserColExit(int col)
         return;
     if (col == column("user_number")) {
         m_editor->checkNewCode();
-    } else if (col == column("user_pass") && editState().InsertingFlag) {
+    } else if (col == column("user_pass") && m_editor->inserting()) {
         if (m_editor->code().isEmpty())
             m_editor->refuseEmptyCode();
     } else if (col == column("busno")) {
@@ -253,7 +253,7 @@ bool TUserF::DBGUserKeyDown(QKeyEvent *key)
         }
     }
     if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && mods == Qt::NoModifier)
-        return editState().InsertingFlag || editing();
+        return m_editor->inserting() || editing();
     if (isEnter(key)) {
         if (SBtnEdit->isEnabled())
             guarded([this] { SBtnEditClick(); });

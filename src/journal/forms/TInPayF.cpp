@@ -322,6 +322,7 @@ void TInPayF::SBtnInsertClick()
     DBGInPay->setFocus();
     journal().append();
     m_editing = true;
+    m_inserting = true;
     editState().InsertingFlag = true;
     UpdateButtons();
     if (entryDialog())
@@ -336,6 +337,7 @@ void TInPayF::SBtnEditClick()
         return;
     ds.edit();
     m_editing = true;
+    m_inserting = false;
     UpdateButtons();
     if (entryDialog())
         entryDialog()();
@@ -343,7 +345,7 @@ void TInPayF::SBtnEditClick()
 
 void TInPayF::SBtnDeleteClick()
 {
-    const QString question = uiText(editState().InsertingFlag ? Txt::AskDiscardInsert : Txt::AskDelete);
+    const QString question = uiText(m_inserting ? Txt::AskDiscardInsert : Txt::AskDelete);
     // The row's own voucher number decides, wherever (or whether) the grid shows it.
     const Field *voucher = journal().findField(QStringLiteral("mno"));
     if (voucher && !voucher->displayText().trimmed().isEmpty()) {
@@ -354,6 +356,7 @@ void TInPayF::SBtnDeleteClick()
         JournalService(*DaM1).deleteEntry();
         editState().InsertingFlag = false;
         m_editing = false;
+        m_inserting = false;
     }
     ShowBalance();
 }

@@ -31,7 +31,12 @@ public:
     void ShowRowsBeforeCurrent();
     // The entry dialog is open on a row of this journal (cleared by the dialog's OK and cancel).
     bool Editing() const { return m_editing; }
-    void setEditing(bool on) { m_editing = on; }
+    // The entry dialog is open (or closed) on a row of this journal; closing it ends a new row too.
+    void setEditing(bool on)
+    {
+        m_editing = on;
+        m_inserting = on && m_inserting;
+    }
 
     // The grid-width file, relative to the program folder, and the column-layout file.
     QString widthIniPath() const;
@@ -79,6 +84,9 @@ private:
     QToolButton *makeButton(const char *name, const char *hint);
 
     bool m_editing = false;
+    // The row the entry dialog is open on is a new one (this window's own; the shared InsertingFlag is
+    // cleared by other windows).
+    bool m_inserting = false;
     bool m_shown = false;
     bool m_closed = false;
     QString WidthIniName;

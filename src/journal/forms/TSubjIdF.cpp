@@ -255,7 +255,7 @@ bool TSubjIdF::DBGSubjIdKeyDown(QKeyEvent *key)
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        return editState().InsertingFlag || isEditing();
+        return m_editor->inserting() || isEditing();
     case Qt::Key_Left:
     case Qt::Key_Right:
         // Columns change through Enter and Tab only, so that leaving one is always checked.

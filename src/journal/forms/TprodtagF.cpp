@@ -349,7 +349,7 @@ bool TprodtagF::eventFilter(QObject *watched, QEvent *event)
 void TprodtagF::leaveRow(const QMouseEvent &click)
 {
     // The typed name would not reach the row the grid posts on its way out: leaving saves it, as Save does.
-    if (editState().InsertingFlag && TagList::nameFrom(typedName()).isEmpty()) {
+    if (m_editor->inserting() && TagList::nameFrom(typedName()).isEmpty()) {
         MessageBox::warning(uiText(Txt::NumberRequired), QString(), QMessageBox::Yes);
         openEditor();
         throw SilentAbort();

@@ -70,9 +70,12 @@ void Database::close()
         return;
     emit aboutToClose();
     QSqlDatabase db = connection();
-    if (m_inTransaction)
+    if (m_inTransaction) {
+        engineEndedTransaction();
         db.rollback();
+    }
     m_inTransaction = false;
+    m_lostBy.clear();
     db.close();
 }
 
@@ -113,15 +116,26 @@ void Database::beginTransaction()
     if (!db.transaction())
         throw AppError(messageOf(db.lastError()));
     m_inTransaction = true;
+    m_lostBy.clear();
 }
 
 void Database::commit()
 {
     if (!m_inTransaction)
         return;
+    if (!m_lostBy.isEmpty()) {
+        // What the transaction held is gone with the engine's own rollback: reporting this commit as
+        // done would report lost work as stored.
+        const QString message = m_lostBy;
+        quietly([this] { rollback(); });
+        throw AppError(message);
+    }
     QSqlDatabase db = connection();
-    if (!db.commit())
-        throw AppError(messageOf(db.lastError()));
+    if (!db.commit()) {
+        const QString message = messageOf(db.lastError());
+        noteFailure(message);
+        throw AppError(message);
+    }
     m_inTransaction = false;
 }
 
@@ -131,10 +145,35 @@ void Database::rollback()
         return;
     QSqlDatabase db = connection();
     m_inTransaction = false;
+    m_lostBy.clear();
+    // Whatever the engine ended, it now holds a transaction the driver can roll back.
+    engineEndedTransaction();
     const bool ok = db.rollback();
     emit rolledBack();
     if (!ok)
         throw AppError(messageOf(db.lastError()));
+}
+
+void Database::noteFailure(const QString &message) const
+{
+    if (m_inTransaction && m_lostBy.isEmpty() && engineEndedTransaction())
+        m_lostBy = message;
+}
+
+// A driver that keeps its own "in transaction" flag (SQLite's) goes on believing in a transaction the
+// engine ended by itself; it then sends no BEGIN, so every later statement would commit on its own,
+// and its COMMIT and ROLLBACK fail for good. The dialect's probe starts a transaction in the engine
+// exactly when it has none: driver and engine agree again, and what runs until the program ends the
+// transaction is held back as before.
+bool Database::engineEndedTransaction() const
+{
+    const QString probe = m_dialect ? m_dialect->transactionProbe() : QString();
+    if (probe.isEmpty() || !isOpen())
+        return false;
+    QSqlQuery q(connection());
+    const bool ended = q.exec(probe);
+    q.finish();
+    return ended;
 }
 
 QStringList Database::tableNames() const
@@ -178,8 +217,12 @@ QSqlQuery Database::prepare(const QString &sql, const SqlParams &params) const
         const QVariant v = it.value().isValid() ? it.value() : QVariant(QMetaType::fromType<QString>());
         q.bindValue(placeholder(it.key()), v);
     }
-    if (!q.exec())
-        throw AppError(messageOf(q.lastError()));
+    if (!q.exec()) {
+        const QString message = messageOf(q.lastError());
+        q.finish();
+        noteFailure(message);
+        throw AppError(message);
+    }
     return q;
 }
 

@@ -36,11 +36,17 @@ public:
     void setIsolation(Isolation level);
     Isolation isolation() const { return m_isolation; }
 
-    // One transaction at a time: beginning a second one is an error.
+    // One transaction at a time: beginning a second one is an error. A transaction stays open for the
+    // program until it commits or rolls it back, also when the engine ended it on its own after a
+    // failure (a full disk, a trigger's rollback): what the program runs meanwhile is held back with it,
+    // and its commit throws the failure that ended it and stores nothing. A failed commit leaves the
+    // transaction open for rollback(); a rollback ends it even when it fails.
     void beginTransaction();
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // The engine ended the open transaction on its own: nothing of it can be stored any more.
+    bool transactionLost() const { return !m_lostBy.isEmpty(); }
 
     // User tables as the driver reports them (system tables left out).
     QStringList tableNames() const;
@@ -69,11 +75,16 @@ signals:
 private:
     void applyIsolation();
     QSqlQuery prepare(const QString &sql, const SqlParams &params) const;
+    // After a failure inside the open transaction: whether the engine ended it, noted with the message.
+    void noteFailure(const QString &message) const;
+    bool engineEndedTransaction() const;
 
     QString m_connectionName;
     QString m_dataSource;
     QString m_userName;
     Isolation m_isolation = Isolation::ReadCommitted;
     bool m_inTransaction = false;
+    // The failure that ended the engine's transaction under the open one; empty while it holds.
+    mutable QString m_lostBy;
     std::unique_ptr<SqlDialect> m_dialect;
 };

@@ -46,6 +46,9 @@ public:
     {
         return on ? QStringLiteral("PRAGMA threads = 4") : QStringLiteral("PRAGMA threads = 0");
     }
+    // SQLite ends a transaction by itself on a full disk or a trigger's RAISE(ROLLBACK); BEGIN then
+    // succeeds, and fails with "cannot start a transaction within a transaction" while one is open.
+    QString transactionProbe() const override { return QStringLiteral("BEGIN"); }
 };
 
 } // namespace
@@ -56,6 +59,8 @@ QString SqlDialect::isDistinct(const QString &left, const QString &right) const
 }
 
 QString SqlDialect::parallelSortStatement(bool) const { return {}; }
+
+QString SqlDialect::transactionProbe() const { return {}; }
 
 QString SqlDialect::wholePart(const QString &expression) const
 {

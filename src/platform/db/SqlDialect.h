@@ -37,6 +37,9 @@ public:
     // A statement letting the sorts of this connection use several threads (on) or one again (off);
     // empty where the engine decides that itself.
     virtual QString parallelSortStatement(bool on) const;
+    // A statement, run inside the transaction the driver believes open, that succeeds exactly when
+    // the engine has none, and then starts one; empty where the driver keeps its state in step itself.
+    virtual QString transactionProbe() const;
 };
 
 // Text to be matched literally by LIKE: \ % and _ escaped with '\'. The statement says

@@ -173,26 +173,47 @@ private slots:
         delete SubjIdF->parentWidget();
     }
 
-    // A store that fails is reported and the dialog closes all the same; file and setsys agree.
+    // A store that fails is reported and the dialog closes all the same; file and setsys agree. The
+    // database may undo the statement alone or end the whole transaction itself (as a full disk does);
+    // either way the next store is done once, in a transaction of its own.
+    void basicSettingsCloseAfterAFailedStore_data()
+    {
+        QTest::addColumn<QString>("raise");
+        QTest::newRow("statement refused") << "abort";
+        QTest::newRow("transaction ended") << "rollback";
+    }
     void basicSettingsCloseAfterAFailedStore()
     {
+        QFETCH(QString, raise);
         Windows w(QStringLiteral("[SYSTEM]\nDecimals=2\nDateValue=1\n"));
-        w.fx.dm().DB1.execute("create trigger no_setsys before insert on setsys begin select raise(abort, 'no'); end");
-        onNextModal("syssetF", [&](QWidget *modal) {
-            auto *d = qobject_cast<TsyssetF *>(modal);
-            QVERIFY(d);
-            d->RB_0->click();
-            d->EdDecimals->setText("0");
-            d->SBtnCLOSE->click();
-        });
-        PrepareSysSetForm()->exec();
-        QTRY_VERIFY(!syssetF);
+        Database &db = w.fx.dm().DB1;
+        db.execute(QString("create trigger no_setsys before insert on setsys begin select raise(%1, 'no'); end").arg(raise));
+        const auto closeWith = [](const QString &decimals) {
+            onNextModal("syssetF", [decimals](QWidget *modal) {
+                auto *d = qobject_cast<TsyssetF *>(modal);
+                QVERIFY(d);
+                d->RB_0->click();
+                d->EdDecimals->setText(decimals);
+                d->SBtnCLOSE->click();
+            });
+            PrepareSysSetForm()->exec();
+            QTRY_VERIFY(!syssetF);
+        };
+        closeWith("0");
         QCOMPARE(w.fx.boxes.boxes().size(), 1);
         QCOMPARE(w.fx.boxes.boxes().first().kind, MessageBox::Kind::Error);
         QCOMPARE(w.ini("SYSTEM", "Decimals"), QString("2"));
         QCOMPARE(w.ini("SYSTEM", "DateValue"), QString("1"));
-        QCOMPARE(queryRows(w.fx.dm().DB1, "select decimals, datevalue from setsys"), QStringList{"2|1"});
+        QCOMPARE(queryRows(db, "select decimals, datevalue from setsys"), QStringList{"2|1"});
         QCOMPARE(Settings.DateValue, 1);
+        QVERIFY(!db.inTransaction());
+
+        db.execute("drop trigger no_setsys");
+        closeWith("1");
+        QCOMPARE(w.fx.boxes.boxes().size(), 1);
+        db.reconnect(); // only what was committed
+        QCOMPARE(queryRows(db, "select decimals, datevalue from setsys"), QStringList{"1|0"});
+        QCOMPARE(w.ini("SYSTEM", "Decimals"), QString("1"));
     }
 
     void companyWindow()

@@ -11,6 +11,7 @@
 #include "support/MessageRecorder.h"
 #include "support/ModalDriver.h"
 #include "journal/forms/TEMPL_SF.h"
+#include "journal/forms/TSubjIdF.h"
 #include "platform/ui/TDBGrid.h"
 
 #include <QApplication>
@@ -198,6 +199,26 @@ private slots:
             u.key(Qt::Key_Escape);
         }
         QCOMPARE(u.rows("user_number"), QStringList{"VOSK"});
+    }
+
+    // Whether a row is new is the users window's own: a new subject begun and dropped in the subjects
+    // window meanwhile never lets a taken number through.
+    void takenNumberRefusedAfterAnotherWindowsAdd()
+    {
+        UserWindow u;
+        u.key(Qt::Key_A, Qt::AltModifier);
+        ShowSubjIdForm();
+        SubjIdF->SBtnInsertClick();
+        SubjIdF->SBtnCancelClick();
+        QVERIFY(!u.dm().edit.InsertingFlag);
+        delete SubjIdF->parentWidget();
+        u.w->DBGUser->setFocus();
+        QVERIFY(u.w->editing());
+        QCOMPARE(u.column(), int(Number));
+        u.type("vosk");
+        u.key(Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(u.fx.boxes.texts(), QStringList{Duplicate});
+        QCOMPARE(u.count("user_number = 'VOSK'"), 1);
     }
 
     void changeUser()

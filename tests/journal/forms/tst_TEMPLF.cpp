@@ -136,6 +136,54 @@ private slots:
         QVERIFY(s.f.boxes.boxes().isEmpty());
     }
 
+    // Each step of a new payer (its code, then its details) that the database fails by ending the
+    // whole transaction itself (RAISE(ROLLBACK), as a full disk does) stores nothing and keeps what was
+    // typed; the retry stores the step once, in a transaction of its own.
+    void failedStepsOfANewPayerAreStoredOnceByTheRetry()
+    {
+        Window s;
+        Database reader; // what is stored, whatever a transaction of the data module holds
+        reader.open(s.f.dsn);
+        const auto stored = [&reader] { return queryRows(reader, "select busno, busnm from empl order by busno"); };
+        const QStringList before = stored();
+        s.db().execute("create trigger refuse_code before insert on empl "
+                       "begin select raise(rollback, 'no code now'); end");
+        s.db().execute("create trigger refuse_details before update on empl when new.busnm = 'Lee' "
+                       "begin select raise(rollback, 'no details now'); end");
+        s.key(s.w, Qt::Key_A, Qt::AltModifier);
+        s.type(s.w->DBE_BUSNO, "d4");
+        s.key(s.w->DBE_BUSNO, Qt::Key_Return);
+        QCOMPARE(s.f.boxes.texts().size(), 1);
+        QVERIFY(s.f.boxes.texts().last().contains("no code now"));
+        QCOMPARE(s.qy().state(), Dataset::State::Insert);
+        QCOMPARE(s.code(), QString("D4"));
+        QCOMPARE(stored(), before);
+        QVERIFY(!s.db().inTransaction());
+
+        s.db().execute("drop trigger refuse_code");
+        s.key(s.w->DBE_BUSNO, Qt::Key_Return);
+        QCOMPARE(s.qy().state(), Dataset::State::Edit);
+        QCOMPARE(stored().size(), before.size() + 1);
+        s.type(s.w->DBE_Busnm, "Lee");
+        s.key(s.w, Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(s.f.boxes.texts().size(), 2);
+        QVERIFY(s.f.boxes.texts().last().contains("no details now"));
+        QCOMPARE(s.qy().state(), Dataset::State::Edit);
+        QCOMPARE(s.w->DBE_Busnm->text(), QString("Lee"));
+        QVERIFY(s.dm->edit.ownedBy(s.qy()));
+        QVERIFY(!s.db().inTransaction());
+        QCOMPARE(queryRows(reader, "select busnm from empl where busno = 'D4'"), QStringList({"NULL"}));
+
+        s.db().execute("drop trigger refuse_details");
+        s.key(s.w, Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(s.f.boxes.texts().size(), 2);
+        QCOMPARE(s.qy().state(), Dataset::State::Browse);
+        QVERIFY(!s.db().inTransaction());
+        QVERIFY(!s.dm->edit.EditOwner);
+        QCOMPARE(queryRows(reader, "select busnm from empl where busno = 'D4'"), QStringList({"Lee"}));
+        QCOMPARE(stored().size(), before.size() + 1);
+    }
+
     void takenCodeKeepsTheCodeStep_data()
     {
         QTest::addColumn<int>("leave"); // how the code edit is left

@@ -480,17 +480,22 @@ private slots:
     }
 
     // A write refused by the database, and a carry into later rows that fails after the row's own
-    // write: both roll back whole, the dialog stays open with the typed entry, and OK works again.
+    // write: both roll back whole, the dialog stays open with the typed entry, and OK works again. The
+    // database may undo the statement alone (RAISE(ABORT)) or end the whole transaction itself
+    // (RAISE(ROLLBACK), as a full disk does): the retry stores the entry once under one number, and the
+    // balance box agrees with the grid throughout.
     void failedSaveKeepsTheEntry_data()
     {
         QTest::addColumn<bool>("existing");
         QTest::addColumn<QString>("trigger");
-        QTest::newRow("new row refused") << false
-                                         << "CREATE TRIGGER refuse BEFORE INSERT ON inpay WHEN NEW.remark = 'boom' "
-                                            "BEGIN SELECT RAISE(ABORT, 'refused by test'); END";
-        QTest::newRow("carry refused") << true
-                                       << "CREATE TRIGGER refuse BEFORE UPDATE OF amoney ON inpay WHEN OLD.indexs = 2 "
-                                          "BEGIN SELECT RAISE(ABORT, 'refused by test'); END";
+        const QString newRow = "CREATE TRIGGER refuse BEFORE INSERT ON inpay WHEN NEW.remark = 'boom' "
+                               "BEGIN SELECT RAISE(%1, 'refused by test'); END";
+        const QString carry = "CREATE TRIGGER refuse BEFORE UPDATE OF amoney ON inpay WHEN OLD.indexs = 2 "
+                              "BEGIN SELECT RAISE(%1, 'refused by test'); END";
+        for (const char *raise : {"ABORT", "ROLLBACK"}) {
+            QTest::addRow("new row refused, %s", raise) << false << newRow.arg(raise);
+            QTest::addRow("carry refused, %s", raise) << true << carry.arg(raise);
+        }
     }
     void failedSaveKeepsTheEntry()
     {
@@ -499,7 +504,14 @@ private slots:
         Journal j;
         j.addRow(QDate(2024, 3, 1), "202403010001", 100, 100);
         j.addRow(QDate(2024, 3, 2), "202403020001", 30, 130);
+        j.area.show(); // the journal window shows its balance
+        settle();
         j.db().execute(trigger);
+        Database reader; // what is stored, whatever a transaction of the data module holds
+        reader.open(j.f.dsn);
+        const auto stored = [&reader] {
+            return queryRows(reader, "select sdate, mno, subjno, imoney, omoney, busno, stab, amoney from inpay order by indexs");
+        };
         const QStringList before = j.rows();
         auto act = [&](TInpayAF *d) {
             if (!existing)
@@ -513,7 +525,10 @@ private slots:
             QCOMPARE(j.f.boxes.boxes()[0].kind, MessageBox::Kind::Error);
             QVERIFY(j.f.boxes.texts()[0].contains("refused by test"));
             QCOMPARE(j.rows(), before); // nothing half-saved
+            QCOMPARE(stored(), before);
             QVERIFY(j.pay().isEditing());
+            QVERIFY(DaM1->edit.ownedBy(j.pay()));
+            QCOMPARE(j.balanceShown(), QString("130.00"));
             QCOMPARE(d->DBMemo1->toPlainText(), QString("boom"));
             QCOMPARE(d->DBE_imoney->text().trimmed(), QString("150.00"));
             QVERIFY(j.editing());
@@ -531,6 +546,20 @@ private slots:
         QCOMPARE(j.rows("mno, imoney, amoney"), expected);
         QCOMPARE(j.rows("remark").contains("boom"), true);
         QVERIFY(!DaM1->DB1.inTransaction());
+        QCOMPARE(stored(), j.rows());
+        QCOMPARE(j.pay().recordCount(), expected.size());
+        QCOMPARE(j.balanceShown(), existing ? QString("180.00") : QString("280.00"));
+
+        // The next entry is saved in a transaction of its own, once.
+        j.add([&](TInpayAF *d) {
+            enterSubject(d, "B02");
+            typeInto(d->DBE_imoney, "5");
+            d->SBtnEnter->click();
+        });
+        QVERIFY(!DaM1->DB1.inTransaction());
+        QCOMPARE(stored(), j.rows());
+        QCOMPARE(j.rows("mno, imoney, amoney").last(), existing ? QString("202403050001|5|185") : QString("202403050002|5|285"));
+        QCOMPARE(j.balanceShown(), existing ? QString("185.00") : QString("285.00"));
     }
 };
 

@@ -1,6 +1,9 @@
 #include "core/forms/CashGB.h"
 #include "core/TDaM1.h"
 #include "platform/ui/TDBGrid.h"
+#include "core/forms/TUserF.h"
+#include "journal/forms/TInPayF.h"
+#include "journal/forms/TprodtagF.h"
 #include "journal/forms/TSubjIdF.h"
 #include "journal/forms/TSubjId_SF.h"
 #include "platform/Errors.h"
@@ -192,6 +195,53 @@ private slots:
                  QStringList({"C3", "C4"}));
     }
 
+    // Whether a row is new is the subjects window's own: another window opened, or its own add, while
+    // a new subject waits, never lets a taken code through, on leaving the code or on the save.
+    void takenCodeRefusedWhateverOtherWindowOpened_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("save"); // leave the code by the save (Alt+S) rather than by Enter
+        for (const char *other : {"users", "tags", "journal add"}) {
+            QTest::addRow("%s, Enter", other) << other << false;
+            QTest::addRow("%s, save", other) << other << true;
+        }
+    }
+    void takenCodeRefusedWhateverOtherWindowOpened()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, save);
+        Subjects s;
+        s.key(Qt::Key_A, Qt::AltModifier);
+        QVERIFY(s.w->isEditing());
+        if (other == "users") {
+            ShowUserForm();
+            QVERIFY(UserF);
+        } else if (other == "tags") {
+            onNextModal("prodtagF", [](QWidget *tags) { tags->close(); });
+            ShowTagForm();
+        } else {
+            ShowInPayForm();
+            onNextModal("InpayAF", [](QWidget *entry) { qobject_cast<QDialog *>(entry)->reject(); });
+            InPayF->SBtnInsertClick();
+        }
+        QVERIFY(!DaM1->edit.InsertingFlag); // the other window ended what it knows as a new row
+        s.w->DBGSubjid->setFocus();
+        QVERIFY(s.w->isEditing());
+        s.type("a1");
+        if (save)
+            s.key(Qt::Key_S, Qt::AltModifier);
+        else
+            s.key(Qt::Key_Return);
+        QCOMPARE(s.f.boxes.texts(), QStringList({QString::fromUtf8("編號不可重複")}));
+        s.type("x");
+        s.key(Qt::Key_Return);
+        s.key(Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(queryRows(s.db(), "select count(*) from subjid where subjno = 'A1'"), QStringList({"1"}));
+        if (UserF)
+            delete UserF->parentWidget();
+        delete InPayF.data();
+    }
+
     void editChangesTheNameOnly()
     {
         Subjects s;
@@ -300,6 +350,55 @@ private slots:
         QVERIFY(s.w->isEditing());
         QCOMPARE(s.stored()[0], QString::fromUtf8("A1|現金"));
         QVERIFY(!s.f.dm().DB1.inTransaction());
+    }
+
+    // The database may end the save's whole transaction itself (RAISE(ROLLBACK), as a full disk does):
+    // a new row whose blank start could not be stored is not offered; a row being typed stays open as
+    // typed with nothing of the save stored, and the next save stores it once, in a transaction of its
+    // own.
+    void saveTheDatabaseEndedIsStoredOnceByTheRetry()
+    {
+        Subjects s;
+        s.db().execute("create trigger refuse_new before insert on subjid "
+                       "begin select raise(rollback, 'no room for a row'); end");
+        s.key(Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(s.f.boxes.texts().size(), 1);
+        QVERIFY(s.f.boxes.texts()[0].contains("no room for a row"));
+        QVERIFY(!s.w->isEditing() && !DaM1->edit.InsertingFlag);
+        QCOMPARE(s.f.dm().QySubjId.state(), Dataset::State::Browse);
+        QCOMPARE(s.f.dm().QySubjId.recordCount(), 2);
+        QVERIFY(!DaM1->edit.EditOwner);
+        QVERIFY(!s.db().inTransaction());
+        QVERIFY(s.w->SBtnInsert->isEnabled() && !s.w->SBtnPost->isEnabled());
+        s.db().execute("drop trigger refuse_new");
+        s.f.boxes.clear();
+
+        s.db().execute("create trigger refuse before update on subjid when new.subjnm = 'bad' "
+                       "begin select raise(rollback, 'refused by the database'); end");
+        Database reader; // what is stored, whatever a transaction of the data module holds
+        reader.open(s.f.dsn);
+        const auto stored = [&reader] { return queryRows(reader, "select subjno, subjnm from subjid where subjno <> '' order by indexs"); };
+        s.key(Qt::Key_A, Qt::AltModifier);
+        s.type("b2");
+        s.key(Qt::Key_Return);
+        s.type("bad");
+        s.key(Qt::Key_Return);
+        QCOMPARE(s.f.boxes.boxes().size(), 1);
+        QVERIFY(s.f.boxes.texts()[0].contains("refused by the database"));
+        QVERIFY(s.w->isEditing() && DaM1->edit.InsertingFlag);
+        QVERIFY(DaM1->edit.ownedBy(s.f.dm().QySubjId));
+        QCOMPARE(s.f.dm().QySubjId.fieldByName("subjno").asString(), QString("B2"));
+        QVERIFY(!s.db().inTransaction());
+        QCOMPARE(stored(), QStringList({QString::fromUtf8("A1|現金"), QString::fromUtf8("C3|雜支")}));
+
+        s.db().execute("drop trigger refuse");
+        s.w->SBtnPost->click();
+        QCOMPARE(s.f.boxes.boxes().size(), 1);
+        QVERIFY(!s.w->isEditing());
+        QVERIFY(!DaM1->edit.EditOwner && !DaM1->edit.InsertingFlag);
+        QVERIFY(!s.db().inTransaction());
+        QCOMPARE(stored(), QStringList({QString::fromUtf8("A1|現金"), QString::fromUtf8("C3|雜支"), "B2|bad"}));
+        QCOMPARE(s.stored(), stored());
     }
 
     void closingWhileEditingCancelsAndStaysOpen()
