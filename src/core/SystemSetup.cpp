@@ -192,6 +192,8 @@ void setDataFolder(IniFile &ini, ProgramSettings &s, const QString &folder)
     const QString database = DatabaseBackup::databaseFile(folder);
     if (!QFileInfo(database).isFile())
         throw AppError(uiText(Txt::DatabaseNotFound));
+    // The program could not start on a file that the restore would refuse.
+    DatabaseBackup::checkBackup(database);
     if (!OdbcConfig::isSafeName(s.DriveType))
         throw AppError(QStringLiteral("資料來源名稱無效：%1").arg(companyText(s.DriveType)));
     QString driver = OdbcConfig::dataSourceAttribute(s.DriveType, QStringLiteral("Driver"));
@@ -200,13 +202,21 @@ void setDataFolder(IniFile &ini, ProgramSettings &s, const QString &folder)
     QString timeout = OdbcConfig::dataSourceAttribute(s.DriveType, QStringLiteral("Timeout"));
     if (timeout.isEmpty())
         timeout = QStringLiteral("2000");
+    const OdbcConfig::Attributes old = OdbcConfig::userDataSource(s.DriveType);
     QString error;
     if (!OdbcConfig::writeDataSource(s.DriveType, driver,
                                      {{QStringLiteral("Database"), QDir::toNativeSeparators(database)},
                                       {QStringLiteral("Timeout"), timeout}},
                                      &error))
         throw AppError(QStringLiteral("資料來源設定失敗：%1").arg(error));
-    ini.writeString(Sys, QStringLiteral("odbc_name"), folder);
+    try {
+        ini.writeString(Sys, QStringLiteral("odbc_name"), folder);
+    } catch (const AppError &e) {
+        // The data source goes back to the folder that the settings file still names.
+        if (!OdbcConfig::defineDataSource(s.DriveType, old, &error))
+            throw AppError(QStringLiteral("%1\n資料來源也無法改回：%2").arg(e.message(), error));
+        throw;
+    }
     s.OdbcName = folder;
 }
 
