@@ -53,8 +53,8 @@ void setChkNewVer(IniFile &ini, ProgramSettings &s, bool check)
 
 void setImeName(IniFile &ini, ProgramSettings &s, const QString &name)
 {
-    s.ImeName = name;
     ini.writeString(QStringLiteral("USER"), QStringLiteral("IME"), name);
+    s.ImeName = name;
 }
 
 namespace {
@@ -166,8 +166,9 @@ void setCompanyField(IniFile &ini, ProgramSettings &s, CompanyField field, const
                    {&ProgramSettings::CorpFax, "CORPFAX"}};
     const auto &target = targets[int(field)];
     const QString value = companyText(text);
-    s.*target.setting = value;
+    // The variable only follows a value the file took (a Big5 file refuses what Big5 cannot hold).
     ini.writeString(Corp, QString::fromLatin1(target.key), value);
+    s.*target.setting = value;
 }
 
 void savePhotoPath(IniFile &ini, const ProgramSettings &s)

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTest>
 
 namespace {
@@ -194,6 +195,24 @@ private slots:
             QCOMPARE(Settings.*f.setting, QString::fromLatin1(f.key).toLower());
             QCOMPARE(again.readString("CORP", f.key), QString::fromLatin1(f.key).toLower());
         }
+    }
+
+    // A Big5 settings file refuses what Big5 cannot hold: the company's name stays what the file says.
+    void refusedCompanyTextKeepsTheOldOne()
+    {
+        TestProgramFolder folder;
+        QStringEncoder cp950("windows-950");
+        QFile file(programIniPath(folder.path()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(cp950.encode(QStringLiteral("[CORP]\r\nCORPNMC=瑞禾實業\r\n")));
+        file.close();
+        programIni().reload();
+        Settings.CorpName = programIni().readString("CORP", "CORPNMC");
+        const QByteArray before = readAll(file.fileName());
+        QVERIFY(!appErrorOf([] { SystemSetup::setCompanyField(programIni(), Settings, SystemSetup::CompanyField::Name,
+                                                              QStringLiteral("한빛상사")); }).isEmpty());
+        QCOMPARE(Settings.CorpName, QStringLiteral("瑞禾實業"));
+        QCOMPARE(readAll(file.fileName()), before);
     }
 
     void dataFolder_data()
