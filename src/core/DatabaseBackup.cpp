@@ -187,9 +187,10 @@ void removeInterruptedFiles(const QString &databaseFile, const QString &backupFo
                 QFile::remove(dir.filePath(file));
     };
     const auto any = [](const QString &) { return true; };
-    // The names takeBackup and replaceDatabase give their unfinished files.
-    static const QRegularExpression partial(QStringLiteral("^\\d{8}_\\d{2,}(_\\d+)?\\.partial$"));
-    static const QRegularExpression restoring(QStringLiteral("^db1_restoring_\\d{8}_\\d{6}(_\\d+)?\\.tmp$"));
+    // The names takeBackup and replaceDatabase give their unfinished files, and the journal SQLite keeps
+    // beside a file it is still writing.
+    static const QRegularExpression partial(QStringLiteral("^\\d{8}_\\d{2,}(_\\d+)?\\.partial(-journal)?$"));
+    static const QRegularExpression restoring(QStringLiteral("^db1_restoring_\\d{8}_\\d{6}(_\\d+)?\\.tmp(-journal)?$"));
     static const QRegularExpression kept(QStringLiteral("^db1_before_restore_\\d{8}_\\d{6}(_\\d+)?\\.mdb$"));
     remove(backupFolder, partial, any);
     const QString folder = QFileInfo(databaseFile).absolutePath();

@@ -210,15 +210,17 @@ private slots:
         auto make = [](const QString &file) { QVERIFY(QFile(file).open(QIODevice::WriteOnly)); };
         const QStringList leftovers = {f.folder.file("vosksys.ini.cash-Ab3xZ9"), f.odbc.odbcIni() + ".cash-q1W2e3",
                                        f.folder.file("Backup/20240115_01.partial"), f.folder.file("Backup/20240115_01_2.partial"),
+                                       f.folder.file("Backup/20240115_01.partial-journal"),
                                        f.folder.file("db1_restoring_20240115_103000.tmp"),
+                                       f.folder.file("db1_restoring_20240115_103000.tmp-journal"),
                                        f.folder.file("db1_before_restore_20240115_103000.mdb")};
         const QStringList kept = {f.folder.file("vosksys.ini.backup"), f.folder.file("vosksys.ini.b4Edit"),
                                   f.folder.file("Backup/20240115_01.mdb"), f.folder.file("Backup/notes.partial"),
                                   f.folder.file("db1_before_restore_20240114_090000.mdb")};
-        for (const QString &file : leftovers.mid(0, 5) + kept.mid(0, 4))
+        for (const QString &file : leftovers.mid(0, 7) + kept.mid(0, 4))
             make(file);
         // The restore gave the old file its second name, and the kill came before the new file's rename.
-        QCOMPARE(::link(QFile::encodeName(db).constData(), QFile::encodeName(leftovers[5]).constData()), 0);
+        QCOMPARE(::link(QFile::encodeName(db).constData(), QFile::encodeName(leftovers[7]).constData()), 0);
         QVERIFY(QFile::copy(db, kept[4])); // a finished restore's old file
 
         f.create();
