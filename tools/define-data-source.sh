@@ -5,6 +5,7 @@
 # so that a data folder chosen in the program outlives the next start; one that names another folder's
 # database (a second clone, a moved checkout) is defined again.
 set -euo pipefail
+shopt -s inherit_errexit
 prog=$(realpath -m "$1")
 ini="$prog/vosksys.ini"
 [ -f "$ini" ] || exit 0
