@@ -288,6 +288,24 @@ private slots:
         QVERIFY(copiesBeside(odbc.odbcIni()).isEmpty());
     }
 
+    // A settings file that is text in neither code page stops the script with its reason; odbc.ini stays.
+    void startScriptStopsOnAnUnreadableSettingsFile()
+    {
+        OdbcFixture odbc;
+        QTemporaryDir prog;
+        QByteArray junk;
+        for (int i = 0; i < 2048; ++i)
+            junk += char((i * 7919 + 13) % 256);
+        writeFile(QDir(prog.path()).filePath("vosksys.ini"), junk);
+        writeFile(odbc.odbcIni(), Others + Tail);
+        QProcess p;
+        p.start("bash", {QDir(qEnvironmentVariable("CASH_SOURCE_DIR")).filePath("tools/define-data-source.sh"), prog.path()});
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(p.exitCode() != 0);
+        QVERIFY(p.readAllStandardError().contains("vosksys.ini"));
+        QCOMPARE(readAll(odbc.odbcIni()), Others + Tail);
+    }
+
     void driversStillSeeSystemDataSources()
     {
         OdbcFixture odbc;
