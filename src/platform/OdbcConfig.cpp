@@ -15,7 +15,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-
 namespace OdbcConfig {
 namespace {
 
