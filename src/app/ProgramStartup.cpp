@@ -27,6 +27,9 @@ int ProgramStartup(QApplication &app, const StartupSteps &steps)
 {
     try {
         openProgramIni(runningProgramFolder());
+        // Its bytes are neither code page's text: told, and never written over.
+        if (!programIni().unreadable().isEmpty())
+            throw AppError(programIni().unreadable());
     } catch (const AppError &e) {
         MessageBox::show(e);
         return 1;

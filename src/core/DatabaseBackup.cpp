@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <filesystem>
 #include <system_error>
@@ -175,6 +176,33 @@ QString replaceDatabase(const QString &backupFile, const QString &databaseFile, 
         throw;
     }
     return kept;
+}
+
+void removeInterruptedFiles(const QString &databaseFile, const QString &backupFolder)
+{
+    auto remove = [](const QString &folder, const QRegularExpression &name, auto leftover) {
+        const QDir dir(folder);
+        for (const QString &file : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (name.match(file).hasMatch() && leftover(dir.filePath(file)))
+                QFile::remove(dir.filePath(file));
+    };
+    const auto any = [](const QString &) { return true; };
+    // The names takeBackup and replaceDatabase give their unfinished files, and the journal SQLite keeps
+    // beside a file it is still writing.
+    static const QRegularExpression partial(QStringLiteral("^\\d{8}_\\d{2,}(_\\d+)?\\.partial(-journal)?$"));
+    static const QRegularExpression restoring(QStringLiteral("^db1_restoring_\\d{8}_\\d{6}(_\\d+)?\\.tmp(-journal)?$"));
+    static const QRegularExpression kept(QStringLiteral("^db1_before_restore_\\d{8}_\\d{6}(_\\d+)?\\.mdb$"));
+    remove(backupFolder, partial, any);
+    const QString folder = QFileInfo(databaseFile).absolutePath();
+    remove(folder, restoring, any);
+    // The old file's own name, given just before the rename that a kill then stopped, is a second name of
+    // the live file; a finished restore leaves it on the old file.
+    remove(folder, kept, [&databaseFile](const QString &file) {
+        std::error_code ec;
+        return std::filesystem::equivalent(QFile::encodeName(file).toStdString(),
+                                           QFile::encodeName(databaseFile).toStdString(), ec)
+            && !ec;
+    });
 }
 
 QString restore(TDaM1 &dm, const QString &backupFile, const QString &databaseFile, const QDateTime &now)

@@ -36,6 +36,11 @@ void checkBackup(const QString &file);
 // rename. Returns the old file's new path. Anything refused or failing leaves the database file as it was.
 QString replaceDatabase(const QString &backupFile, const QString &databaseFile, const QDateTime &now);
 
+// Removes what a backup or a restore killed midway left: unfinished snapshots in the backup folder, the
+// restore's unfinished copy beside the database, and a name for the old file that was given just before
+// the kill and so names the live file. Nothing that a finished backup or restore made is touched.
+void removeInterruptedFiles(const QString &databaseFile, const QString &backupFolder);
+
 // The restore as the program runs it: refused while an edit holds a transaction open; after the
 // replacement the data module reconnects, so that nothing more is written to the old file.
 QString restore(TDaM1 &dm, const QString &backupFile, const QString &databaseFile, const QDateTime &now);

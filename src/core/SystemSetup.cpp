@@ -55,8 +55,8 @@ void setChkNewVer(IniFile &ini, ProgramSettings &s, bool check)
 
 void setImeName(IniFile &ini, ProgramSettings &s, const QString &name)
 {
-    s.ImeName = name;
     ini.writeString(QStringLiteral("USER"), QStringLiteral("IME"), name);
+    s.ImeName = name;
 }
 
 namespace {
@@ -168,8 +168,9 @@ void setCompanyField(IniFile &ini, ProgramSettings &s, CompanyField field, const
                    {&ProgramSettings::CorpFax, "CORPFAX"}};
     const auto &target = targets[int(field)];
     const QString value = companyText(text);
-    s.*target.setting = value;
+    // The variable only follows a value the file took (a Big5 file refuses what Big5 cannot hold).
     ini.writeString(Corp, QString::fromLatin1(target.key), value);
+    s.*target.setting = value;
 }
 
 void savePhotoPath(IniFile &ini, const ProgramSettings &s)
@@ -194,6 +195,8 @@ void setDataFolder(IniFile &ini, ProgramSettings &s, const QString &folder)
     const QString database = DatabaseBackup::databaseFile(folder);
     if (!QFileInfo(database).isFile())
         throw AppError(uiText(Txt::DatabaseNotFound));
+    // The program could not start on a file that the restore would refuse.
+    DatabaseBackup::checkBackup(database);
     if (!OdbcConfig::isSafeName(s.DriveType))
         throw AppError(QStringLiteral("資料來源名稱無效：%1").arg(companyText(s.DriveType)));
     QString driver = OdbcConfig::dataSourceAttribute(s.DriveType, QStringLiteral("Driver"));
@@ -202,13 +205,21 @@ void setDataFolder(IniFile &ini, ProgramSettings &s, const QString &folder)
     QString timeout = OdbcConfig::dataSourceAttribute(s.DriveType, QStringLiteral("Timeout"));
     if (timeout.isEmpty())
         timeout = QStringLiteral("2000");
+    const OdbcConfig::Attributes old = OdbcConfig::userDataSource(s.DriveType);
     QString error;
     if (!OdbcConfig::writeDataSource(s.DriveType, driver,
                                      {{QStringLiteral("Database"), QDir::toNativeSeparators(database)},
                                       {QStringLiteral("Timeout"), timeout}},
                                      &error))
         throw AppError(QStringLiteral("資料來源設定失敗：%1").arg(error));
-    ini.writeString(Sys, QStringLiteral("odbc_name"), folder);
+    try {
+        ini.writeString(Sys, QStringLiteral("odbc_name"), folder);
+    } catch (const AppError &e) {
+        // The data source goes back to the folder that the settings file still names.
+        if (!OdbcConfig::defineDataSource(s.DriveType, old, &error))
+            throw AppError(QStringLiteral("%1\n資料來源也無法改回：%2").arg(e.message(), error));
+        throw;
+    }
     s.OdbcName = folder;
 }
 

@@ -32,9 +32,11 @@ void setCompanyField(IniFile &ini, ProgramSettings &s, CompanyField field, const
 void savePhotoPath(IniFile &ini, const ProgramSettings &s);
 
 // Points the data source at the database of `folder` and then stores the folder as the data folder.
-// Refused (AppError, nothing written) when the folder holds no db1.mdb or when the folder or the data
-// source's name could break the lines of odbc.ini or of the settings file; a data source the installer
-// does not take is reported and the folder is not stored.
+// Refused (AppError, nothing written) when the folder's db1.mdb is missing or is not an intact database
+// of this program (checked as a restore checks its file), or when the folder or the data source's name
+// could break the lines of odbc.ini or of the settings file. A data source the installer does not take
+// is reported and the folder is not stored; a settings file that cannot be written is reported and the
+// data source's old definition is put back.
 void setDataFolder(IniFile &ini, ProgramSettings &s, const QString &folder);
 // True when the text can be a value line of an ini file as it is: no line break or control character.
 bool fitsOneLine(const QString &text);

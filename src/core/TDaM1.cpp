@@ -1,5 +1,6 @@
 #include "TDaM1.h"
 
+#include "core/DatabaseBackup.h"
 #include "core/DateRoutines.h"
 #include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
@@ -8,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/AppTitle.h"
+#include "platform/AtomicFile.h"
 #include "platform/OdbcConfig.h"
 #include "platform/PasswordHash.h"
 #include "platform/Printers.h"
@@ -33,6 +35,40 @@ QString FirstUserName() { return read("FirstUserName", QStringLiteral("柯瑞"))
 QString FirstUserPassword() { return read("FirstUserPassword", QString()); }
 QString DatabaseUserName() { return read("DatabaseUserName", QStringLiteral("kade")); }
 } // namespace InstallSettings
+
+namespace {
+// The SQLite driver makes a new, empty database where its data source names a missing file, and the
+// journal would show empty. Only the first start in the program's own folder (no data folder stored yet)
+// has one made, here, before the data folder is stored: a start that ends early still finds it next time.
+void checkDatabaseFile(IniFile &ini, const ProgramSettings &s)
+{
+    const QString dsn = ini.readString(QStringLiteral("Main"), QStringLiteral("DriveType"));
+    const QString driver = OdbcConfig::dataSourceAttribute(dsn, QStringLiteral("Driver"));
+    if (!driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive))
+        return;
+    const QString file = OdbcConfig::dataSourceAttribute(dsn, QStringLiteral("Database"));
+    const QFileInfo info(file);
+    if (info.exists())
+        return;
+    const bool firstStart = ini.readString(QStringLiteral("SYSTEM"), QStringLiteral("odbc_name")).isEmpty();
+    const bool ownFolder = !file.isEmpty() && info.fileName() == QLatin1String("db1.mdb")
+        && QFileInfo(info.absolutePath()).canonicalFilePath() == QFileInfo(s.ProgramDir).canonicalFilePath();
+    if (!firstStart || !ownFolder)
+        throw AppError(QStringLiteral("找不到資料庫檔案：%1\n（資料來源 %2）").arg(file, dsn));
+    QFile made(file); // an empty file is an empty SQLite database
+    if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw AppError(QStringLiteral("無法建立資料庫檔案 %1：%2").arg(file, made.errorString()));
+}
+
+// What a write, a backup or a restore killed midway left; never what a finished one made. Called while
+// the database's lock file is held, so no other copy of the program is at work on these files.
+void removeInterruptedWork(IniFile &ini, const ProgramSettings &s)
+{
+    removeInterruptedCopies(ini.fileName());
+    OdbcConfig::removeInterruptedWrites();
+    DatabaseBackup::removeInterruptedFiles(DatabaseBackup::databaseFile(lockFolder(ini, s)), s.BackupDir);
+}
+} // namespace
 
 TDaM1::TDaM1(QObject *parent) : QObject(parent)
 {
@@ -147,6 +183,7 @@ void TDaM1::DataModuleCreate()
                                : ProductCode.startsWith(u'2') ? uiText(Txt::FontSimplified)
                                                                : Settings.DefaultFontName;
     readProgramDir(ini, Settings, runningProgramFolder());
+    checkDatabaseFile(ini, Settings);
     readDataSourceSettings(ini, Settings);
     // One program per database.
     takeLockFile();
@@ -157,6 +194,7 @@ void TDaM1::DataModuleCreate()
     readVersionCheckSettings(ini, Settings);
     readGeneralSettings(ini, Settings);
     createFolders();
+    removeInterruptedWork(ini, Settings);
     DetectDateSep();
     readReportSettings(ini, Settings);
     checkReportPrinter(ini, Settings, systemPrinterNames());

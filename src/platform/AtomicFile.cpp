@@ -1,29 +1,107 @@
 #include "AtomicFile.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// "<name>.cash-XXXXXX": a name that only these copies take, so that a leftover can be told from a
+// file of the user's own.
+const QString CopyInfix = QStringLiteral(".cash-");
+
+QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+int openNewCopy(const QString &fileName, QString *path)
+{
+    static const char chars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = fileName + CopyInfix;
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(chars[QRandomGenerator::global()->bounded(int(sizeof chars) - 1)]);
+        // The umask applies, as to any new file of the user's.
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            *path = name;
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool writeAll(int fd, const QByteArray &data)
+{
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
 
 bool writeFileAtomically(const QString &fileName, const QByteArray &data, QString *error)
 {
-    QSaveFile f(fileName);
-    // QSaveFile writes through to a symlink's target; a planted link is removed instead of followed.
-    if (QFileInfo(fileName).isSymLink())
-        QFile::remove(fileName);
-    // Unbuffered: a buffered tail that fails to reach the disk when the file is closed is not seen by
-    // commit, which would then put the cut file in place.
-    bool written = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    // A write that stops short (the disk filled up after its first bytes) sets no error: the rest is
-    // written again, so that a failure comes with the system's reason.
-    for (qint64 done = 0; written && done < data.size();) {
-        const qint64 n = f.write(data.constData() + done, data.size() - done);
-        written = n > 0;
-        done += n;
+    const QByteArray target = QFile::encodeName(fileName);
+    QString copy;
+    const int fd = openNewCopy(fileName, &copy);
+    int err = errno;
+    bool ok = fd >= 0;
+    if (ok) {
+        struct stat old{};
+        if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+            (void)::fchmod(fd, old.st_mode & 07777);
+        ok = writeAll(fd, data) && ::fsync(fd) == 0;
+        err = errno;
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            err = errno;
+        }
+        if (ok && ::rename(QFile::encodeName(copy).constData(), target.constData()) != 0) {
+            ok = false;
+            err = errno;
+        }
+        if (!ok)
+            ::unlink(QFile::encodeName(copy).constData());
     }
-    if (!written || !f.commit()) {
+    if (!ok) {
         if (error)
-            *error = QStringLiteral("無法寫入 %1：%2").arg(fileName, f.errorString());
+            *error = QStringLiteral("無法寫入 %1：%2").arg(fileName, systemError(err));
         return false;
     }
+    syncFolder(QFileInfo(fileName).absolutePath());
     return true;
+}
+
+void removeInterruptedCopies(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QRegularExpression copy(QStringLiteral("^%1%2[A-Za-z0-9]{6}$")
+                                      .arg(QRegularExpression::escape(info.fileName()), QRegularExpression::escape(CopyInfix)));
+    const QDir folder = info.absoluteDir();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (copy.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
 }

@@ -3,6 +3,9 @@
 #include "platform/Errors.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace {
 
@@ -30,6 +33,40 @@ void checkName(const QString &name)
         throw AppError(QStringLiteral("設定名稱無效：%1").arg(oneLine(name)));
 }
 
+// Code page 950, the one older settings files are written in.
+const char *const Big5Name = "windows-950";
+
+// No NUL or other control characters but tabs, line ends and a final end-of-file mark.
+bool looksLikeText(const QByteArray &data)
+{
+    for (const char c : data) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && u != '\t' && u != '\r' && u != '\n' && u != '\f' && u != 0x1a)
+            return false;
+    }
+    return true;
+}
+
+// Not moved: a moved decoder of Qt 6.4 no longer reports errors.
+bool decodes(QStringDecoder &decoder, const QByteArray &data)
+{
+    [[maybe_unused]] const QString text = decoder.decode(data); // decodes only when converted
+    return !decoder.hasError();
+}
+
+QString unreadableText(const QString &fileName)
+{
+    return QStringLiteral("設定檔 %1 不是 UTF-8 或 Big5 文字，無法讀取；程式不會改寫它").arg(fileName);
+}
+
+// The line end a line was read with: CR LF, LF, or none for a last line without one.
+QByteArray lineEnd(const QByteArray &raw)
+{
+    if (raw.endsWith("\r\n"))
+        return QByteArrayLiteral("\r\n");
+    return raw.endsWith('\n') ? QByteArrayLiteral("\n") : QByteArray();
+}
+
 } // namespace
 
 IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName)) { reload(); }
@@ -37,16 +74,56 @@ IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName)) { reload();
 void IniFile::reload()
 {
     m_lines.clear();
+    m_raw.clear();
+    m_encoding = Encoding::Utf8;
+    m_newline = "\n";
+    m_unreadable.clear();
     QFile f(m_fileName);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    QString text = QString::fromUtf8(f.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    m_lines = text.split(u'\n');
-    if (!m_lines.isEmpty() && m_lines.last().isEmpty())
-        m_lines.removeLast();
+    const QByteArray data = f.readAll();
+    if (!looksLikeText(data)) {
+        m_unreadable = unreadableText(m_fileName);
+        return;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    if (!decodes(utf8, data)) {
+        QStringDecoder big5(Big5Name);
+        if (!big5.isValid() || !decodes(big5, data)) {
+            m_unreadable = unreadableText(m_fileName);
+            return;
+        }
+        m_encoding = Encoding::Big5;
+    }
+    for (qsizetype pos = 0; pos < data.size();) {
+        const qsizetype newline = data.indexOf('\n', pos);
+        const qsizetype next = newline < 0 ? data.size() : newline + 1;
+        m_raw << data.mid(pos, next - pos);
+        pos = next;
+    }
+    for (const QByteArray &raw : m_raw) {
+        QByteArray bytes = raw.chopped(lineEnd(raw).size());
+        QString line = m_encoding == Encoding::Utf8 ? QString::fromUtf8(bytes) : QStringDecoder(Big5Name).decode(bytes);
+        if (m_lines.isEmpty() && line.startsWith(QChar(0xFEFF)))
+            line.remove(0, 1);
+        m_lines << line;
+    }
+    for (const QByteArray &raw : m_raw)
+        if (raw.endsWith('\n')) {
+            m_newline = lineEnd(raw);
+            break;
+        }
+}
+
+QByteArray IniFile::encode(const QString &line) const
+{
+    if (m_encoding == Encoding::Utf8)
+        return line.toUtf8();
+    QStringEncoder big5(Big5Name);
+    const QByteArray bytes = big5.encode(line);
+    if (big5.hasError())
+        throw AppError(QStringLiteral("設定檔 %1 是 Big5 編碼，無法存入「%2」").arg(m_fileName, line));
+    return bytes;
 }
 
 int IniFile::findSection(const QString &section) const
@@ -113,15 +190,25 @@ bool IniFile::readBool(const QString &section, const QString &key, bool def) con
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    if (!m_unreadable.isEmpty())
+        throw AppError(m_unreadable);
     checkName(section);
     checkName(key);
     QStringList lines = m_lines;
+    QList<QByteArray> raw = m_raw;
+    auto insert = [&](qsizetype at, const QString &line) {
+        if (at == raw.size() && at > 0 && lineEnd(raw.last()).isEmpty())
+            raw.last() += m_newline;
+        raw.insert(at, encode(line) + m_newline);
+        lines.insert(at, line);
+    };
     const QString entry = key.trimmed() + u'=' + oneLine(value);
     int s = findSection(section);
     if (s < 0) {
         if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines << QString();
-        lines << u'[' + section.trimmed() + u']' << entry;
+            insert(lines.size(), QString());
+        insert(lines.size(), u'[' + section.trimmed() + u']');
+        insert(lines.size(), entry);
     } else {
         const int k = findKey(s, key, nullptr);
         if (k >= 0) {
@@ -130,7 +217,11 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
             int keep = int(old.indexOf(u'=')) + 1;
             while (keep < old.size() && old[keep] == u' ')
                 ++keep;
-            lines[k] = old.left(keep) + oneLine(value);
+            const QString line = old.left(keep) + oneLine(value);
+            if (line != old) {
+                raw[k] = encode(line) + lineEnd(raw[k]);
+                lines[k] = line;
+            }
         } else {
             // After the section's last non-blank line, so blank separators stay between sections.
             int end = s + 1;
@@ -138,11 +229,16 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
                 ++end;
             while (end > s + 1 && lines[end - 1].trimmed().isEmpty())
                 --end;
-            lines.insert(end, entry);
+            insert(end, entry);
         }
     }
-    save(lines);
+    if (raw == m_raw && QFileInfo::exists(m_fileName))
+        return;
+    QString error;
+    if (!writeFileAtomically(m_fileName, raw.isEmpty() ? QByteArray() : raw.join(), &error))
+        throw AppError(error);
     m_lines = lines;
+    m_raw = raw;
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -155,11 +251,3 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value)
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void IniFile::save(const QStringList &lines)
-{
-    QByteArray data = lines.join(u'\n').toUtf8();
-    data.append('\n');
-    QString error;
-    if (!writeFileAtomically(m_fileName, data, &error))
-        throw AppError(error);
-}

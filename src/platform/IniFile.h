@@ -1,22 +1,29 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 // A settings file in the classic INI layout. Section and key names are matched without regard to
-// case; every write reaches the disk at once (whole file or nothing); lines the program does not
-// know, comments included, are kept as they are.
+// case; every write reaches the disk at once (whole file or nothing); every line a write does not
+// change, comments included, keeps the bytes it was read with. A file that is not UTF-8 is read as
+// Big5 (code page 950), as older settings files are written, and the lines written into it are Big5
+// too.
 class IniFile {
 public:
     explicit IniFile(QString fileName);
 
     const QString &fileName() const { return m_fileName; }
+    // Why the file cannot be read as text of either code page; empty when it can. Such a file reads as
+    // empty, and every write to it is refused, so that it is never replaced.
+    const QString &unreadable() const { return m_unreadable; }
 
     QString readString(const QString &section, const QString &key, const QString &def = {}) const;
     int readInteger(const QString &section, const QString &key, int def) const;
     bool readBool(const QString &section, const QString &key, bool def) const;
     bool hasKey(const QString &section, const QString &key) const;
 
-    // Throw AppError when the file cannot be written; the file is then unchanged.
+    // Throw AppError when the file cannot be written, or when its code page cannot hold the value; the
+    // file is then unchanged. A value the file holds already writes nothing.
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);
@@ -27,8 +34,13 @@ public:
 private:
     int findSection(const QString &section) const;
     int findKey(int sectionLine, const QString &key, QString *value) const;
-    void save(const QStringList &lines);
+    QByteArray encode(const QString &line) const;
 
+    enum class Encoding { Utf8, Big5 };
     QString m_fileName;
-    QStringList m_lines;
+    QStringList m_lines;        // without their line ends
+    QList<QByteArray> m_raw;    // the same lines as read or written, line ends included
+    Encoding m_encoding = Encoding::Utf8;
+    QByteArray m_newline = "\n"; // the line end of lines added
+    QString m_unreadable;
 };

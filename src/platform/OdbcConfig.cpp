@@ -1,7 +1,19 @@
 #include "OdbcConfig.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QThread>
+
 #include <sql.h>
 #include <odbcinst.h>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace OdbcConfig {
 namespace {
@@ -27,37 +39,171 @@ QString installerError()
 // Counts down to the installer write that a test makes fail; 0 when none does.
 int failingWrite = 0;
 
-// One key of a section of the user's odbc.ini; no value removes the key, no key the whole section.
-bool writeKey(const QByteArray &section, const QByteArray &key, const char *value)
+// One key of a section of the ini file at an absolute path; no value removes the key, no key the section.
+bool writeKey(const QByteArray &file, const QByteArray &section, const QByteArray &key, const char *value)
 {
     if (failingWrite > 0 && --failingWrite == 0)
         return false;
     return SQLWritePrivateProfileString(section.constData(), key.isNull() ? nullptr : key.constData(), value,
-                                        "odbc.ini");
+                                        file.constData());
 }
 
-// The keys and values of a section of the user's odbc.ini, in file order.
-Attributes userSection(const QByteArray &section)
+// The keys and values of a section of the ini file at an absolute path, in file order.
+Attributes readSection(const QByteArray &file, const QByteArray &section)
 {
     QByteArray keys(8192, '\0');
-    const int length = SQLGetPrivateProfileString(section.constData(), nullptr, "", keys.data(), keys.size(), "odbc.ini");
+    const int length = SQLGetPrivateProfileString(section.constData(), nullptr, "", keys.data(), keys.size(),
+                                                  file.constData());
     Attributes out;
     for (const QByteArray &key : keys.left(qMax(length, 0)).split('\0')) {
         if (key.isEmpty())
             continue;
-        QByteArray value(1024, '\0');
-        SQLGetPrivateProfileString(section.constData(), key.constData(), "", value.data(), value.size(), "odbc.ini");
+        QByteArray value(4096, '\0');
+        SQLGetPrivateProfileString(section.constData(), key.constData(), "", value.data(), value.size(),
+                                   file.constData());
         out.append({QString::fromUtf8(key), QString::fromUtf8(value.constData())});
     }
     return out;
 }
 
-bool contains(const Attributes &attributes, const QString &key)
+const QPair<QString, QString> *find(const Attributes &attributes, const QString &key)
 {
     for (const auto &a : attributes)
         if (a.first.compare(key, Qt::CaseInsensitive) == 0)
+            return &a;
+    return nullptr;
+}
+
+bool sameDefinition(const Attributes &a, const Attributes &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const auto &[key, value] : a) {
+        const auto *other = find(b, key);
+        if (!other || other->second != value)
+            return false;
+    }
+    return true;
+}
+
+// The file the user's odbc.ini names: a link is followed, so that it stays a link.
+QString targetFile()
+{
+    QFileInfo info(userIniFile());
+    for (int depth = 0; depth < 16 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
+// Where a section begins and ends in the file's bytes: from its header to the next header.
+struct Span {
+    qsizetype begin = -1, end = -1;
+};
+
+Span sectionSpan(const QByteArray &text, const QByteArray &name)
+{
+    Span span;
+    for (qsizetype pos = 0; pos < text.size();) {
+        const qsizetype newline = text.indexOf('\n', pos);
+        const qsizetype next = newline < 0 ? text.size() : newline + 1;
+        qsizetype first = pos;
+        while (first < next && (text[first] == ' ' || text[first] == '\t'))
+            ++first;
+        if (first < next && text[first] == '[') {
+            if (span.begin >= 0) {
+                span.end = pos;
+                return span;
+            }
+            const QByteArray line = text.mid(first + 1, next - first - 1);
+            const qsizetype close = line.indexOf(']');
+            if (line.left(close < 0 ? line.size() : close).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                span.begin = pos;
+        }
+        pos = next;
+    }
+    if (span.begin >= 0)
+        span.end = text.size();
+    return span;
+}
+
+// The installer takes a name with "odbcinst" in it for its drivers' file.
+bool installerWouldMisread(const QString &path)
+{
+    return path.contains(QLatin1String("odbcinst")) || path.contains(QLatin1String("ODBCINST"));
+}
+
+// This program's writers of one odbc.ini take turns; other programs do not know the lock.
+bool takeTurn(FileLock &lock, const QString &target)
+{
+    const QString name = InstanceGuard::lockFileFor(QStringLiteral("odbc.ini ") + target);
+    if (name.isEmpty())
+        return true;
+    for (int round = 0; round < 100; ++round) {
+        switch (lock.lock(name)) {
+        case FileLock::Result::Locked:
+        case FileLock::Result::Failed: // no lock to be had: the replacement alone still keeps the file whole
             return true;
+        case FileLock::Result::HeldElsewhere:
+            QThread::msleep(50);
+        }
+    }
     return false;
+}
+
+// The installer reads and writes a copy of the data source's section alone: given the whole file it
+// would take a second a megabyte for each key, and it rewrites a file without its comments.
+class Scratch {
+public:
+    bool open(const QString &target, const QByteArray &content)
+    {
+        for (const QString &folder : {QDir::tempPath(), QFileInfo(target).absolutePath()}) {
+            if (installerWouldMisread(folder))
+                continue;
+            m_file.setFileTemplate(QDir(folder).filePath(QStringLiteral("cash-dsn-XXXXXX.ini")));
+            if (m_file.open())
+                return m_file.write(content) == content.size() && m_file.flush();
+        }
+        return false;
+    }
+    QByteArray name() const { return QFile::encodeName(m_file.fileName()); }
+    QByteArray bytes() const
+    {
+        QFile f(m_file.fileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryFile m_file;
+};
+
+// The user's odbc.ini as it is now: its bytes, where the data source's section is in them, and the
+// definition the installer reads there.
+struct Stored {
+    QByteArray text;
+    Span span;
+    Attributes definition;
+    QByteArray section() const { return span.begin < 0 ? QByteArray() : text.mid(span.begin, span.end - span.begin); }
+};
+
+bool readStored(const QString &target, const QByteArray &name, Stored *stored, QString *error)
+{
+    QFile file(target);
+    if (file.exists() && !file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    stored->text = file.isOpen() ? file.readAll() : QByteArray();
+    stored->span = sectionSpan(stored->text, name);
+    stored->definition.clear();
+    if (stored->span.begin < 0)
+        return true;
+    Scratch scratch;
+    if (!scratch.open(target, stored->section())) {
+        *error = QStringLiteral("無法建立暫存檔");
+        return false;
+    }
+    stored->definition = readSection(scratch.name(), name);
+    return true;
 }
 
 } // namespace
@@ -68,63 +214,115 @@ bool isSafeName(const QString &name)
         && !name.contains(u'=') && !name.contains(u';');
 }
 
-bool writeDataSource(const QString &dsn, const QString &driver, const Attributes &attributes, QString *error)
+QString userIniFile()
+{
+    const QByteArray named = qgetenv("ODBCINI");
+    if (!named.isEmpty())
+        return QFile::decodeName(named);
+    const passwd *user = ::getpwuid(::getuid());
+    const QByteArray home = user && user->pw_dir ? QByteArray(user->pw_dir) : QByteArrayLiteral("/home");
+    return QFile::decodeName(home + "/.odbc.ini");
+}
+
+Attributes userDataSource(const QString &dsn)
+{
+    Stored stored;
+    QString error;
+    readStored(targetFile(), dsn.toUtf8(), &stored, &error);
+    return stored.definition;
+}
+
+bool defineDataSource(const QString &dsn, const Attributes &definition, QString *error)
 {
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
         return false;
     };
-    if (!isSafeName(dsn) || !isSafeName(driver))
-        return fail(QStringLiteral("資料來源或驅動程式名稱無效"));
-    for (const auto &[key, value] : attributes)
+    if (!isSafeName(dsn))
+        return fail(QStringLiteral("資料來源名稱無效"));
+    for (const auto &[key, value] : definition)
         if (!isSafeName(key) || hasControl(value))
             return fail(QStringLiteral("資料來源屬性 %1 無效").arg(key));
-
-    // The mode is process-wide and drivers read their own data sources through it: put it back after.
-    SQLSetConfigMode(ODBC_USER_DSN);
-    struct RestoreMode {
-        ~RestoreMode() { SQLSetConfigMode(ODBC_BOTH_DSN); }
-    } restore;
+    const QString target = targetFile();
     const QByteArray name = dsn.toUtf8();
-    const Attributes old = userSection(name);
-    Attributes wanted{{QStringLiteral("Driver"), driver}};
-    wanted += attributes;
+    QString why;
+    const auto cannotWrite = [&] { return fail(QStringLiteral("無法寫入 %1：%2").arg(target, why)); };
+    Stored stored;
+    if (!readStored(target, name, &stored, &why))
+        return cannotWrite();
+    if (sameDefinition(stored.definition, definition))
+        return true;
+    FileLock turn;
+    if (!takeTurn(turn, target)) {
+        why = QStringLiteral("另一個程式正在寫入");
+        return cannotWrite();
+    }
+    // Again under the lock: another of ours may have written it meanwhile.
+    if (!readStored(target, name, &stored, &why))
+        return cannotWrite();
+    if (sameDefinition(stored.definition, definition))
+        return true;
 
-    // The new definition is written over the old one key by key and the old keys it lacks go last, so
-    // that no failure leaves the name undefined; a failure puts the old definition back.
-    auto undo = [&] {
-        for (const auto &[key, value] : wanted)
-            if (!contains(old, key))
-                writeKey(name, key.toUtf8(), nullptr);
-        for (const auto &[key, value] : old)
-            writeKey(name, key.toUtf8(), value.toUtf8().constData());
-        if (old.isEmpty())
-            writeKey(name, {}, nullptr);
-    };
-    for (const auto &[key, value] : wanted)
-        if (!writeKey(name, key.toUtf8(), value.toUtf8().constData())) {
-            const QString why = installerError();
-            undo();
-            return fail(why);
-        }
-    for (const auto &[key, value] : old)
-        if (!contains(wanted, key) && !writeKey(name, key.toUtf8(), nullptr)) {
-            const QString why = installerError();
-            undo();
-            return fail(why);
-        }
-    return true;
+    Scratch scratch;
+    if (!scratch.open(target, stored.section())) {
+        why = QStringLiteral("無法建立暫存檔");
+        return cannotWrite();
+    }
+    for (const auto &[key, value] : definition)
+        if (!writeKey(scratch.name(), name, key.toUtf8(), value.toUtf8().constData()))
+            return fail(installerError());
+    for (const auto &[key, value] : stored.definition)
+        if (!find(definition, key) && !writeKey(scratch.name(), name, key.toUtf8(), nullptr))
+            return fail(installerError());
+    if (definition.isEmpty() && !writeKey(scratch.name(), name, {}, nullptr))
+        return fail(installerError());
+    if (!sameDefinition(readSection(scratch.name(), name), definition))
+        return fail(QStringLiteral("資料來源 %1 的設定無法完整寫入").arg(dsn));
+
+    // Every byte around the section stays as it was.
+    const Span span = stored.span;
+    QByteArray head = span.begin < 0 ? stored.text : stored.text.left(span.begin);
+    const QByteArray tail = span.begin < 0 ? QByteArray() : stored.text.mid(span.end);
+    const QByteArray section = scratch.bytes();
+    if (span.begin < 0 && !head.isEmpty() && !section.isEmpty()) {
+        if (!head.endsWith('\n'))
+            head += '\n';
+        if (!head.endsWith("\n\n"))
+            head += '\n';
+    }
+    return writeFileAtomically(target, head + section + tail, error);
+}
+
+bool writeDataSource(const QString &dsn, const QString &driver, const Attributes &attributes, QString *error)
+{
+    if (!isSafeName(driver)) {
+        if (error)
+            *error = QStringLiteral("驅動程式名稱無效");
+        return false;
+    }
+    Attributes definition{{QStringLiteral("Driver"), driver}};
+    definition += attributes;
+    return defineDataSource(dsn, definition, error);
 }
 
 void failInstallerWriteForTest(int n) { failingWrite = n; }
 
 QString dataSourceAttribute(const QString &dsn, const QString &key)
 {
-    char buf[1024] = {};
+    char buf[4096] = {};
     SQLSetConfigMode(ODBC_BOTH_DSN);
     SQLGetPrivateProfileString(dsn.toUtf8().constData(), key.toUtf8().constData(), "", buf, sizeof buf, "odbc.ini");
     return QString::fromUtf8(buf);
+}
+
+void removeInterruptedWrites()
+{
+    const QString target = targetFile();
+    FileLock turn;
+    // While another of ours writes, its copy is no leftover.
+    if (takeTurn(turn, target))
+        removeInterruptedCopies(target);
 }
 
 } // namespace OdbcConfig

@@ -6,6 +6,7 @@
 #include "support/TestProgramFolder.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 
 // Start-up runs its steps in order; these tests watch which ran and what the user saw.
@@ -43,6 +44,26 @@ private slots:
         // ChkNewVer is off: no version check; the splash is gone before the update question and login.
         QCOMPARE(ran, QStringList({"dm+splash", "dm", "probe", "ask", "main", "loop"}));
         QVERIFY(boxes.boxes().isEmpty());
+    }
+
+    // Bytes that are no text of either code page the settings file may be in: told, never written over.
+    void unreadableSettingsFileIsToldNotRewritten()
+    {
+        TestProgramFolder folder;
+        QByteArray junk;
+        for (int i = 0; i < 2048; ++i)
+            junk += char((i * 7919 + 13) % 256);
+        QFile file(programIniPath(folder.path()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(junk);
+        file.close();
+        MessageRecorder boxes;
+        QCOMPARE(ProgramStartup(*qApp, recordingSteps()), 1);
+        QVERIFY(ran.isEmpty());
+        QCOMPARE(boxes.boxes().size(), 1);
+        QVERIFY2(boxes.texts()[0].contains(programIniPath(folder.path())), qPrintable(boxes.texts()[0]));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), junk);
     }
 
     void secondStartIsRefused()

@@ -1,6 +1,7 @@
 #include "core/SystemSetup.h"
 
 #include "core/ProgramSettings.h"
+#include "core/Schema.h"
 #include "core/TDaM1.h"
 #include "core/UiTexts.h"
 #include "platform/Errors.h"
@@ -13,7 +14,36 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTest>
+
+namespace {
+// A db1.mdb in the folder: a database of this program as its first start leaves it, or another file.
+void makeDatabase(OdbcFixture &odbc, const QString &folder, const QString &kind)
+{
+    const QString file = QDir(folder).filePath("db1.mdb");
+    if (kind == "none")
+        return;
+    if (kind == "not a database" || kind == "a file") {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (kind == "not a database")
+            f.write(QByteArray(4096, '\x5a'));
+        return;
+    }
+    static int made = 0;
+    const QString dsn = QStringLiteral("made%1").arg(++made);
+    odbc.addDataSource(dsn, file);
+    Database db;
+    db.open(dsn);
+    if (kind == "another program's")
+        db.execute("create table accounts (id int)");
+    else
+        Schema::CreateMissingTables(db);
+    if (kind == "another version's")
+        db.execute("create table prga (x int)");
+}
+} // namespace
 
 class TestSystemSetup : public QObject {
     Q_OBJECT
@@ -200,23 +230,46 @@ private slots:
         }
     }
 
+    // A Big5 settings file refuses what Big5 cannot hold: the company's name stays what the file says.
+    void refusedCompanyTextKeepsTheOldOne()
+    {
+        TestProgramFolder folder;
+        QStringEncoder cp950("windows-950");
+        QFile file(programIniPath(folder.path()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(cp950.encode(QStringLiteral("[CORP]\r\nCORPNMC=瑞禾實業\r\n")));
+        file.close();
+        programIni().reload();
+        Settings.CorpName = programIni().readString("CORP", "CORPNMC");
+        const QByteArray before = readAll(file.fileName());
+        QVERIFY(!appErrorOf([] { SystemSetup::setCompanyField(programIni(), Settings, SystemSetup::CompanyField::Name,
+                                                              QStringLiteral("한빛상사")); }).isEmpty());
+        QCOMPARE(Settings.CorpName, QStringLiteral("瑞禾實業"));
+        QCOMPARE(readAll(file.fileName()), before);
+    }
+
     void dataFolder_data()
     {
         QTest::addColumn<QString>("folderName"); // under the test's own folder
-        QTest::addColumn<bool>("withDatabase");
+        QTest::addColumn<QString>("database");   // what its db1.mdb is
         QTest::addColumn<QString>("dsn");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("good folder") << "shared data" << true << "cashdata" << true;
-        QTest::newRow("no db1.mdb") << "empty" << false << "cashdata" << false;
-        QTest::newRow("newline in the folder name") << "x\n[evil]\nDriver=y" << true << "cashdata" << false;
-        QTest::newRow("bracket in the source name") << "fine" << true << "cash]\n[evil" << false;
+        QTest::addColumn<QString>("refusal");    // empty: accepted
+        QTest::newRow("good folder") << "shared data" << "this program's" << "cashdata" << "";
+        QTest::newRow("no db1.mdb") << "empty" << "none" << "cashdata" << uiText(Txt::DatabaseNotFound);
+        QTest::newRow("not a database") << "junk" << "not a database" << "cashdata" << QString::fromUtf8("資料庫檔案已損壞");
+        QTest::newRow("another program's database") << "other" << "another program's" << "cashdata"
+                                                    << QString::fromUtf8("不是本系統的資料庫檔案");
+        QTest::newRow("another version's database") << "older" << "another version's" << "cashdata"
+                                                    << QString::fromUtf8("不是本系統的資料庫檔案");
+        QTest::newRow("newline in the folder name") << "x\n[evil]\nDriver=y" << "a file" << "cashdata" << "路徑名稱無效";
+        QTest::newRow("bracket in the source name") << "fine" << "this program's" << "cash]\n[evil" << "資料來源名稱無效";
     }
     void dataFolder()
     {
         QFETCH(QString, folderName);
-        QFETCH(bool, withDatabase);
+        QFETCH(QString, database);
         QFETCH(QString, dsn);
-        QFETCH(bool, accepted);
+        QFETCH(QString, refusal);
         TestProgramFolder program;
         OdbcFixture odbc;
         odbc.addDataSource("cashdata", program.file("db1.mdb"));
@@ -225,24 +278,19 @@ private slots:
         Settings.OdbcName = program.path();
         const QString folder = program.file(folderName);
         QVERIFY(QDir().mkpath(folder));
-        if (withDatabase) {
-            QFile db(QDir(folder).filePath("db1.mdb"));
-            QVERIFY(db.open(QIODevice::WriteOnly));
-        }
+        makeDatabase(odbc, folder, database);
         const QByteArray odbcBefore = readAll(odbc.odbcIni());
         const QString iniBefore = program.readIni();
 
         const QString error = appErrorOf([&] { SystemSetup::setDataFolder(programIni(), Settings, folder); });
 
-        QCOMPARE(error.isEmpty(), accepted);
-        if (accepted) {
+        QVERIFY2(refusal.isEmpty() ? error.isEmpty() : error.startsWith(refusal), qPrintable(error));
+        if (refusal.isEmpty()) {
             QCOMPARE(OdbcConfig::dataSourceAttribute("cashdata", "Database"), QDir(folder).filePath("db1.mdb"));
             QCOMPARE(OdbcConfig::dataSourceAttribute("cashdata", "Driver"), QString("SQLite3"));
             QCOMPARE(programIni().readString("SYSTEM", "odbc_name"), folder);
             QCOMPARE(Settings.OdbcName, folder);
         } else {
-            if (!withDatabase)
-                QCOMPARE(error, uiText(Txt::DatabaseNotFound));
             QCOMPARE(readAll(odbc.odbcIni()), odbcBefore);
             QCOMPARE(program.readIni(), iniBefore);
             QVERIFY(!readAll(odbc.odbcIni()).contains("evil"));
@@ -257,7 +305,7 @@ private slots:
         program.writeIni(QStringLiteral("[SYSTEM]\nodbc_name=%1\n").arg(program.path()));
         const QString folder = program.file("other");
         QVERIFY(QDir().mkpath(folder));
-        QFile(QDir(folder).filePath("db1.mdb")).open(QIODevice::WriteOnly);
+        makeDatabase(odbc, folder, "this program's");
         Settings.DriveType = "cashdata";
         const QByteArray oldIni = qgetenv("ODBCINI");
         qputenv("ODBCINI", QFile::encodeName(program.file("no such folder/odbc.ini")));
@@ -265,6 +313,38 @@ private slots:
         qputenv("ODBCINI", oldIni);
         QVERIFY2(error.startsWith(QStringLiteral("資料來源設定失敗")), qPrintable(error));
         QCOMPARE(programIni().readString("SYSTEM", "odbc_name"), program.path());
+    }
+
+    // ... and when the settings file then cannot be written, the data source gets its old definition
+    // back (none, when it had none of the user's), so that both still name the old folder.
+    void unwritableSettingsFilePutsTheDataSourceBack_data()
+    {
+        QTest::addColumn<bool>("definedBefore");
+        QTest::newRow("defined") << true;
+        QTest::newRow("not defined") << false;
+    }
+    void unwritableSettingsFilePutsTheDataSourceBack()
+    {
+        QFETCH(bool, definedBefore);
+        TestProgramFolder program;
+        OdbcFixture odbc;
+        const QString folder = program.file("shared");
+        QVERIFY(QDir().mkpath(folder));
+        makeDatabase(odbc, folder, "this program's");
+        if (definedBefore)
+            odbc.addDataSource("cashback", program.file("db1.mdb"));
+        program.writeIni(QStringLiteral("[SYSTEM]\nodbc_name=%1\n").arg(program.path()));
+        Settings.DriveType = "cashback";
+        const QByteArray odbcBefore = readAll(odbc.odbcIni());
+        // A folder in the settings file's place: no write can replace it.
+        const QString settingsFile = programIniPath(program.path());
+        QVERIFY(QFile::remove(settingsFile) && QDir().mkdir(settingsFile));
+
+        const QString error = appErrorOf([&] { SystemSetup::setDataFolder(programIni(), Settings, folder); });
+
+        QVERIFY2(error.contains(settingsFile), qPrintable(error));
+        QCOMPARE(readAll(odbc.odbcIni()), odbcBefore);
+        QCOMPARE(OdbcConfig::userDataSource("cashback").isEmpty(), !definedBefore);
     }
 };
 

@@ -8,13 +8,16 @@
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
 #include "support/OtherUser.h"
+#include "support/TestRoutines.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStringEncoder>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 
 class TestTDaM1 : public QObject {
@@ -201,6 +204,96 @@ private slots:
         } catch (const AppError &e) {
             QCOMPARE(e.message(), QString::fromUtf8("不能建立備份路徑"));
         }
+    }
+
+    // The SQLite driver would make an empty database where the data source names a missing file, and the
+    // journal would show empty: that is told, with the path, except at the first start in the program's
+    // own folder.
+    void missingDatabaseIsToldNotMade_data()
+    {
+        QTest::addColumn<QString>("database"); // "own": the program folder's db1.mdb
+        QTest::addColumn<bool>("firstStart");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("first start in the program's folder") << "own" << true << true;
+        QTest::newRow("the program's folder, later") << "own" << false << false;
+        QTest::newRow("another folder's") << "elsewhere/db1.mdb" << true << false;
+        QTest::newRow("a path cut short") << "elsewhere/db1.m" << true << false;
+    }
+    void missingDatabaseIsToldNotMade()
+    {
+        QFETCH(QString, database);
+        QFETCH(bool, firstStart);
+        QFETCH(bool, made);
+        DataModuleFixture f;
+        if (!firstStart)
+            programIni().writeString("SYSTEM", "odbc_name", f.folder.path());
+        const QString file = database == "own" ? f.folder.file("db1.mdb") : f.folder.file(database);
+        QDir().mkpath(f.folder.file("elsewhere"));
+        f.odbc.addDataSource(f.dsn, file);
+        const QString error = appErrorOf([&] { f.create(); });
+        QCOMPARE(QFileInfo::exists(file), made);
+        if (made)
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        else
+            QVERIFY2(error.contains(file), qPrintable(error));
+    }
+
+    // What a write, backup or restore killed midway left goes at the next start; what a finished one
+    // made, and the user's own files, stay.
+    void leftoversOfKilledStepsAreRemoved()
+    {
+        DataModuleFixture f;
+        f.create();
+        f.destroy();
+        const QString db = f.folder.file("db1.mdb");
+        auto make = [](const QString &file) { QVERIFY(QFile(file).open(QIODevice::WriteOnly)); };
+        const QStringList leftovers = {f.folder.file("vosksys.ini.cash-Ab3xZ9"), f.odbc.odbcIni() + ".cash-q1W2e3",
+                                       f.folder.file("Backup/20240115_01.partial"), f.folder.file("Backup/20240115_01_2.partial"),
+                                       f.folder.file("Backup/20240115_01.partial-journal"),
+                                       f.folder.file("db1_restoring_20240115_103000.tmp"),
+                                       f.folder.file("db1_restoring_20240115_103000.tmp-journal"),
+                                       f.folder.file("db1_before_restore_20240115_103000.mdb")};
+        const QStringList kept = {f.folder.file("vosksys.ini.backup"), f.folder.file("vosksys.ini.b4Edit"),
+                                  f.folder.file("Backup/20240115_01.mdb"), f.folder.file("Backup/notes.partial"),
+                                  f.folder.file("db1_before_restore_20240114_090000.mdb")};
+        for (const QString &file : leftovers.mid(0, 7) + kept.mid(0, 4))
+            make(file);
+        // The restore gave the old file its second name, and the kill came before the new file's rename.
+        QCOMPARE(::link(QFile::encodeName(db).constData(), QFile::encodeName(leftovers[7]).constData()), 0);
+        QVERIFY(QFile::copy(db, kept[4])); // a finished restore's old file
+
+        f.create();
+        for (const QString &file : leftovers)
+            QVERIFY2(!QFileInfo::exists(file) && !QFileInfo(file).isSymLink(), qPrintable(file));
+        for (const QString &file : kept)
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        QVERIFY(QFileInfo(db).isFile());
+    }
+
+    // An older settings file in Big5: the company's name and address keep their meaning, and the lines
+    // the start does not change keep their bytes.
+    void big5SettingsFileKeepsItsLines()
+    {
+        DataModuleFixture f;
+        const QString name = QStringLiteral("瑞禾實業有限公司"), address = QStringLiteral("台北市中正區重慶南路一段１２２號");
+        QStringEncoder cp950("windows-950");
+        const QByteArray main = QStringLiteral("[Main]\r\nDriveType=%1\r\n\r\n").arg(f.dsn).toUtf8();
+        const QByteArray corp = cp950.encode("[CORP]\r\nCORPNMC=" + name + "\r\nCORPADRS=" + address + "\r\n");
+        QFile settings(programIniPath(f.folder.path()));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(main + corp);
+        settings.close();
+        programIni().reload();
+
+        f.create();
+        QCOMPARE(Settings.CorpName, name);
+        QCOMPARE(Settings.CorpAdrs, address);
+        const QByteArray after = readAll(programIniPath(f.folder.path()));
+        QVERIFY(after.startsWith("[Main]\r\nDriveType=" + f.dsn.toUtf8() + "\r\nPROGRAM="));
+        QVERIFY(after.contains(corp));
+        IniFile again(programIniPath(f.folder.path()));
+        QCOMPARE(again.readString("CORP", "CORPNMC"), name);
+        QCOMPARE(again.readString("SYSTEM", "odbc_name"), f.folder.path());
     }
 
     void standardDataSourceReadsUncommitted()

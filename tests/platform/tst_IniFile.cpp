@@ -2,8 +2,22 @@
 #include "platform/IniFile.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+QByteArray big5(const QString &text)
+{
+    QStringEncoder cp950("windows-950");
+    QByteArray bytes = cp950.encode(text);
+    Q_ASSERT(!cp950.hasError());
+    return bytes;
+}
+} // namespace
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -14,6 +28,17 @@ class TestIniFile : public QObject {
         QFile f(path());
         f.open(QIODevice::WriteOnly);
         f.write(text);
+    }
+    QByteArray bytes()
+    {
+        QFile f(path());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    ino_t inode()
+    {
+        struct stat st{};
+        return ::stat(QFile::encodeName(path()).constData(), &st) == 0 ? st.st_ino : 0;
     }
     QString contents()
     {
@@ -120,6 +145,72 @@ private slots:
         QVERIFY(again.readString("Main", "DriveType").isEmpty());
         QCOMPARE(again.readString("CORP", "CORPNMC"), QString("evil[Main]DriveType=other"));
         QVERIFY_THROWS_EXCEPTION(AppError, ini.writeString("A]\n[B", "k", "v"));
+    }
+
+    // Older settings files are Big5: read so, their values keep their meaning; a write changes its own
+    // line only, in Big5, and every other line keeps its bytes, CR LF included.
+    void big5FileKeepsItsBytes()
+    {
+        const QString name = QStringLiteral("瑞禾實業有限公司"), address = QStringLiteral("台北市中正區重慶南路一段１２２號");
+        const QByteArray corp = big5("[CORP]\r\nCORPNMC=" + name + "\r\nCORPADRS = " + address + "\r\n");
+        write(corp + "[SYSTEM]\r\nDecimals=2\r\n");
+        IniFile ini(path());
+        QVERIFY(ini.unreadable().isEmpty());
+        QCOMPARE(ini.readString("CORP", "CORPNMC"), name);
+        QCOMPARE(ini.readString("corp", "corpadrs"), address);
+        ini.writeInteger("SYSTEM", "Decimals", 0);
+        ini.writeString("SYSTEM", "BackupDir", QStringLiteral("/資料/備份"));
+        QCOMPARE(bytes(), corp + "[SYSTEM]\r\nDecimals=0\r\n" + big5(QStringLiteral("BackupDir=/資料/備份\r\n")));
+        QCOMPARE(IniFile(path()).readString("SYSTEM", "BackupDir"), QStringLiteral("/資料/備份"));
+
+        // A value the code page cannot hold is refused, and the file stays as it was.
+        const QByteArray before = bytes();
+        QVERIFY_THROWS_EXCEPTION(AppError, ini.writeString("CORP", "CORPTEL", QStringLiteral("한국 02-2311")));
+        QCOMPARE(bytes(), before);
+        QCOMPARE(ini.readString("CORP", "CORPTEL", "none"), QString("none"));
+    }
+
+    void utf8FileKeepsItsLineEndsAndMark()
+    {
+        const QByteArray corp = QStringLiteral("[CORP]\r\nCORPNMC=瑞禾\r\n").toUtf8();
+        write("\xEF\xBB\xBF[Main]\r\nDriveType=cash\r\n" + corp);
+        IniFile ini(path());
+        QCOMPARE(ini.readString("Main", "DriveType"), QString("cash"));
+        ini.writeString("Main", "PROGRAM", "/opt/cash");
+        QCOMPARE(bytes(), "\xEF\xBB\xBF[Main]\r\nDriveType=cash\r\nPROGRAM=/opt/cash\r\n" + corp);
+    }
+
+    // Bytes that are text of neither code page: told, read as empty, never written over.
+    void unreadableFileIsNeverWritten_data()
+    {
+        QTest::addColumn<bool>("highBytesOnly");
+        QTest::newRow("any bytes") << false;
+        QTest::newRow("no control characters") << true;
+    }
+    void unreadableFileIsNeverWritten()
+    {
+        QFETCH(bool, highBytesOnly);
+        QRandomGenerator random(7);
+        QByteArray junk;
+        for (int i = 0; i < 4096; ++i)
+            junk += char(highBytesOnly ? 0x80 + random.bounded(0x80) : random.bounded(0x100));
+        write(junk);
+        IniFile ini(path());
+        QVERIFY(ini.unreadable().contains(path()));
+        QCOMPARE(ini.readString("Main", "DriveType", "none"), QString("none"));
+        QVERIFY_THROWS_EXCEPTION(AppError, ini.writeString("Main", "PROGRAM", "/opt/cash"));
+        QCOMPARE(bytes(), junk);
+    }
+
+    void sameValueWritesNothing()
+    {
+        write("[SYSTEM]\nadrs_odbc=vosk3cashcomdb\n");
+        const ino_t before = inode();
+        IniFile ini(path());
+        ini.writeString("system", "ADRS_ODBC", "vosk3cashcomdb");
+        QCOMPARE(inode(), before);
+        ini.writeString("system", "ADRS_ODBC", "other");
+        QVERIFY(inode() != before);
     }
 
     void failedWriteLeavesFileAlone()

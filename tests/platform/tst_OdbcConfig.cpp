@@ -1,20 +1,194 @@
 #include "platform/IniFile.h"
 #include "platform/OdbcConfig.h"
 #include "support/OdbcFixture.h"
+#include "support/TestRoutines.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
 
 #include <sql.h>
 #include <odbcinst.h>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+void writeFile(const QString &file, const QByteArray &data)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(data), data.size());
+}
+
+ino_t inode(const QString &file)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The copies a write makes beside odbc.ini.
+QStringList copiesBeside(const QString &file)
+{
+    return QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + ".cash-*"}, QDir::Files | QDir::Hidden);
+}
+
+QByteArray otherDataSources(int bytes)
+{
+    QByteArray text;
+    for (int i = 0; text.size() < bytes; ++i)
+        text += QStringLiteral("[Other%1]\nDriver=PostgreSQL\nDatabase=/srv/data/%1\n\n").arg(i).toUtf8();
+    return text;
+}
+
+// Other programs' data sources, written as the installer would not write them.
+const QByteArray Others = "# the user's own notes\n[ODBC Data Sources]\nPg = PostgreSQL\n\n"
+                          "[Pg]\r\nDriver   =  PostgreSQL\r\n  Servername=db.example\r\nPassword=se;cret#x\r\n\n"
+                          "; kept as written\n";
+const QByteArray Tail = "[Tail]\nA=1\nB\n";
+} // namespace
+
 class TestOdbcConfig : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { OdbcConfig::failInstallerWriteForTest(0); }
+
+    // The start defines its data sources every time: one that is already so defined writes nothing.
+    void unchangedDefinitionWritesNothing()
+    {
+        OdbcFixture odbc;
+        QVERIFY(OdbcConfig::writeDataSource("Cash", "SQLite3", {{"Database", "/p/db1.mdb"}, {"Timeout", "2000"}}));
+        const QByteArray before = readAll(odbc.odbcIni());
+        const ino_t written = inode(odbc.odbcIni());
+        QVERIFY(OdbcConfig::defineDataSource("Cash", {{"timeout", "2000"}, {"DRIVER", "SQLite3"}, {"Database", "/p/db1.mdb"}}));
+        QVERIFY(OdbcConfig::defineDataSource("Gone", {}));
+        QCOMPARE(inode(odbc.odbcIni()), written);
+        QCOMPARE(readAll(odbc.odbcIni()), before);
+        QVERIFY(copiesBeside(odbc.odbcIni()).isEmpty());
+    }
+
+    // Only the data source's own section changes: every other byte of the file stays as it was, and so
+    // do its permissions and a link that names it.
+    void otherSectionsKeepTheirBytes_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("database"); // empty: the data source is removed
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray cash = "[Cash]\nDriver=SQLite3\nDatabase=/new/db1.mdb\n\n";
+        const QByteArray old = "[cash]\nDriver=SQLite3\n# old notes\nDatabase=/old/db1.mdb\nExtra=1\n\n";
+        // The section keeps the name's spelling the file gives it.
+        QTest::newRow("redefined between others") << Others + old + Tail << "/new/db1.mdb"
+                                                  << Others + "[cash]" + cash.mid(6) + Tail;
+        QTest::newRow("defined anew") << Others + Tail << "/new/db1.mdb" << Others + Tail + "\n" + cash;
+        QTest::newRow("no line end at the end") << Others + "[Tail]\nA=1" << "/new/db1.mdb"
+                                                << Others + "[Tail]\nA=1\n\n" + cash;
+        QTest::newRow("removed") << Others + old + Tail << "" << Others + Tail;
+    }
+    void otherSectionsKeepTheirBytes()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, database);
+        QFETCH(QByteArray, after);
+        OdbcFixture odbc;
+        const QString real = QDir(odbc.dir()).filePath("dotfiles-odbc.ini");
+        writeFile(real, before);
+        const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup;
+        QVERIFY(QFile::setPermissions(real, permissions));
+        QVERIFY(QFile::remove(odbc.odbcIni()) && QFile::link(real, odbc.odbcIni()));
+
+        QString error;
+        const OdbcConfig::Attributes definition = database.isEmpty()
+            ? OdbcConfig::Attributes{}
+            : OdbcConfig::Attributes{{"Driver", "SQLite3"}, {"Database", database}};
+        QVERIFY2(OdbcConfig::defineDataSource("Cash", definition, &error), qPrintable(error));
+        QCOMPARE(readAll(real), after);
+        QVERIFY(QFileInfo(odbc.odbcIni()).isSymLink());
+        QCOMPARE(QFile::permissions(real), permissions);
+        QCOMPARE(OdbcConfig::dataSourceAttribute("Cash", "Database"), database);
+        QCOMPARE(OdbcConfig::dataSourceAttribute("Pg", "Password"), QString("se;cret#x"));
+        QVERIFY(copiesBeside(real).isEmpty());
+    }
+
+    // A full disk (a file-size limit stands for it) while the new file is written: the old one stays
+    // whole, and the reason is told.
+    void fullDiskLeavesTheFileWhole()
+    {
+        OdbcFixture odbc;
+        writeFile(odbc.odbcIni(), otherDataSources(256 * 1024) + "[Cash]\nDriver=SQLite3\nDatabase=/old/db1.mdb\n");
+        const QByteArray before = readAll(odbc.odbcIni());
+
+        struct rlimit old{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit small = old;
+        small.rlim_cur = 64 * 1024;
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        const bool written = OdbcConfig::writeDataSource("Cash", "SQLite3", {{"Database", "/new/db1.mdb"}}, &error);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+
+        QVERIFY(!written);
+        QVERIFY2(error.contains(odbc.odbcIni()), qPrintable(error));
+        QCOMPARE(readAll(odbc.odbcIni()), before);
+        QVERIFY(copiesBeside(odbc.odbcIni()).isEmpty());
+    }
+
+    // Killed at any moment of a write, the file is the old one or the new one, whole; the next start
+    // removes the copy a kill left.
+    void killedWriteLeavesOneWholeFile()
+    {
+        OdbcFixture odbc;
+        writeFile(odbc.odbcIni(), otherDataSources(2 * 1024 * 1024));
+        QSet<QByteArray> whole;
+        for (const char *db : {"/b/db1.mdb", "/a/db1.mdb"}) {
+            QVERIFY(OdbcConfig::writeDataSource("Cash", "SQLite3", {{"Database", db}}));
+            whole << readAll(odbc.odbcIni());
+        }
+        int killed = 0;
+        for (int round = 0; round < 12; ++round) {
+            QProcess writer;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("CASH_ODBC_WRITER", odbc.odbcIni());
+            env.insert("TMPDIR", odbc.dir()); // its private folders, which a kill leaves, go with ours
+            writer.setProcessEnvironment(env);
+            writer.start(QCoreApplication::applicationFilePath(), {"-silent", "writerForKillTest"});
+            QByteArray said;
+            while (!said.contains("write 2\n") && writer.waitForReadyRead(20000))
+                said += writer.readAllStandardOutput();
+            QVERIFY2(said.contains("write 2\n"), said.constData()); // its writes are under way
+            QThread::msleep(QRandomGenerator::global()->bounded(200)); // about two writes' time
+            writer.kill();
+            QVERIFY(writer.waitForFinished(20000));
+            killed += writer.exitStatus() == QProcess::CrashExit;
+            QVERIFY2(whole.contains(readAll(odbc.odbcIni())), qPrintable(QString("round %1").arg(round)));
+        }
+        QVERIFY(killed > 0);
+        OdbcConfig::removeInterruptedWrites();
+        QVERIFY(copiesBeside(odbc.odbcIni()).isEmpty());
+    }
+
+    // Run as a process of its own by the test above, which kills it.
+    void writerForKillTest()
+    {
+        const QString file = qEnvironmentVariable("CASH_ODBC_WRITER");
+        if (file.isEmpty())
+            QSKIP("the writer that the kill test runs");
+        qputenv("ODBCINI", QFile::encodeName(file));
+        QTextStream out(stdout);
+        for (int i = 0;; ++i) {
+            out << "write " << i << Qt::endl;
+            QVERIFY(OdbcConfig::writeDataSource("Cash", "SQLite3", {{"Database", i % 2 ? "/b/db1.mdb" : "/a/db1.mdb"}}));
+        }
+    }
 
     void writesAndRedefines()
     {
@@ -66,29 +240,70 @@ private slots:
         QCOMPARE(file.readAll(), before);
     }
 
-    // The start script defines the program's data source only while it is missing: a data folder
-    // chosen in the program stays chosen.
-    void startScriptKeepsADefinedDataSource()
+    // The start script keeps a definition only when it names this program's database: the db1.mdb of
+    // the data folder chosen in the program, else of the program folder. It touches no other section.
+    void startScriptDefinesThisProgramsDatabase_data()
+    {
+        QTest::addColumn<QString>("dataFolder"); // odbc_name; empty: none
+        QTest::addColumn<QString>("defined");    // the data source's database before; empty: undefined
+        QTest::addColumn<bool>("big5");          // the settings file is written in code page 950
+        QTest::addColumn<QString>("expected");   // "prog": the program folder's
+        QTest::newRow("undefined") << "" << "" << false << "prog";
+        QTest::newRow("another clone's database") << "" << "/other/clone/db1.mdb" << false << "prog";
+        QTest::newRow("the program's own") << "" << "prog" << false << "prog";
+        QTest::newRow("the chosen data folder's") << "/chosen" << "/chosen/db1.mdb" << false << "/chosen/db1.mdb";
+        QTest::newRow("not yet the chosen folder's") << "/chosen" << "prog" << false << "/chosen/db1.mdb";
+        QTest::newRow("chosen folder named in Big5") << QString::fromUtf8("/共用/資料") << QString::fromUtf8("/共用/資料/db1.mdb")
+                                                     << true << QString::fromUtf8("/共用/資料/db1.mdb");
+    }
+    void startScriptDefinesThisProgramsDatabase()
+    {
+        QFETCH(QString, dataFolder);
+        QFETCH(QString, defined);
+        QFETCH(bool, big5);
+        QFETCH(QString, expected);
+        OdbcFixture odbc;
+        QTemporaryDir prog;
+        const QString own = QDir(prog.path()).filePath("db1.mdb");
+        QString settings = "[Main]\r\nDriveType=CashStart\r\n";
+        if (!dataFolder.isEmpty())
+            settings += "[SYSTEM]\r\nodbc_name=" + dataFolder + "\r\n";
+        QStringEncoder cp950("windows-950");
+        writeFile(QDir(prog.path()).filePath("vosksys.ini"), big5 ? QByteArray(cp950.encode(settings)) : settings.toUtf8());
+        QByteArray before = Others + Tail;
+        if (!defined.isEmpty())
+            before += "\n[CashStart]\nDriver=SQLite3\nDatabase=" + (defined == "prog" ? own : defined).toUtf8() + "\nTimeout=2000\n";
+        writeFile(odbc.odbcIni(), before);
+
+        QProcess p;
+        p.start("bash", {QDir(qEnvironmentVariable("CASH_SOURCE_DIR")).filePath("tools/define-data-source.sh"), prog.path()});
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAllStandardError().constData());
+        const QByteArray after = readAll(odbc.odbcIni());
+        // Read from the file: the installer library keeps what it read of it before another program wrote it.
+        QCOMPARE(IniFile(odbc.odbcIni()).readString("CashStart", "Database"), expected == "prog" ? own : expected);
+        QVERIFY(after.startsWith(Others + Tail));
+        if (defined == expected)
+            QCOMPARE(after, before);
+        QVERIFY(copiesBeside(odbc.odbcIni()).isEmpty());
+    }
+
+    // A settings file that is text in neither code page stops the script with its reason; odbc.ini stays.
+    void startScriptStopsOnAnUnreadableSettingsFile()
     {
         OdbcFixture odbc;
         QTemporaryDir prog;
-        QFile settings(QDir(prog.path()).filePath("vosksys.ini"));
-        QVERIFY(settings.open(QIODevice::WriteOnly));
-        settings.write("[Main]\r\nDriveType=CashStart\r\n");
-        settings.close();
-        auto start = [&] {
-            QProcess p;
-            p.start("bash", {QDir(qEnvironmentVariable("CASH_SOURCE_DIR")).filePath("tools/define-data-source.sh"), prog.path()});
-            return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-        };
-        // Read from the file: the installer library keeps what it read of it before another program wrote it.
-        auto database = [&] { return IniFile(odbc.odbcIni()).readString("CashStart", "Database"); };
-
-        QVERIFY(start());
-        QCOMPARE(database(), QDir(prog.path()).filePath("db1.mdb"));
-        QVERIFY(OdbcConfig::writeDataSource("CashStart", "SQLite3", {{"Database", "/chosen/db1.mdb"}, {"Timeout", "2000"}}));
-        QVERIFY(start());
-        QCOMPARE(database(), QString("/chosen/db1.mdb"));
+        QByteArray junk;
+        for (int i = 0; i < 2048; ++i)
+            junk += char((i * 7919 + 13) % 256);
+        writeFile(QDir(prog.path()).filePath("vosksys.ini"), junk);
+        writeFile(odbc.odbcIni(), Others + Tail);
+        QProcess p;
+        p.start("bash", {QDir(qEnvironmentVariable("CASH_SOURCE_DIR")).filePath("tools/define-data-source.sh"), prog.path()});
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(p.exitCode() != 0);
+        QVERIFY(p.readAllStandardError().contains("vosksys.ini"));
+        QCOMPARE(readAll(odbc.odbcIni()), Others + Tail);
     }
 
     void driversStillSeeSystemDataSources()

@@ -343,21 +343,24 @@ private slots:
     void dataFolderWindow_data()
     {
         QTest::addColumn<QString>("folderName");
-        QTest::addColumn<bool>("withDatabase");
+        QTest::addColumn<QString>("database"); // "copy": of the program's own; "empty": an empty file
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("good folder") << "server" << true << true;
-        QTest::newRow("no database") << "empty" << false << false;
-        QTest::newRow("newline in the name") << "a\n[evil]" << true << false;
+        QTest::newRow("good folder") << "server" << "copy" << true;
+        QTest::newRow("no database") << "empty" << "" << false;
+        QTest::newRow("not this program's database") << "other" << "empty" << false;
+        QTest::newRow("newline in the name") << "a\n[evil]" << "copy" << false;
     }
     void dataFolderWindow()
     {
         QFETCH(QString, folderName);
-        QFETCH(bool, withDatabase);
+        QFETCH(QString, database);
         QFETCH(bool, accepted);
         Windows w;
         const QString folder = w.fx.folder.file(folderName);
         QDir().mkpath(folder);
-        if (withDatabase)
+        if (database == "copy")
+            QVERIFY(QFile::copy(w.fx.folder.file("db1.mdb"), QDir(folder).filePath("db1.mdb")));
+        else if (database == "empty")
             QFile(QDir(folder).filePath("db1.mdb")).open(QIODevice::WriteOnly);
         const QByteArray odbcBefore = readAll(w.fx.odbc.odbcIni());
 
