@@ -48,7 +48,8 @@ QString trimmedRight(QString text)
     return text;
 }
 
-// Lines as they print: each line (and each line of a remark) without its trailing blanks.
+// Lines as they show: each line (and each line of a remark) without its trailing blanks, which show
+// nothing where they are and which a spreadsheet wraps onto lines of their own.
 QString printedText(const QStringList &lines)
 {
     QStringList out;
@@ -110,7 +111,7 @@ QString listSheetText(const QList<ListCell> &cells)
             text += u'\n';
         text += t;
     }
-    return text;
+    return printedText({text});
 }
 
 QList<ListCell> PayerList::headingCells() const

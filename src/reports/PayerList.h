@@ -24,7 +24,7 @@ struct ListCell {
 QStringList packListLines(const QList<ListCell> &cells);
 
 // The same cells joined into one text for a spreadsheet cell: each padded to its width plus one, and
-// put on a new line when that makes it 60 or more columns long.
+// put on a new line when that makes it 60 or more columns long; no line ends in blanks.
 QString listSheetText(const QList<ListCell> &cells);
 
 // One column of the list: the payer field, its heading and its width.

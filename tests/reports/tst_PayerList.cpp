@@ -147,16 +147,17 @@ private slots:
         QVERIFY(lines[0].startsWith("收付款人編號 x"));
     }
 
+    // Cells padded within a line; a line ends at its last text, so an empty remark is an empty line
+    // and not a line of blanks that a spreadsheet wraps onto more lines than the row holds.
     void sheetText()
     {
-        const QString text = listSheetText(cellsOf({"busno", "adrs1", "busnm", "memo1"}));
-        const QStringList parts = text.split(u'\n');
-        QCOMPARE(parts.size(), 3);
-        QCOMPARE(words(parts[0]), QStringList({"busno"}));
-        QCOMPARE(big5Width(parts[0]), 9);
-        QCOMPARE(words(parts[1]), QStringList({"adrs1", "busnm"}));
-        QCOMPARE(big5Width(parts[1]), 61 + 11);
-        QCOMPARE(big5Width(parts[2]), 255);
+        QList<ListCell> cells = cellsOf({"busno", "adrs1", "busnm", "memo1", "adrs2"});
+        cells[3].text = "two  \nlines  ";
+        cells[4].text.clear();
+        const QString start = "busno\nadrs1" + QString(56, u' ') + "busnm\n";
+        QCOMPARE(listSheetText(cells), start + "two\nlines\n");
+        cells[3].text.clear();
+        QCOMPARE(listSheetText(cells), start + "\n");
     }
 
     void pageNumberText()

@@ -28,6 +28,8 @@ namespace {
 constexpr int MaxCellText = 32767;
 // A column as narrow as the file keeps, one pixel.
 constexpr double HairWidth = 0.1;
+// An indent level: three blanks of the sheet's default font, 3 pixels each.
+constexpr double IndentPoints = 3 * 3 * 0.75;
 
 // A column's width in points as the spreadsheet lays it out: 7 pixels a character and 5 of padding.
 double columnPoints(const SheetModel &m, int col)
@@ -35,6 +37,13 @@ double columnPoints(const SheetModel &m, int col)
     const double w = m.columnWidth(col).value_or(LXW_DEF_COL_WIDTH);
     const double pixels = w < 1 ? std::floor(w * 12 + 0.5) : std::floor(w * 7 + 0.5) + 5;
     return pixels * 0.75;
+}
+
+// Text spread over the cell's width wraps as wrapped text does.
+bool wraps(const CellFormat &f)
+{
+    const auto spread = [](auto a) { return a == decltype(a)::Justify || a == decltype(a)::Distributed; };
+    return f.wrap.value_or(false) || (f.hAlign && spread(*f.hAlign)) || (f.vAlign && spread(*f.vAlign));
 }
 
 uint8_t lineStyle(Line l)
@@ -148,13 +157,13 @@ private:
             const CellFormat &f = formats[c];
             const double size = f.fontSize.value_or(11);
             // One line of a font no larger than the default fits the default height.
-            if (hidden[c] == 1 || (size <= 11 && !f.wrap.value_or(false)))
+            if (hidden[c] == 1 || (size <= 11 && !wraps(f)))
                 continue;
             const QString v = m.value(r, c);
             if (v.isEmpty())
                 continue;
             int lines = 1;
-            if (f.wrap.value_or(false)) {
+            if (wraps(f)) {
                 int right = c;
                 bool oneRow = true;
                 if (hidden[c] == 2)
@@ -165,7 +174,9 @@ private:
                         }
                 if (!oneRow)
                     continue;
-                double room = -3; // the cell's margins
+                // The cell's margins, and its indent, on both sides where the text is spread.
+                const int indent = f.indent.value_or(0);
+                double room = -3 - IndentPoints * indent * (f.hAlign == HAlign::Distributed ? 2 : 1);
                 for (int k = c; k <= right; ++k)
                     room += columnPoints(m, k);
                 lines = face(f).wrappedLines(v, size, std::max(room, 1.0));

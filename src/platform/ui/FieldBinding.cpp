@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTextCursor>
 #include <QTimer>
 #include <QValidator>
@@ -164,6 +165,9 @@ bool FieldBinding::commit()
 {
     if (!m_editor || m_updating)
         return true;
+    // The refusal's box took the focus from the editor: that is not the user leaving the text again.
+    if (m_telling)
+        return false;
     Dataset &ds = m_field.dataset();
     if (!ds.isActive())
         return true;
@@ -190,6 +194,7 @@ bool FieldBinding::commit()
         disconnect(watch);
         if (replaced && ds.isActive())
             refresh();
+        const QScopedValueRollback<bool> telling(m_telling, true);
         MessageBox::show(e);
     } catch (const SilentAbort &) {
         disconnect(watch);

@@ -12,7 +12,7 @@ class QWidget;
 // widget shows the field's edit text whenever the row or the value changes, and writes what the user
 // typed through the field's setText when it loses focus or on Enter (a check box on every click),
 // starting edit() when the dataset is browsing. A refusal is shown (AppError) or ignored
-// (SilentAbort), and the focus stays in the widget. A value that cannot be read shows ReadFailure::Mark
+// (SilentAbort), once however the focus moves while its box is up, and the focus stays in the widget. A value that cannot be read shows ReadFailure::Mark
 // (a check box keeps its state) and is told once until a read succeeds again. The editor takes no
 // more than the field's width (limitToFieldWidth). Owned by the widget.
 // Keeps the text the user can type into a line edit, editable combo box or plain-text edit within
@@ -67,5 +67,6 @@ private:
     bool m_updating = false;
     bool m_commitOnFocusOut = true;
     bool m_showsMark = false;
+    bool m_telling = false; // a refusal's box is up
     ReadFailure::Episode m_readFailure;
 };

@@ -6,6 +6,7 @@
 #include "journal/forms/TPRODTAG_SF.h"
 #include "journal/forms/TSubjId_SF.h"
 #include "platform/Clock.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/TDBGrid.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
@@ -455,6 +456,55 @@ private slots:
         });
         QVERIFY(!InpayAF);
         QVERIFY(j.rows().isEmpty());
+    }
+
+    // An amount the field refuses, typed and never left: OK tells it once, while its box takes the
+    // activation from the dialog as a real box does, and the entry stays open at the amount.
+    void refusedAmountIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("expense");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("not a number") << false << "12a" << QString::fromUtf8("「12a」不是有效的數值");
+        QTest::newRow("too large") << false << "99999999999999999" << QString::fromUtf8("資料超過: 輸入的數字太大");
+        QTest::newRow("expense too large") << true << "99999999999999999" << QString::fromUtf8("資料超過: 輸入的數字太大");
+    }
+    void refusedAmountIsToldOnce()
+    {
+        QFETCH(bool, expense);
+        QFETCH(QString, typed);
+        QFETCH(QString, told);
+        Journal j;
+        j.add([&](TInpayAF *d) {
+            enterSubject(d, "A01");
+            QLineEdit *amount = expense ? d->DBE_omoney : d->DBE_imoney;
+            amount->selectAll();
+            typeInto(amount, typed);
+            QStringList boxes;
+            MessageBox::Sink recorder = MessageBox::setSink([&boxes](const MessageBox::Box &box) {
+                boxes << box.text;
+                QWidget shown;
+                shown.show();
+                shown.activateWindow();
+                if (!QTest::qWaitForWindowActive(&shown))
+                    qWarning("box not active");
+                return QMessageBox::Ok;
+            });
+            d->SBtnEnter->click();
+            settle();
+            MessageBox::setSink(recorder);
+            QCOMPARE(boxes, QStringList{told});
+            QVERIFY(d->isVisible());
+            QApplication::setActiveWindow(d);
+            settle();
+            QVERIFY(amount->hasFocus());
+            amount->selectAll();
+            typeInto(amount, "12");
+            d->SBtnEnter->click();
+        });
+        QVERIFY(!InpayAF);
+        QCOMPARE(j.rows("imoney, omoney"), QStringList{expense ? "0|12" : "12|0"});
+        QVERIFY(j.f.boxes.texts().isEmpty());
     }
 
     // An existing entry is held to the same rule: its subject cannot be cleared.

@@ -296,11 +296,12 @@ private slots:
 
     // Rows without a height of their own are made as tall as their texts need, for the programs that
     // do not fit rows when they open a file: a large font, a wrapped text in its column or in its
-    // merged cells. A row of one ordinary line, and a row given its own height, stay as they are.
+    // merged cells, a caption spread over its column and wrapped there. A row of one ordinary line, and a
+    // row given its own height, stay as they are.
     void rowsFitTheirTexts()
     {
         SheetModel s;
-        CellFormat large, wrapped;
+        CellFormat large, wrapped, spread;
         large.fontSize = 18;
         wrapped.fontSize = 10;
         wrapped.wrap = true;
@@ -316,6 +317,12 @@ private slots:
         s.setValue(5, 2, text);
         s.setRowHeight(5, 12);
         s.setValue(6, 2, QStringLiteral("一\n二"));
+        spread.fontSize = 10;
+        spread.hAlign = HAlign::Distributed;
+        spread.indent = 1;
+        s.format(range("A7:F8"), spread);
+        s.setValue(7, 2, QStringLiteral("收付款人姓名"));
+        s.setValue(8, 2, QStringLiteral("日期"));
         writeXlsx(s, file("fit.xlsx"));
         XlsxRead x(file("fit.xlsx"));
         const auto height = [&](int row) { return x.rows.value(row).value("ht").toDouble(); };
@@ -325,6 +332,8 @@ private slots:
         QVERIFY(!x.rows.value(4).contains("ht"));
         QCOMPARE(height(5), 12.0);
         QVERIFY2(height(6) >= 2 * 13 && height(6) < 3 * 13, qPrintable(x.rows.value(6).value("ht")));
+        QVERIFY2(height(7) >= 2 * 13, qPrintable(x.rows.value(7).value("ht")));
+        QVERIFY(!x.rows.value(8).contains("ht"));
     }
 
     // Fitted across, a sheet of one column prints with a hair-wide empty column after it, so that a fit

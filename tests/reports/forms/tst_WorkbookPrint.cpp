@@ -1,7 +1,8 @@
 // The workbooks of the detail reports and of the payer list as an office suite prints them on a machine
 // without the workbooks' default font: one page wide however wide the stand-in face makes the columns, the
 // title centred over them, the last column and the print date on the first page, and a long sheet still
-// running down over several pages.
+// running down over several pages. Every row is tall enough for what the suite wraps in it: no caption or
+// payer's line is pushed out of its cell over its neighbour.
 #include "core/ProgramSettings.h"
 #include "core/ReportState.h"
 #include "core/TDaM1.h"
@@ -63,6 +64,18 @@ struct PdfPage {
             t += w.text;
         return t;
     }
+    // Two words drawn over each other, as text pushed out of its cell is; empty when none are.
+    QString overlapping() const
+    {
+        for (qsizetype i = 0; i < words.size(); ++i)
+            for (qsizetype j = i + 1; j < words.size(); ++j) {
+                // Boxes of neighbouring lines may touch.
+                const QRectF both = words[i].box.intersected(words[j].box);
+                if (both.width() > 1 && both.height() > 1)
+                    return words[i].text + QStringLiteral(" over ") + words[j].text;
+            }
+        return {};
+    }
     // The box around the first run of words that together spell `text`; empty when none does.
     QRectF spelled(const QString &wanted) const
     {
@@ -117,9 +130,11 @@ QString printDate()
 }
 
 // What a workbook's print must show. The captions of its first and last column stand on every page when
-// every page holds every column (the caption row repeats); `lastCell` is a text of the last column.
+// every page holds every column (the caption row repeats); `shown` are texts of the first page, among
+// them one of the last column.
 struct Expected {
-    QString file, title, firstCaption, lastCaption, lastCell;
+    QString file, title, firstCaption, lastCaption;
+    QStringList shown;
     bool severalPages;
 };
 
@@ -156,10 +171,13 @@ private slots:
         PrintChoice = ChoiceNone;
         recordDesktopOpens(opened);
 
+        // Subject names fit report 3's column, which does not wrap them: a name cut at its cell's edge
+        // reads back whole, as if drawn over its neighbour.
         dm.DB1.execute(QStringLiteral("insert into subjid (subjno, subjnm, indexs) values ('A1', '現金收入', 1), "
-                                      "('B2', '辦公用品費用及影印紙採購', 2)"));
-        dm.DB1.execute(QStringLiteral("insert into empl (busno, busnm, adrs1) values ('P1', '王小明', '台北市中山北路一段一號'), "
-                                      "('P2', '陳大華', '高雄市中正四路二號')"));
+                                      "('B2', '辦公用品影印紙', 2)"));
+        // One payer without a remark, one with a remark of one line.
+        dm.DB1.execute(QStringLiteral("insert into empl (busno, busnm, adrs1, memo1) values "
+                                      "('P1', '王小明', '台北市中山北路一段一號', ''), ('P2', '陳大華', '高雄市中正四路二號', 'Call me')"));
         // Rows for several pages, with long remarks and a note in the last column.
         dm.DB1.beginTransaction();
         for (int i = 1; i <= 120; ++i)
@@ -195,17 +213,21 @@ private slots:
 
         QList<Expected> expected;
         ReportIniName = QStringLiteral("rep/InPayRep1.ini");
+        // Its caption 收付款人姓名 is wider than its column.
         expected.append({exported([] { RunReport(*PrepareInPayRep1()); }), QStringLiteral("收支明細表"),
-                         QStringLiteral("日期"), QStringLiteral("備註"), QStringLiteral("NOTE"), true});
+                         QStringLiteral("日期"), QStringLiteral("備註"), {QStringLiteral("NOTE")}, true});
         ReportIniName = QStringLiteral("rep/InPayRep2.ini");
         expected.append({exported([] { RunReport(*PrepareInPayRep2()); }), QStringLiteral("收支明細表(依科目)"),
-                         QStringLiteral("科目名稱"), QStringLiteral("備註"), QStringLiteral("NOTE"), true});
+                         QStringLiteral("科目名稱"), QStringLiteral("備註"), {QStringLiteral("NOTE")}, true});
         ReportIniName = QStringLiteral("rep/InPayRep3.ini");
         expected.append({exported([] { RunReport(*PrepareInPayRep3()); }), QStringLiteral("收支明細表(依收付款人)"),
-                         QStringLiteral("收付款人姓名/日期"), QStringLiteral("備註"), QStringLiteral("NOTE"), true});
-        // The payer list's one column holds each payer's fields in a line, the address near its end.
+                         QStringLiteral("收付款人姓名/日期"), QStringLiteral("備註"), {QStringLiteral("NOTE")}, true});
+        // The payer list's one column holds each payer's fields in lines, the addresses and the remark
+        // on lines of their own.
         expected.append({exported([] { PrintEmplList(); }), QStringLiteral("收付款人基本資料"),
-                         QStringLiteral("收付款人編號"), QStringLiteral("通訊地址"), QStringLiteral("高雄市中正四路二號"),
+                         QStringLiteral("收付款人編號"), QStringLiteral("通訊地址"),
+                         {QStringLiteral("P1王小明"), QStringLiteral("台北市中山北路一段一號"), QStringLiteral("P2陳大華"),
+                          QStringLiteral("高雄市中正四路二號"), QStringLiteral("Callme")},
                          false});
         QStringList files;
         for (const Expected &e : expected) {
@@ -233,13 +255,15 @@ private slots:
             QVERIFY2((pages.size() > 1) == e.severalPages, qPrintable(QStringLiteral("%1: %2 pages").arg(e.title).arg(pages.size())));
 
             const PdfPage &first = pages.first();
-            for (const QString &text : {Corp, printDate(), e.lastCell})
+            for (const QString &text : QStringList{Corp, printDate()} + e.shown)
                 QVERIFY2(first.text().contains(comparable(text)), qPrintable(e.title + QStringLiteral(": no ") + text));
             const QRectF title = first.spelled(e.title);
             QVERIFY2(!title.isNull(), qPrintable(e.title + QStringLiteral(": no title")));
             QVERIFY2(qAbs(title.center().x() - first.width / 2) < 6,
                      qPrintable(QStringLiteral("%1: title centred at %2 of %3").arg(e.title).arg(title.center().x()).arg(first.width)));
             for (int i = 0; i < pages.size(); ++i) {
+                const QString over = pages[i].overlapping();
+                QVERIFY2(over.isEmpty(), qPrintable(QStringLiteral("%1, page %2: %3").arg(e.title).arg(i + 1).arg(over)));
                 const QString text = pages[i].text();
                 for (const QString &caption : {e.firstCaption, e.lastCaption})
                     QVERIFY2(text.contains(comparable(caption)),
