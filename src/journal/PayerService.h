@@ -10,8 +10,8 @@
 
 // The payer master's use cases on the data module's QyEmpl: the whole list or a narrowed result in an
 // order chosen from a fixed list of columns, the new payer's code step, the save with its date checks,
-// the cancel and the delete; and the payer picker's list (QyEmpl_S). Payer names elsewhere (journal, users, reports) are read from the table
-// itself, so a narrowed QyEmpl never hides a payer from them.
+// the cancel and the delete; and the payer picker's list (QyEmpl_S). Payer names elsewhere (journal,
+// users, reports) are read from the table itself, so a narrowed QyEmpl never hides a payer from them.
 class PayerService {
 public:
     explicit PayerService(TDaM1 &dm) : m_dm(dm) {}

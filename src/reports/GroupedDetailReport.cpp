@@ -19,8 +19,6 @@ namespace {
 constexpr int HeaderHeight = 25;
 constexpr int RowHeight = 24;
 
-QString letter(int column) { return QString(QChar(u'A' + column)); }
-
 } // namespace
 
 GroupedDetailReport::GroupedDetailReport(const GroupedDetailDesign &design, const QString &title, bool tagged)
@@ -110,7 +108,7 @@ void GroupedDetailReport::afterLayout(ReportDefinition &def)
 void GroupedDetailReport::fillSheet()
 {
     const QList<SheetColumnDesign> &columns = m_design.sheet;
-    const QString last = letter(int(columns.size()) - 1);
+    const QString last = sheetColumnLetter(columns.size() - 1);
     ExcelPrintTitleColumns(QStringLiteral("A:B"));
     ExcelPrintTitleRows(QStringLiteral("1:5"));
     ExcelHAlign(m_design.rightAligned, XlRight);
@@ -123,7 +121,7 @@ void GroupedDetailReport::fillSheet()
     int row = 1;
     ExcelTitleBlock(last, m_tagged ? tagSheetText(RepTagFilter) : QString(), excelPeriodText(), title, rowText, row);
     for (qsizetype c = 0; c < columns.size(); ++c) {
-        ExcelValue(letter(int(c)) + QStringLiteral("5"), columnTitle(columns[c].title));
+        ExcelValue(sheetColumnLetter(c) + QStringLiteral("5"), columnTitle(columns[c].title));
         ExcelColumnWidth(int(c) + 1, columns[c].width);
     }
 
@@ -157,6 +155,6 @@ void GroupedDetailReport::fillSheet()
     const QString end = QString::number(r);
     for (qsizetype c = 0; c < columns.size(); ++c)
         if (columns[c].kind == CellKind::Wrapped)
-            ExcelWrapText(letter(int(c)) + QStringLiteral("6:") + letter(int(c)) + end);
+            ExcelWrapText(sheetColumnLetter(c) + QStringLiteral("6:") + sheetColumnLetter(c) + end);
     ExcelBorders(QStringLiteral("A5:") + last + end, XlContinuous);
 }

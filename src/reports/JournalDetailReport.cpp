@@ -18,8 +18,6 @@ namespace {
 constexpr int HeaderHeight = 25;
 constexpr int RowHeight = 24;
 
-QString letter(qsizetype column) { return QString(QChar(u'A' + int(column))); }
-
 // The runs of sheet columns that `takes` picks, as "A:D,H:I"; with `rows` each run spans those rows
 // ("C6:D20"), one text per run.
 template<class Takes>
@@ -33,7 +31,7 @@ QStringList columnRuns(const QList<SheetColumnDesign> &sheet, Takes takes, const
         qsizetype end = c;
         while (end + 1 < sheet.size() && takes(sheet[end + 1]))
             ++end;
-        runs << letter(c) + firstRow + u':' + letter(end) + lastRow;
+        runs << sheetColumnLetter(c) + firstRow + u':' + sheetColumnLetter(end) + lastRow;
         c = end;
     }
     return runs;
@@ -143,7 +141,7 @@ void JournalDetailReport::afterLayout(ReportDefinition &def)
 void JournalDetailReport::fillSheet()
 {
     const QList<SheetColumnDesign> &sheet = m_design.sheet;
-    const QString last = letter(sheet.size() - 1);
+    const QString last = sheetColumnLetter(sheet.size() - 1);
     const int n = m_rows.count();
     const QString money = columnRuns(sheet, isMoney).join(u',');
     ExcelPrintTitleColumns(QStringLiteral("A:B"));
@@ -158,7 +156,7 @@ void JournalDetailReport::fillSheet()
     int row = 1;
     ExcelTitleBlock(last, m_tagged ? tagSheetText(RepTagFilter) : QString(), excelPeriodText(), title, rowText, row);
     for (qsizetype c = 0; c < sheet.size(); ++c) {
-        ExcelValue(letter(c) + QStringLiteral("5"), columnTitle(sheet[c].title));
+        ExcelValue(sheetColumnLetter(c) + QStringLiteral("5"), columnTitle(sheet[c].title));
         ExcelColumnWidth(int(c) + 1, sheet[c].width);
     }
     ExcelBorders(QStringLiteral("A5:") + last + QString::number(n + 6), XlContinuous);
@@ -175,5 +173,5 @@ void JournalDetailReport::fillSheet()
     }
 
     const auto incomeColumn = std::find_if(sheet.cbegin(), sheet.cend(), [](const SheetColumnDesign &c) { return c.column == Imoney; });
-    excelTotalRow(n + 6, Txt::GrandTotal, letter(incomeColumn - sheet.cbegin())[0], income, expense);
+    excelTotalRow(n + 6, Txt::GrandTotal, sheetColumnLetter(incomeColumn - sheet.cbegin())[0], income, expense);
 }

@@ -4,6 +4,7 @@
 #include "ReportFrame.h"
 #include "ReportLayoutAdapter.h"
 #include "core/UiTexts.h"
+#include "platform/office/SheetModel.h"
 #include "platform/report/ReportText.h"
 
 #include <QFontMetricsF>
@@ -41,6 +42,8 @@ QString sheetCellText(const QVariant &value, CellKind kind)
     return trimmedText(value);
 }
 
+QString sheetColumnLetter(qsizetype index) { return sheet::columnLetters(int(index) + 1); }
+
 void excelRowCells(const ReportRows &rows, int row, std::span<const SheetColumnDesign> columns, int sheetRow)
 {
     const QString at = QString::number(sheetRow);
@@ -49,7 +52,7 @@ void excelRowCells(const ReportRows &rows, int row, std::span<const SheetColumnD
             continue;
         const QString text = sheetCellText(rows.value(row, columns[c].column), columns[c].kind);
         if (!text.isEmpty())
-            ExcelValue(QChar(u'A' + int(c)) + at, text);
+            ExcelValue(sheetColumnLetter(qsizetype(c)) + at, text);
     }
 }
 

@@ -64,6 +64,8 @@ struct SheetColumnDesign {
 };
 // The cells of one row of the report's rows in sheet row `sheetRow`, a cell per column of `columns` from
 // column A; empty texts and columns without a rows' column are left out.
+// The letters of the sheet column at `index` (0 is "A").
+QString sheetColumnLetter(qsizetype index);
 void excelRowCells(const ReportRows &rows, int row, std::span<const SheetColumnDesign> columns, int sheetRow);
 
 // Header labels whose text runs into the next label to their right get a smaller face (down to 7

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 #include "platform/OdbcConfig.h"
+#include "support/FileSizeLimit.h"
 #include "support/OdbcFixture.h"
 #include "support/TestRoutines.h"
 
@@ -17,8 +18,6 @@
 #include <odbcinst.h>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -125,16 +124,11 @@ private slots:
         writeFile(odbc.odbcIni(), otherDataSources(256 * 1024) + "[Cash]\nDriver=SQLite3\nDatabase=/old/db1.mdb\n");
         const QByteArray before = readAll(odbc.odbcIni());
 
-        struct rlimit old{};
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-        struct rlimit small = old;
-        small.rlim_cur = 64 * 1024;
-        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        FileSizeLimit full(64 * 1024);
+        QVERIFY(full.set());
         QString error;
         const bool written = OdbcConfig::writeDataSource("Cash", "SQLite3", {{"Database", "/new/db1.mdb"}}, &error);
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldSignal);
+        full.lift();
 
         QVERIFY(!written);
         QVERIFY2(error.contains(odbc.odbcIni()), qPrintable(error));

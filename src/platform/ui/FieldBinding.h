@@ -12,9 +12,10 @@ class QWidget;
 // widget shows the field's edit text whenever the row or the value changes, and writes what the user
 // typed through the field's setText when it loses focus or on Enter (a check box on every click),
 // starting edit() when the dataset is browsing. A refusal is shown (AppError) or ignored
-// (SilentAbort), once however the focus moves while its box is up, and the focus stays in the widget. A value that cannot be read shows ReadFailure::Mark
-// (a check box keeps its state) and is told once until a read succeeds again. The editor takes no
-// more than the field's width (limitToFieldWidth). Owned by the widget.
+// (SilentAbort), once however the focus moves while its box is up, and the focus stays in the widget.
+// A value that cannot be read shows ReadFailure::Mark (a check box keeps its state) and is told once
+// until a read succeeds again. The editor takes no more than the field's width (limitToFieldWidth).
+// Owned by the widget.
 // Keeps the text the user can type into a line edit, editable combo box or plain-text edit within
 // the width of a sized string field (big5Width; a Chinese character takes two). Typing or pasting
 // past it is refused; text the program sets is left alone. Nothing happens for other fields.

@@ -25,7 +25,6 @@
 QPointer<TInPayScrR1F> InPayScrR1F;
 
 namespace {
-
 DateEdit *makeDateEdit(QWidget *parent, const char *name, const QRect &at)
 {
     auto *e = new DateEdit(parent);

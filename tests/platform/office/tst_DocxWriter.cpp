@@ -1,4 +1,5 @@
 #include "support/DocxReadBack.h"
+#include "support/FileSizeLimit.h"
 
 #include "platform/office/DocxWriter.h"
 
@@ -9,10 +10,7 @@
 #include <QTest>
 
 #include <cerrno>
-#include <csignal>
 #include <stdexcept>
-
-#include <sys/resource.h>
 
 using namespace DocxReadBack;
 
@@ -313,15 +311,10 @@ private slots:
         for (int i = 0; i < rows; ++i)
             doc.rows.append({cell(QStringLiteral("列%1").arg(i)), cell(QString::number(i * 7919))});
 
-        rlimit was{};
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &was), 0);
-        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = was;
-        small.rlim_cur = rlim_t(limit);
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        FileSizeLimit full{rlim_t(limit)};
+        QVERIFY(full.set());
         const bool written = Docx::write(doc, target, &error);
-        ::setrlimit(RLIMIT_FSIZE, &was);
-        ::signal(SIGXFSZ, oldHandler);
+        full.lift();
 
         QVERIFY(!written);
         QVERIFY2(error.contains(target) && error.contains(qt_error_string(EFBIG)), qPrintable(error));
