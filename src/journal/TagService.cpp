@@ -41,6 +41,10 @@ QList<Hit> listsHolding(Database &db, const QString &member, const QString &extr
     return hits;
 }
 
+// Row ids bound in one statement: below the fewest parameters an SQLite build accepts (999), with room
+// for the statement's own.
+constexpr int MaxBoundIds = 900;
+
 // Writes `setExpression` into the rows of `hits`, by row id, a chunk per statement.
 qint64 writeRows(Database &db, QList<Hit> hits, const QString &setExpression, const SqlParams &params,
                  const TagProgress &progress, int chunkRows)
@@ -50,16 +54,20 @@ qint64 writeRows(Database &db, QList<Hit> hits, const QString &setExpression, co
         progress(0, total);
     std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return a.rid < b.rid; });
     const QString rid = db.dialect().rowIdExpression(QStringLiteral("inpay"));
-    chunkRows = std::max(chunkRows, 1);
+    chunkRows = std::clamp(chunkRows, 1, MaxBoundIds);
     qint64 done = 0;
     while (done < total) {
         const qint64 end = std::min(total, done + chunkRows);
-        QStringList ids;
-        ids.reserve(int(end - done));
-        for (qint64 i = done; i < end; ++i)
-            ids << QString::number(hits[i].rid);
-        db.execute(QStringLiteral("UPDATE inpay SET stab = %1 WHERE %2 IN (%3)").arg(setExpression, rid, ids.join(u',')),
-                   params);
+        SqlParams bound = params;
+        QStringList marks;
+        marks.reserve(int(end - done));
+        for (qint64 i = done; i < end; ++i) {
+            const QString name = QStringLiteral("rid%1").arg(i - done);
+            marks << u':' + name;
+            bound.insert(name, hits[i].rid);
+        }
+        db.execute(QStringLiteral("UPDATE inpay SET stab = %1 WHERE %2 IN (%3)").arg(setExpression, rid, marks.join(u',')),
+                   bound);
         done = end;
         if (progress)
             progress(done, total);

@@ -11,7 +11,8 @@ using TagProgress = std::function<void(qint64 done, qint64 total)>;
 
 // How a tag's rename or removal reaches the journal's tag lists (inpay.stab). Only whole members
 // change: renaming A leaves a list holding AB alone. Both run in the connection's open transaction
-// and write the rows they change by row id, chunkRows rows per statement.
+// and write the rows they change by row id, chunkRows rows per statement
+// (at most 900: each row id is a bound parameter).
 namespace TagPropagation {
 
 // The list with the member `from` renamed to `to`.

@@ -5,6 +5,7 @@
 #include "support/DatabaseFixture.h"
 #include "support/OdbcFixture.h"
 #include "support/ShippedAddressDatabase.h"
+#include "support/SourceTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -246,7 +247,7 @@ private slots:
     // The shipped file is built from the script in tools/: the two must not drift apart.
     void shippedFileMatchesItsScript()
     {
-        QFile script(QDir(qEnvironmentVariable("CASH_SOURCE_DIR")).filePath("tools/commondb.sql"));
+        QFile script(sourceFile(QStringLiteral("tools/commondb.sql")));
         QVERIFY(script.open(QIODevice::ReadOnly));
         DatabaseFixture fresh;
         for (const QString &line : QString::fromUtf8(script.readAll()).split(u'\n'))

@@ -2,6 +2,7 @@
 #include "platform/OdbcConfig.h"
 #include "support/FileSizeLimit.h"
 #include "support/OdbcFixture.h"
+#include "support/SourceTree.h"
 #include "support/TestRoutines.h"
 
 #include <QDir>
@@ -270,7 +271,7 @@ private slots:
         writeFile(odbc.odbcIni(), before);
 
         QProcess p;
-        p.start("bash", {QDir(qEnvironmentVariable("CASH_SOURCE_DIR")).filePath("tools/define-data-source.sh"), prog.path()});
+        p.start("bash", {sourceFile(QStringLiteral("tools/define-data-source.sh")), prog.path()});
         QVERIFY(p.waitForFinished(30000));
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAllStandardError().constData());
         const QByteArray after = readAll(odbc.odbcIni());
@@ -293,7 +294,7 @@ private slots:
         writeFile(QDir(prog.path()).filePath("vosksys.ini"), junk);
         writeFile(odbc.odbcIni(), Others + Tail);
         QProcess p;
-        p.start("bash", {QDir(qEnvironmentVariable("CASH_SOURCE_DIR")).filePath("tools/define-data-source.sh"), prog.path()});
+        p.start("bash", {sourceFile(QStringLiteral("tools/define-data-source.sh")), prog.path()});
         QVERIFY(p.waitForFinished(30000));
         QVERIFY(p.exitCode() != 0);
         QVERIFY(p.readAllStandardError().contains("vosksys.ini"));

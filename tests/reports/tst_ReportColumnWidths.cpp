@@ -4,6 +4,7 @@
 #include "reports/ReportColumnWidths.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportLayoutAdapter.h"
+#include "support/SourceTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,7 +153,7 @@ private slots:
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("rep")));
         const QString path = reportLayoutPath(QStringLiteral("rep/InPayRep1.ini"));
         QFile::remove(path);
-        QVERIFY(QFile::copy(QDir(qEnvironmentVariable("CASH_SOURCE_DIR")).filePath(QStringLiteral("dist/rep/InPayRep1.ini")),
+        QVERIFY(QFile::copy(sourceFile(QStringLiteral("dist/rep/InPayRep1.ini")),
                             path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         ReportColumnWidths layout(path);

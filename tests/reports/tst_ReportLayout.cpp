@@ -4,6 +4,7 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportLayoutBands.h"
 #include "reports/ReportLayoutPrinter.h"
+#include "support/SourceTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -252,7 +253,7 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(int, columns);
-        const QString path = QDir(qEnvironmentVariable("CASH_SOURCE_DIR")).filePath(QStringLiteral("dist/rep/") + file);
+        const QString path = sourceFile(QStringLiteral("dist/rep/") + file);
         QVERIFY2(QFile::exists(path), qPrintable(path));
         const ReportLayoutIni ini(path);
         const QStringList labels = ini.labelNames(), data = ini.dataNames();

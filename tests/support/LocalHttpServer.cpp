@@ -1,4 +1,5 @@
 #include "LocalHttpServer.h"
+#include "SourceTree.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -13,8 +14,7 @@
 namespace {
 QByteArray readTlsFile(const char *name)
 {
-    QFile f(QString::fromLocal8Bit(qgetenv("CASH_SOURCE_DIR")) + QStringLiteral("/tests/support/tls/")
-            + QLatin1String(name));
+    QFile f(sourceFile(QStringLiteral("tests/support/tls/") + QLatin1String(name)));
     if (!f.open(QIODevice::ReadOnly))
         qFatal("Cannot read %s", qPrintable(f.fileName()));
     return f.readAll();

@@ -2,6 +2,7 @@
 
 #include "DataModuleFixture.h"
 #include "ModalDriver.h"
+#include "SourceTree.h"
 #include "app/TMainF.h"
 #include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
@@ -52,7 +53,7 @@ void useShippedLayoutFile(const QString &name)
 {
     const QString target = QDir(Settings.ProgramDir).filePath(name);
     QDir().mkpath(QFileInfo(target).path());
-    QFile::copy(QDir(qEnvironmentVariable("CASH_SOURCE_DIR")).filePath(QStringLiteral("dist/") + name), target);
+    QFile::copy(sourceFile(QStringLiteral("dist/") + name), target);
 }
 
 void chooseReportOutput(int choice)

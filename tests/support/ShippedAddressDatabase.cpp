@@ -1,4 +1,5 @@
 #include "ShippedAddressDatabase.h"
+#include "SourceTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +7,7 @@
 
 QString shippedAddressDatabase()
 {
-    return QDir(qEnvironmentVariable("CASH_SOURCE_DIR")).filePath(QStringLiteral("dist/commondb/commondb.mdb"));
+    return sourceFile(QStringLiteral("dist/commondb/commondb.mdb"));
 }
 
 QString copyShippedAddressDatabase(const QString &programDir)
