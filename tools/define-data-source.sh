@@ -13,7 +13,10 @@ ini="$prog/vosksys.ini"
 # The settings file may be written in Big5 (code page 950), as older ones are. A stray byte (a comment
 # typed in another code page) leaves the rest readable, as the program reads it: the file is in the code
 # page more of its lines are text in, and a line that is not is read without its bad bytes.
-valid() { printf '%s' "$2" | iconv -f "$1" -t UTF-8 >/dev/null 2>&1; }
+valid() {  # pure ASCII is text of both
+  local LC_ALL=C
+  [[ $2 != *[$'\x80'-$'\xff']* ]] || printf '%s' "$2" | iconv -f "$1" -t UTF-8 >/dev/null 2>&1
+}
 settings() {
   if [ "$(LC_ALL=C tr -d '\011\012\014\015\032\040-\377' <"$ini" | wc -c)" -ne 0 ]; then
     echo "$ini is neither UTF-8 nor Big5 text" >&2; return 1
@@ -32,12 +35,12 @@ settings() {
   done <"$ini"
   if [ "$stray" -gt "$text" ]; then echo "$ini is neither UTF-8 nor Big5 text" >&2; return 1; fi
   while IFS= read -r line || [ -n "$line" ]; do
-    printf '%s\n' "$line" | iconv -c -f "$code" -t UTF-8 2>/dev/null || true
+    if valid "$code" "$line"; then printf '%s\n' "$line" | iconv -f "$code" -t UTF-8
+    else printf '%s\n' "$line" | iconv -c -f "$code" -t UTF-8 2>/dev/null || true; fi
   done <"$ini"
 }
+text=$(settings)
 key() {  # the first value of a key, any section, names compared without regard to case
-  local text
-  text=$(settings)
   printf '%s\n' "$text" | tr -d '\r' | awk -v k="$1" '
     { line = $0; sub(/^[ \t]+/, "", line); eq = index(line, "=") }
     eq > 1 { name = substr(line, 1, eq - 1); sub(/[ \t]+$/, "", name)

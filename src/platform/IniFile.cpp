@@ -124,9 +124,11 @@ void IniFile::reload()
         if (!big5.isValid() || !decodes(big5, data)) {
             // A stray byte here and there (a comment typed in another code page) leaves the rest readable:
             // the file is in the code page more of its lines are text in.
+            // Stateless: a line cut within a character is no text either.
+            const auto stateless = QStringDecoder::Flag::Stateless;
             int inUtf8 = 0, inBig5 = 0;
             for (const QByteArray &line : bytes) {
-                QStringDecoder u(QStringDecoder::Utf8), b(Big5Name);
+                QStringDecoder u(QStringDecoder::Utf8, stateless), b(Big5Name, stateless);
                 inUtf8 += decodes(u, line);
                 inBig5 += b.isValid() && decodes(b, line);
             }
@@ -134,7 +136,8 @@ void IniFile::reload()
                 m_encoding = Encoding::Big5;
             int text = 0;
             for (int i = 0; i < bytes.size(); ++i) {
-                QStringDecoder d = m_encoding == Encoding::Utf8 ? QStringDecoder(QStringDecoder::Utf8) : QStringDecoder(Big5Name);
+                QStringDecoder d = m_encoding == Encoding::Utf8 ? QStringDecoder(QStringDecoder::Utf8, stateless)
+                                                                : QStringDecoder(Big5Name, stateless);
                 if (!decodes(d, bytes[i]))
                     stray << i;
                 else if (!bytes[i].trimmed().isEmpty())
