@@ -9,6 +9,7 @@ shopt -s inherit_errexit
 prog=$(realpath -m "$1")
 ini="$prog/vosksys.ini"
 [ -f "$ini" ] || exit 0
+[ -r "$ini" ] || { echo "$ini cannot be read" >&2; exit 1; }
 
 # The settings file may be written in Big5 (code page 950), as older ones are. A stray byte (a comment
 # typed in another code page) leaves the rest readable, as the program reads it: the file is in the code
@@ -75,11 +76,11 @@ if [ -z "$runtime" ]; then
 fi
 hash=$(printf 'odbc.ini %s' "$target" | sha256sum | cut -c1-32)
 lock="$runtime/cash-instance-$hash.lock"
-umask_was=$(umask)
-umask 077
-exec 9<>"$lock"
-umask "$umask_was"
-flock -w 10 9 || { echo "$target: another program keeps writing it" >&2; exit 1; }
+# Without a lock to be had the rename alone still keeps the file whole, as in the program.
+if (umask 077 && : <>"$lock") 2>/dev/null; then
+  exec 9<>"$lock"
+  flock -w 10 9 || { echo "$target: another program keeps writing it" >&2; exit 1; }
+fi
 
 [ -e "$target" ] || : >"$target"
 # A copy of ours that a kill left (the program removes only its own).
