@@ -210,9 +210,10 @@ public:
             path = temp.fileName();
             fd = ::dup(temp.handle());
         }
+        if (!path.isEmpty())
+            m_path = path;
         if (fd < 0)
             return false;
-        m_path = path;
         (void)::fchmod(fd, 0600); // it may hold a password
         QFile file;
         return file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)
