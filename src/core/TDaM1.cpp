@@ -198,7 +198,6 @@ void TDaM1::DataModuleCreate()
     DetectDateSep();
     readReportSettings(ini, Settings);
     checkReportPrinter(ini, Settings, systemPrinterNames());
-    // Its failure shows only when the address dialog opens the database.
     CreateAddressDsn();
     connectDB1();
     CreateMissingTables();
@@ -271,10 +270,14 @@ void TDaM1::createFolders()
 void TDaM1::CreateAddressDsn()
 {
     const QString file = QDir(Settings.ProgramDir).filePath(QStringLiteral("commondb/commondb.mdb"));
-    OdbcConfig::writeDataSource(Settings.AdrsDsn, QStringLiteral("SQLite3"),
-                                {{QStringLiteral("Database"), file},
-                                 {QStringLiteral("Description"), QString()},
-                                 {QStringLiteral("Timeout"), QStringLiteral("2000")}});
+    QString error;
+    AddressDsnFailure.clear();
+    if (!OdbcConfig::writeDataSource(Settings.AdrsDsn, QStringLiteral("SQLite3"),
+                                     {{QStringLiteral("Database"), file},
+                                      {QStringLiteral("Description"), QString()},
+                                      {QStringLiteral("Timeout"), QStringLiteral("2000")}},
+                                     &error))
+        AddressDsnFailure = QStringLiteral("地址資料來源 %1 無法設定：%2").arg(Settings.AdrsDsn, error);
 }
 
 void TDaM1::connectDB1()

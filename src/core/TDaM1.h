@@ -23,6 +23,9 @@ public:
     void ProbeForeignDatabase();
     bool TableExists(const QString &name);
     void CreateAddressDsn();
+    // Why the address data source could not be defined at start; empty when it was. The start goes on,
+    // and the address dialog tells it instead of opening what the old definition names.
+    QString AddressDsnFailure;
     void CreateMissingTables();
     void SetMoneyFormat();
     void EnsureDefaultUser();

@@ -20,7 +20,9 @@ const QString CopyInfix = QStringLiteral(".cash-");
 
 QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
-int openNewCopy(const QString &fileName, QString *path)
+} // namespace
+
+int createCopyBeside(const QString &fileName, QString *path)
 {
     static const char chars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -37,6 +39,8 @@ int openNewCopy(const QString &fileName, QString *path)
     errno = EEXIST;
     return -1;
 }
+
+namespace {
 
 bool writeAll(int fd, const QByteArray &data)
 {
@@ -60,44 +64,73 @@ void syncFolder(const QString &folder)
     }
 }
 
-} // namespace
+enum class Kept { No, Yes };
 
-bool writeFileAtomically(const QString &fileName, const QByteArray &data, QString *error)
+bool writeWhole(const QString &fileName, const QByteArray &data, Kept kept, QString *error)
 {
     const QByteArray target = QFile::encodeName(fileName);
-    QString copy;
-    const int fd = openNewCopy(fileName, &copy);
-    int err = errno;
-    bool ok = fd >= 0;
-    if (ok) {
-        struct stat old{};
-        if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
-            (void)::fchmod(fd, old.st_mode & 07777);
-        ok = writeAll(fd, data) && ::fsync(fd) == 0;
-        err = errno;
-        if (::close(fd) != 0 && ok) {
-            ok = false;
-            err = errno;
-        }
-        if (ok && ::rename(QFile::encodeName(copy).constData(), target.constData()) != 0) {
-            ok = false;
-            err = errno;
-        }
-        if (!ok)
-            ::unlink(QFile::encodeName(copy).constData());
-    }
-    if (!ok) {
+    auto fail = [&](int err) {
         if (error)
             *error = QStringLiteral("無法寫入 %1：%2").arg(fileName, systemError(err));
         return false;
+    };
+    struct stat old{};
+    const bool exists = ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    // The rename would replace a file that its mode keeps from us.
+    if (kept == Kept::Yes && exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+        return fail(errno);
+    QString copy;
+    const int fd = createCopyBeside(fileName, &copy);
+    if (fd < 0)
+        return fail(errno);
+    if (exists) {
+        // Only root can give the copy another owner; a group of our own is kept all the same.
+        if (kept == Kept::Yes && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(fd, uid_t(-1), old.st_gid);
+        (void)::fchmod(fd, old.st_mode & 07777);
+    }
+    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(QFile::encodeName(copy).constData(), target.constData()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(QFile::encodeName(copy).constData());
+        return fail(err);
     }
     syncFolder(QFileInfo(fileName).absolutePath());
     return true;
 }
 
+} // namespace
+
+bool writeFileAtomically(const QString &fileName, const QByteArray &data, QString *error)
+{
+    return writeWhole(fileName, data, Kept::No, error);
+}
+
+bool rewriteKeptFile(const QString &fileName, const QByteArray &data, QString *error)
+{
+    return writeWhole(linkedFile(fileName), data, Kept::Yes, error);
+}
+
+QString linkedFile(const QString &fileName)
+{
+    QFileInfo info(fileName);
+    for (int depth = 0; depth < 16 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
+
 void removeInterruptedCopies(const QString &fileName)
 {
-    const QFileInfo info(fileName);
+    const QFileInfo info(linkedFile(fileName));
     const QRegularExpression copy(QStringLiteral("^%1%2[A-Za-z0-9]{6}$")
                                       .arg(QRegularExpression::escape(info.fileName()), QRegularExpression::escape(CopyInfix)));
     const QDir folder = info.absoluteDir();

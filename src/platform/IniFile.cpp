@@ -4,8 +4,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDebug>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +65,11 @@ QString unreadableText(const QString &fileName)
     return QStringLiteral("設定檔 %1 不是 UTF-8 或 Big5 文字，無法讀取；程式不會改寫它").arg(fileName);
 }
 
+QString cannotReadText(const QString &fileName, const QString &why)
+{
+    return QStringLiteral("設定檔 %1 無法讀取（%2）；程式不會改寫它").arg(fileName, why);
+}
+
 // The line end a line was read with: CR LF, LF, or none for a last line without one.
 QByteArray lineEnd(const QByteArray &raw)
 {
@@ -78,22 +89,23 @@ void IniFile::reload()
     m_encoding = Encoding::Utf8;
     m_newline = "\n";
     m_unreadable.clear();
-    QFile f(m_fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    // Only a file that is not there counts as missing: one we may not read is no empty file to write over.
+    const int fd = ::open(QFile::encodeName(m_fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            m_unreadable = cannotReadText(m_fileName, QString::fromLocal8Bit(std::strerror(errno)));
         return;
+    }
+    QFile f;
+    f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        m_unreadable = cannotReadText(m_fileName, f.errorString());
+        return;
+    }
     if (!looksLikeText(data)) {
         m_unreadable = unreadableText(m_fileName);
         return;
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    if (!decodes(utf8, data)) {
-        QStringDecoder big5(Big5Name);
-        if (!big5.isValid() || !decodes(big5, data)) {
-            m_unreadable = unreadableText(m_fileName);
-            return;
-        }
-        m_encoding = Encoding::Big5;
     }
     for (qsizetype pos = 0; pos < data.size();) {
         const qsizetype newline = data.indexOf('\n', pos);
@@ -101,13 +113,57 @@ void IniFile::reload()
         m_raw << data.mid(pos, next - pos);
         pos = next;
     }
-    for (const QByteArray &raw : m_raw) {
-        QByteArray bytes = raw.chopped(lineEnd(raw).size());
-        QString line = m_encoding == Encoding::Utf8 ? QString::fromUtf8(bytes) : QStringDecoder(Big5Name).decode(bytes);
-        if (m_lines.isEmpty() && line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
-        m_lines << line;
+    QList<QByteArray> bytes;
+    for (const QByteArray &raw : m_raw)
+        bytes << raw.chopped(lineEnd(raw).size());
+
+    QList<int> stray;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    if (!decodes(utf8, data)) {
+        QStringDecoder big5(Big5Name);
+        if (!big5.isValid() || !decodes(big5, data)) {
+            // A stray byte here and there (a comment typed in another code page) leaves the rest readable:
+            // the file is in the code page more of its lines are text in.
+            // Stateless: a line cut within a character is no text either.
+            const auto stateless = QStringDecoder::Flag::Stateless;
+            int inUtf8 = 0, inBig5 = 0;
+            for (const QByteArray &line : bytes) {
+                QStringDecoder u(QStringDecoder::Utf8, stateless), b(Big5Name, stateless);
+                inUtf8 += decodes(u, line);
+                inBig5 += b.isValid() && decodes(b, line);
+            }
+            if (inBig5 > inUtf8)
+                m_encoding = Encoding::Big5;
+            int text = 0;
+            for (int i = 0; i < bytes.size(); ++i) {
+                QStringDecoder d = m_encoding == Encoding::Utf8 ? QStringDecoder(QStringDecoder::Utf8, stateless)
+                                                                : QStringDecoder(Big5Name, stateless);
+                if (!decodes(d, bytes[i]))
+                    stray << i;
+                else if (!bytes[i].trimmed().isEmpty())
+                    ++text;
+            }
+            if (stray.size() > text) {
+                m_raw.clear();
+                m_unreadable = unreadableText(m_fileName);
+                return;
+            }
+        } else {
+            m_encoding = Encoding::Big5;
+        }
     }
+    // A stray line keeps its bytes; what it says is read with its bad bytes replaced.
+    for (const QByteArray &line : bytes) {
+        QString text = m_encoding == Encoding::Utf8 ? QString::fromUtf8(line) : QStringDecoder(Big5Name).decode(line);
+        if (m_lines.isEmpty() && text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        m_lines << text;
+    }
+    for (int i : stray)
+        qWarning().noquote() << QStringLiteral("設定檔 %1 第 %2 行不是 %3 文字，照原樣保留")
+                                    .arg(m_fileName)
+                                    .arg(i + 1)
+                                    .arg(m_encoding == Encoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Big5"));
     for (const QByteArray &raw : m_raw)
         if (raw.endsWith('\n')) {
             m_newline = lineEnd(raw);
@@ -235,7 +291,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     if (raw == m_raw && QFileInfo::exists(m_fileName))
         return;
     QString error;
-    if (!writeFileAtomically(m_fileName, raw.isEmpty() ? QByteArray() : raw.join(), &error))
+    if (!rewriteKeptFile(m_fileName, raw.isEmpty() ? QByteArray() : raw.join(), &error))
         throw AppError(error);
     m_lines = lines;
     m_raw = raw;

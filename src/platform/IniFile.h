@@ -7,14 +7,15 @@
 // case; every write reaches the disk at once (whole file or nothing); every line a write does not
 // change, comments included, keeps the bytes it was read with. A file that is not UTF-8 is read as
 // Big5 (code page 950), as older settings files are written, and the lines written into it are Big5
-// too.
+// too. A line that is not text in the file's code page (a stray byte) keeps its bytes and reads with
+// them replaced. A link is written through to the file it names.
 class IniFile {
 public:
     explicit IniFile(QString fileName);
 
     const QString &fileName() const { return m_fileName; }
-    // Why the file cannot be read as text of either code page; empty when it can. Such a file reads as
-    // empty, and every write to it is refused, so that it is never replaced.
+    // Why the file cannot be read (it may not be opened, or is text of neither code page); empty when
+    // it can. Such a file reads as empty, and every write to it is refused, so that it is never replaced.
     const QString &unreadable() const { return m_unreadable; }
 
     QString readString(const QString &section, const QString &key, const QString &def = {}) const;

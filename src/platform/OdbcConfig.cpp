@@ -13,6 +13,7 @@
 #include <odbcinst.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace OdbcConfig {
@@ -86,43 +87,71 @@ bool sameDefinition(const Attributes &a, const Attributes &b)
     return true;
 }
 
-// The file the user's odbc.ini names: a link is followed, so that it stays a link.
-QString targetFile()
+// The file the user's odbc.ini names: a link is followed, so that it stays a link. Canonical, so that
+// every writer of it (the start script too) takes the same lock.
+QString targetFile() { return linkedFile(userIniFile()); }
+
+// The line end the file's first line has; a line we write takes it.
+QByteArray fileLineEnd(const QByteArray &text)
 {
-    QFileInfo info(userIniFile());
-    for (int depth = 0; depth < 16 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.absoluteFilePath();
+    const qsizetype newline = text.indexOf('\n');
+    return newline > 0 && text[newline - 1] == '\r' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
 }
 
-// Where a section begins and ends in the file's bytes: from its header to the next header.
+// Where the data source's section is in the file's bytes, as the installer library finds sections: before
+// the first header only blank and comment lines may stand, and that header starts at its line's first
+// character; after it, any line whose first non-blank character is '[' is a header. The span runs from
+// the header to the section's last key and the blank lines after it: comment lines between that and the
+// next header are the user's notes on what follows, and stay.
 struct Span {
     qsizetype begin = -1, end = -1;
+    // The line (from 1) that keeps the installer from finding any section of the file; 0 when none does.
+    int unreadableLine = 0;
 };
 
 Span sectionSpan(const QByteArray &text, const QByteArray &name)
 {
     Span span;
+    bool inSections = false;
+    qsizetype notesFrom = -1; // the first comment after the section's last key
+    int lineNo = 0;
     for (qsizetype pos = 0; pos < text.size();) {
+        ++lineNo;
         const qsizetype newline = text.indexOf('\n', pos);
         const qsizetype next = newline < 0 ? text.size() : newline + 1;
         qsizetype first = pos;
         while (first < next && (text[first] == ' ' || text[first] == '\t'))
             ++first;
-        if (first < next && text[first] == '[') {
+        const char c = first < next ? text[first] : '\n';
+        const bool blank = c == '\n' || c == '\r';
+        const bool comment = c == ';' || c == '#';
+        if (!inSections && !blank && !comment) {
+            if (first != pos || c != '[') {
+                span = {};
+                span.unreadableLine = lineNo;
+                return span;
+            }
+            inSections = true;
+        }
+        if (inSections && c == '[') {
             if (span.begin >= 0) {
-                span.end = pos;
+                span.end = notesFrom >= 0 ? notesFrom : pos;
                 return span;
             }
             const QByteArray line = text.mid(first + 1, next - first - 1);
             const qsizetype close = line.indexOf(']');
             if (line.left(close < 0 ? line.size() : close).trimmed().compare(name, Qt::CaseInsensitive) == 0)
                 span.begin = pos;
+        } else if (span.begin >= 0) {
+            if (comment && notesFrom < 0)
+                notesFrom = pos;
+            else if (!comment && !blank)
+                notesFrom = -1;
         }
         pos = next;
     }
     if (span.begin >= 0)
-        span.end = text.size();
+        span.end = notesFrom >= 0 ? notesFrom : text.size();
     return span;
 }
 
@@ -132,7 +161,8 @@ bool installerWouldMisread(const QString &path)
     return path.contains(QLatin1String("odbcinst")) || path.contains(QLatin1String("ODBCINST"));
 }
 
-// This program's writers of one odbc.ini take turns; other programs do not know the lock.
+// This program's writers of one odbc.ini take turns (the start script too); other programs do not know
+// the lock.
 bool takeTurn(FileLock &lock, const QString &target)
 {
     const QString name = InstanceGuard::lockFileFor(QStringLiteral("odbc.ini ") + target);
@@ -151,29 +181,53 @@ bool takeTurn(FileLock &lock, const QString &target)
 }
 
 // The installer reads and writes a copy of the data source's section alone: given the whole file it
-// would take a second a megabyte for each key, and it rewrites a file without its comments.
+// would take a second a megabyte for each key, and it rewrites a file without its comments. The copy
+// lies beside odbc.ini under the name of its interrupted writes, so that the next start removes one a
+// kill left.
 class Scratch {
 public:
+    Scratch() = default;
+    Scratch(const Scratch &) = delete;
+    Scratch &operator=(const Scratch &) = delete;
+    ~Scratch()
+    {
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+
     bool open(const QString &target, const QByteArray &content)
     {
-        for (const QString &folder : {QDir::tempPath(), QFileInfo(target).absolutePath()}) {
-            if (installerWouldMisread(folder))
-                continue;
-            m_file.setFileTemplate(QDir(folder).filePath(QStringLiteral("cash-dsn-XXXXXX.ini")));
-            if (m_file.open())
-                return m_file.write(content) == content.size() && m_file.flush();
+        QString path;
+        int fd = -1;
+        if (!installerWouldMisread(target))
+            fd = createCopyBeside(target, &path);
+        if (fd < 0) {
+            // A folder we may not write in, or one the installer would misread: the temporary folder.
+            QTemporaryFile temp(QDir(QDir::tempPath()).filePath(QStringLiteral("cash-dsn-XXXXXX.ini")));
+            temp.setAutoRemove(false);
+            if (installerWouldMisread(QDir::tempPath()) || !temp.open())
+                return false;
+            path = temp.fileName();
+            fd = ::dup(temp.handle());
         }
-        return false;
+        if (!path.isEmpty())
+            m_path = path;
+        if (fd < 0)
+            return false;
+        (void)::fchmod(fd, 0600); // it may hold a password
+        QFile file;
+        return file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)
+            && file.write(content) == content.size() && file.flush();
     }
-    QByteArray name() const { return QFile::encodeName(m_file.fileName()); }
+    QByteArray name() const { return QFile::encodeName(m_path); }
     QByteArray bytes() const
     {
-        QFile f(m_file.fileName());
+        QFile f(m_path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
 private:
-    QTemporaryFile m_file;
+    QString m_path;
 };
 
 // The user's odbc.ini as it is now: its bytes, where the data source's section is in them, and the
@@ -182,7 +236,18 @@ struct Stored {
     QByteArray text;
     Span span;
     Attributes definition;
-    QByteArray section() const { return span.begin < 0 ? QByteArray() : text.mid(span.begin, span.end - span.begin); }
+    // The section as the installer is given it: its header at the start of its line, where the
+    // installer looks for the first one.
+    QByteArray section() const
+    {
+        if (span.begin < 0)
+            return {};
+        QByteArray out = text.mid(span.begin, span.end - span.begin);
+        qsizetype blanks = 0;
+        while (blanks < out.size() && (out[blanks] == ' ' || out[blanks] == '\t'))
+            ++blanks;
+        return out.mid(blanks);
+    }
 };
 
 bool readStored(const QString &target, const QByteArray &name, Stored *stored, QString *error)
@@ -226,9 +291,13 @@ QString userIniFile()
 
 Attributes userDataSource(const QString &dsn)
 {
+    const QString target = targetFile();
+    FileLock turn;
+    // Read all the same while another holds it too long: reading changes nothing.
+    takeTurn(turn, target);
     Stored stored;
     QString error;
-    readStored(targetFile(), dsn.toUtf8(), &stored, &error);
+    readStored(target, dsn.toUtf8(), &stored, &error);
     return stored.definition;
 }
 
@@ -248,21 +317,21 @@ bool defineDataSource(const QString &dsn, const Attributes &definition, QString 
     const QByteArray name = dsn.toUtf8();
     QString why;
     const auto cannotWrite = [&] { return fail(QStringLiteral("無法寫入 %1：%2").arg(target, why)); };
-    Stored stored;
-    if (!readStored(target, name, &stored, &why))
-        return cannotWrite();
-    if (sameDefinition(stored.definition, definition))
-        return true;
+    // Read under the lock too: another of ours may be writing, or removing what a kill left.
     FileLock turn;
     if (!takeTurn(turn, target)) {
         why = QStringLiteral("另一個程式正在寫入");
         return cannotWrite();
     }
-    // Again under the lock: another of ours may have written it meanwhile.
+    Stored stored;
     if (!readStored(target, name, &stored, &why))
         return cannotWrite();
     if (sameDefinition(stored.definition, definition))
         return true;
+    if (stored.span.unreadableLine > 0) {
+        why = QStringLiteral("第 %1 行在第一個段落之前，ODBC 讀不到這個檔案的任何資料來源").arg(stored.span.unreadableLine);
+        return cannotWrite();
+    }
 
     Scratch scratch;
     if (!scratch.open(target, stored.section())) {
@@ -280,18 +349,21 @@ bool defineDataSource(const QString &dsn, const Attributes &definition, QString 
     if (!sameDefinition(readSection(scratch.name(), name), definition))
         return fail(QStringLiteral("資料來源 %1 的設定無法完整寫入").arg(dsn));
 
-    // Every byte around the section stays as it was.
+    // Every byte around the section stays as it was; the section takes the file's line ends.
     const Span span = stored.span;
+    const QByteArray newline = fileLineEnd(stored.text);
     QByteArray head = span.begin < 0 ? stored.text : stored.text.left(span.begin);
     const QByteArray tail = span.begin < 0 ? QByteArray() : stored.text.mid(span.end);
-    const QByteArray section = scratch.bytes();
+    QByteArray section = scratch.bytes();
+    if (newline != "\n")
+        section.replace("\r\n", "\n").replace("\n", newline);
     if (span.begin < 0 && !head.isEmpty() && !section.isEmpty()) {
         if (!head.endsWith('\n'))
-            head += '\n';
-        if (!head.endsWith("\n\n"))
-            head += '\n';
+            head += newline;
+        if (!head.endsWith("\n\n") && !head.endsWith("\n\r\n"))
+            head += newline;
     }
-    return writeFileAtomically(target, head + section + tail, error);
+    return rewriteKeptFile(target, head + section + tail, error);
 }
 
 bool writeDataSource(const QString &dsn, const QString &driver, const Attributes &attributes, QString *error)

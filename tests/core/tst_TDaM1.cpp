@@ -238,6 +238,32 @@ private slots:
             QVERIFY2(error.contains(file), qPrintable(error));
     }
 
+    // The address data source is defined at every start, under a header the installer reads with blanks
+    // before it too. One that cannot be defined lets the start go on, and is kept for the address dialog
+    // to tell.
+    void addressDataSourceAtStart()
+    {
+        DataModuleFixture f("[SYSTEM]\nadrs_odbc=adrsblank\n");
+        QFile odbc(f.odbc.odbcIni());
+        QVERIFY(odbc.open(QIODevice::Append));
+        odbc.write("\n  [adrsblank]\nDriver=SQLite3\nDatabase=/old/commondb.mdb\n");
+        odbc.close();
+        const QString ours = QDir(f.folder.path()).filePath("commondb/commondb.mdb");
+        TDaM1 &dm = f.create();
+        QCOMPARE(dm.AddressDsnFailure, QString());
+        QCOMPARE(OdbcConfig::dataSourceAttribute("adrsblank", "Database"), ours);
+        QCOMPARE(readAll(f.odbc.odbcIni()).count("[adrsblank]"), 1);
+        f.destroy();
+
+        QVERIFY(OdbcConfig::writeDataSource("adrsblank", "SQLite3", {{"Database", "/old/commondb.mdb"}}));
+        OdbcConfig::failInstallerWriteForTest(1);
+        const auto noFailing = qScopeGuard([] { OdbcConfig::failInstallerWriteForTest(0); });
+        TDaM1 &again = f.create();
+        QVERIFY(f.boxes.boxes().isEmpty());
+        QVERIFY2(again.AddressDsnFailure.contains("adrsblank"), qPrintable(again.AddressDsnFailure));
+        QVERIFY(again.DB1.isOpen());
+    }
+
     // What a write, backup or restore killed midway left goes at the next start; what a finished one
     // made, and the user's own files, stay.
     void leftoversOfKilledStepsAreRemoved()

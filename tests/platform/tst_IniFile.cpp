@@ -1,15 +1,26 @@
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "support/OtherUser.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+QByteArray fileBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QByteArray big5(const QString &text)
 {
     QStringEncoder cp950("windows-950");
@@ -200,6 +211,115 @@ private slots:
         QCOMPARE(ini.readString("Main", "DriveType", "none"), QString("none"));
         QVERIFY_THROWS_EXCEPTION(AppError, ini.writeString("Main", "PROGRAM", "/opt/cash"));
         QCOMPARE(bytes(), junk);
+    }
+
+    // A stray byte (a comment typed in another code page) leaves the rest readable: its line keeps its
+    // bytes, and a value on it reads with the bad bytes replaced.
+    void strayBytesAreReadLeniently_data()
+    {
+        QTest::addColumn<bool>("inBig5");
+        QTest::newRow("UTF-8 file") << false;
+        QTest::newRow("Big5 file") << true;
+    }
+    void strayBytesAreReadLeniently()
+    {
+        QFETCH(bool, inBig5);
+        const QString name = QStringLiteral("瑞禾實業有限公司");
+        const QString corpText = "[CORP]\r\nCORPNMC=" + name + "\r\n";
+        const QByteArray corp = inBig5 ? big5(corpText) : corpText.toUtf8();
+        const QByteArray stray = "; caf\xe9\r\nCORPTEL=02\xe9 2311\r\n";
+        write(corp + stray + "[SYSTEM]\r\nDecimals=2\r\n");
+        IniFile ini(path());
+        QVERIFY2(ini.unreadable().isEmpty(), qPrintable(ini.unreadable()));
+        QCOMPARE(ini.readString("CORP", "CORPNMC"), name);
+        QCOMPARE(ini.readString("CORP", "CORPTEL"), QStringLiteral("02\uFFFD 2311"));
+        ini.writeInteger("SYSTEM", "Decimals", 0);
+        ini.writeString("CORP", "CORPFAX", QStringLiteral("傳真"));
+        const QString fax = QStringLiteral("CORPFAX=傳真\r\n");
+        QCOMPARE(bytes(), corp + stray + (inBig5 ? big5(fax) : fax.toUtf8()) + "[SYSTEM]\r\nDecimals=0\r\n");
+    }
+
+    // A file the program may not read (its mode, another user's) is not a missing one, and one its mode
+    // makes read-only is not replaced by the rename: both are told with their path and stay as they are.
+    // Root may do anything: another user's program stands for the program.
+    void fileOurModeKeepsFromUsIsNeverReplaced_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("ours");     // the file belongs to the user the program runs as
+        QTest::addColumn<bool>("readable"); // its values can be read
+        QTest::newRow("mode 000") << 0000 << true << false;
+        QTest::newRow("another user's") << 0600 << false << false;
+        QTest::newRow("read-only") << 0444 << true << true;
+    }
+    void fileOurModeKeepsFromUsIsNeverReplaced()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, ours);
+        QFETCH(bool, readable);
+        if (!OtherUser::canRun())
+            QSKIP("only root can run a child as another user");
+        const QByteArray before = "[CORP]\nCORPNMC=Vosk\n[SYSTEM]\nDecimals=3\n";
+        write(before);
+        const QByteArray file = QFile::encodeName(path());
+        const uid_t owner = ours ? OtherUser::Id : 0;
+        // The folder is the user's own: only the file's mode stands in the way.
+        QVERIFY(::chown(QFile::encodeName(dir.path()).constData(), OtherUser::Id, OtherUser::Id) == 0);
+        QVERIFY(::chown(file.constData(), owner, owner) == 0 && ::chmod(file.constData(), mode_t(mode)) == 0);
+        const ino_t was = inode();
+        const int seen = OtherUser::run(dir.path(), [&] {
+            IniFile ini(path());
+            if (ini.unreadable().isEmpty() == !readable)
+                return 1;
+            if (readable && ini.readInteger("SYSTEM", "Decimals", 2) != 3)
+                return 2;
+            try {
+                ini.writeInteger("SYSTEM", "Decimals", 0);
+                return 3;
+            } catch (const AppError &e) {
+                return e.message().contains(path()) ? 0 : 4;
+            }
+        });
+        if (seen == OtherUser::CannotRun)
+            QSKIP("the user nobody cannot reach the test folder");
+        QCOMPARE(seen, 0);
+        QCOMPARE(inode(), was);
+        QCOMPARE(bytes(), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"vosksys.ini"});
+    }
+
+    // A settings file kept elsewhere behind a link is written through it: the link stays, the file keeps
+    // its owner and mode, and a copy a kill left beside that file goes at the next start.
+    void linkIsWrittenThrough()
+    {
+        QTemporaryDir elsewhere;
+        const QString real = elsewhere.filePath("shared.ini");
+        {
+            QFile f(real);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[SYSTEM]\nDecimals=3\n");
+        }
+        const QByteArray realName = QFile::encodeName(real);
+        const uid_t owner = ::geteuid() == 0 ? OtherUser::Id : ::geteuid();
+        const gid_t group = ::geteuid() == 0 ? OtherUser::Id : ::getegid();
+        QVERIFY(::chown(realName.constData(), owner, group) == 0 && ::chmod(realName.constData(), 0640) == 0);
+        QVERIFY(QFile::link(real, path()));
+
+        IniFile ini(path());
+        QCOMPARE(ini.readInteger("SYSTEM", "Decimals", 2), 3);
+        ini.writeInteger("SYSTEM", "Decimals", 0);
+        QVERIFY(QFileInfo(path()).isSymLink());
+        QCOMPARE(fileBytes(real), QByteArray("[SYSTEM]\nDecimals=0\n"));
+        struct stat st{};
+        QCOMPARE(::stat(realName.constData(), &st), 0);
+        QCOMPARE(st.st_uid, owner);
+        QCOMPARE(st.st_gid, group);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+
+        const QString left = real + ".cash-Ab12Cd";
+        QVERIFY(QFile(left).open(QIODevice::WriteOnly));
+        removeInterruptedCopies(path());
+        QVERIFY(!QFileInfo::exists(left));
+        QVERIFY(QFileInfo::exists(real));
     }
 
     void sameValueWritesNothing()

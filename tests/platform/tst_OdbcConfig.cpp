@@ -2,11 +2,13 @@
 #include "platform/OdbcConfig.h"
 #include "support/FileSizeLimit.h"
 #include "support/OdbcFixture.h"
+#include "support/OtherUser.h"
 #include "support/SourceTree.h"
 #include "support/TestRoutines.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -20,6 +22,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 void writeFile(const QString &file, const QByteArray &data)
@@ -54,6 +57,24 @@ const QByteArray Others = "# the user's own notes\n[ODBC Data Sources]\nPg = Pos
                           "[Pg]\r\nDriver   =  PostgreSQL\r\n  Servername=db.example\r\nPassword=se;cret#x\r\n\n"
                           "; kept as written\n";
 const QByteArray Tail = "[Tail]\nA=1\nB\n";
+
+QByteArray crlf(QByteArray text) { return text.replace("\r\n", "\n").replace("\n", "\r\n"); }
+
+QByteArray runStartScript(const QString &prog, int *exitCode = nullptr)
+{
+    QProcess p;
+    p.start("bash", {sourceFile(QStringLiteral("tools/define-data-source.sh")), prog});
+    p.waitForFinished(30000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardError();
+}
+
+// The start script's own copies beside odbc.ini, which the program's start leaves alone.
+QStringList scriptCopiesBeside(const QString &file)
+{
+    return QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + ".define-*"}, QDir::Files | QDir::Hidden);
+}
 } // namespace
 
 class TestOdbcConfig : public QObject {
@@ -91,6 +112,18 @@ private slots:
         QTest::newRow("no line end at the end") << Others + "[Tail]\nA=1" << "/new/db1.mdb"
                                                 << Others + "[Tail]\nA=1\n\n" + cash;
         QTest::newRow("removed") << Others + old + Tail << "" << Others + Tail;
+        // The installer finds a header with blanks before it once the file's first section began.
+        QTest::newRow("header after blanks") << Others + "  [cash]\nDriver=SQLite3\nDatabase=/old/db1.mdb\n\n" + Tail
+                                             << "/new/db1.mdb" << Others + "[cash]" + cash.mid(6) + Tail;
+        // Comments after the last key speak of what follows.
+        const QByteArray notes = "; [Tail] is the old ledger's\n# keep it\n\n";
+        QTest::newRow("notes on the next section") << Others + old + notes + Tail << "/new/db1.mdb"
+                                                   << Others + "[cash]" + cash.mid(6) + notes + Tail;
+        QTest::newRow("notes at the end") << Others + old + notes << "" << Others + notes;
+        QTest::newRow("CR LF file") << crlf(Others + old + Tail) << "/new/db1.mdb"
+                                    << crlf(Others + "[cash]" + cash.mid(6) + Tail);
+        QTest::newRow("defined anew in a CR LF file") << crlf(Others + Tail) << "/new/db1.mdb"
+                                                      << crlf(Others + Tail + "\n" + cash);
     }
     void otherSectionsKeepTheirBytes()
     {
@@ -149,11 +182,13 @@ private slots:
             whole << readAll(odbc.odbcIni());
         }
         int killed = 0;
+        const QString temp = QDir(odbc.dir()).filePath("tmp");
+        QVERIFY(QDir().mkpath(temp));
         for (int round = 0; round < 12; ++round) {
             QProcess writer;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert("CASH_ODBC_WRITER", odbc.odbcIni());
-            env.insert("TMPDIR", odbc.dir()); // its private folders, which a kill leaves, go with ours
+            env.insert("TMPDIR", temp); // its private folders, which a kill leaves, go with ours
             writer.setProcessEnvironment(env);
             writer.start(QCoreApplication::applicationFilePath(), {"-silent", "writerForKillTest"});
             QByteArray said;
@@ -169,6 +204,7 @@ private slots:
         QVERIFY(killed > 0);
         OdbcConfig::removeInterruptedWrites();
         QVERIFY(copiesBeside(odbc.odbcIni()).isEmpty());
+        QCOMPARE(QDir(temp).entryList({"cash-dsn-*"}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     // Run as a process of its own by the test above, which kills it.
@@ -243,13 +279,19 @@ private slots:
         QTest::addColumn<QString>("defined");    // the data source's database before; empty: undefined
         QTest::addColumn<bool>("big5");          // the settings file is written in code page 950
         QTest::addColumn<QString>("expected");   // "prog": the program folder's
-        QTest::newRow("undefined") << "" << "" << false << "prog";
-        QTest::newRow("another clone's database") << "" << "/other/clone/db1.mdb" << false << "prog";
-        QTest::newRow("the program's own") << "" << "prog" << false << "prog";
-        QTest::newRow("the chosen data folder's") << "/chosen" << "/chosen/db1.mdb" << false << "/chosen/db1.mdb";
-        QTest::newRow("not yet the chosen folder's") << "/chosen" << "prog" << false << "/chosen/db1.mdb";
+        QTest::addColumn<QByteArray>("stray");   // a line of bytes of neither code page
+        QTest::newRow("undefined") << "" << "" << false << "prog" << QByteArray();
+        QTest::newRow("another clone's database") << "" << "/other/clone/db1.mdb" << false << "prog" << QByteArray();
+        QTest::newRow("the program's own") << "" << "prog" << false << "prog" << QByteArray();
+        QTest::newRow("the chosen data folder's") << "/chosen" << "/chosen/db1.mdb" << false << "/chosen/db1.mdb" << QByteArray();
+        QTest::newRow("not yet the chosen folder's") << "/chosen" << "prog" << false << "/chosen/db1.mdb" << QByteArray();
         QTest::newRow("chosen folder named in Big5") << QString::fromUtf8("/共用/資料") << QString::fromUtf8("/共用/資料/db1.mdb")
-                                                     << true << QString::fromUtf8("/共用/資料/db1.mdb");
+                                                     << true << QString::fromUtf8("/共用/資料/db1.mdb") << QByteArray();
+        const QByteArray stray = "; caf\xe9 au lait\r\n";
+        QTest::newRow("stray byte") << QString::fromUtf8("/共用/資料") << "" << false << QString::fromUtf8("/共用/資料/db1.mdb")
+                                    << stray;
+        QTest::newRow("stray byte in Big5") << QString::fromUtf8("/共用/資料") << "" << true
+                                            << QString::fromUtf8("/共用/資料/db1.mdb") << stray;
     }
     void startScriptDefinesThisProgramsDatabase()
     {
@@ -257,6 +299,7 @@ private slots:
         QFETCH(QString, defined);
         QFETCH(bool, big5);
         QFETCH(QString, expected);
+        QFETCH(QByteArray, stray);
         OdbcFixture odbc;
         QTemporaryDir prog;
         const QString own = QDir(prog.path()).filePath("db1.mdb");
@@ -264,7 +307,8 @@ private slots:
         if (!dataFolder.isEmpty())
             settings += "[SYSTEM]\r\nodbc_name=" + dataFolder + "\r\n";
         QStringEncoder cp950("windows-950");
-        writeFile(QDir(prog.path()).filePath("vosksys.ini"), big5 ? QByteArray(cp950.encode(settings)) : settings.toUtf8());
+        writeFile(QDir(prog.path()).filePath("vosksys.ini"),
+                  (big5 ? QByteArray(cp950.encode(settings)) : settings.toUtf8()) + stray);
         QByteArray before = Others + Tail;
         if (!defined.isEmpty())
             before += "\n[CashStart]\nDriver=SQLite3\nDatabase=" + (defined == "prog" ? own : defined).toUtf8() + "\nTimeout=2000\n";
@@ -281,6 +325,106 @@ private slots:
         if (defined == expected)
             QCOMPARE(after, before);
         QVERIFY(copiesBeside(odbc.odbcIni()).isEmpty());
+    }
+
+    // A header with blanks before it, before the file's first section began, keeps the installer from
+    // finding any data source in the file: told, not written.
+    void fileTheInstallerCannotReadIsNotWritten()
+    {
+        OdbcFixture odbc;
+        const QByteArray before = "  [Pg]\nDriver=PostgreSQL\n";
+        writeFile(odbc.odbcIni(), before);
+        QString error;
+        QVERIFY(!OdbcConfig::writeDataSource("Cash", "SQLite3", {{"Database", "/new/db1.mdb"}}, &error));
+        QVERIFY2(error.contains(odbc.odbcIni()) && error.contains(QString::fromUtf8("第 1 行")), qPrintable(error));
+        QCOMPARE(readAll(odbc.odbcIni()), before);
+    }
+
+    // odbc.ini that its mode makes read-only is not replaced by the rename. Root may write anything:
+    // another user's program stands for the program.
+    void readOnlyFileIsNotReplaced()
+    {
+        if (!OtherUser::canRun())
+            QSKIP("only root can run a child as another user");
+        OdbcFixture odbc;
+        const QByteArray before = Others + "[Cash]\nDriver=SQLite3\nDatabase=/old/db1.mdb\n";
+        writeFile(odbc.odbcIni(), before);
+        const QByteArray file = QFile::encodeName(odbc.odbcIni());
+        QVERIFY(::chown(QFile::encodeName(odbc.dir()).constData(), OtherUser::Id, OtherUser::Id) == 0);
+        QVERIFY(::chown(file.constData(), OtherUser::Id, OtherUser::Id) == 0 && ::chmod(file.constData(), 0444) == 0);
+        const ino_t was = inode(odbc.odbcIni());
+        const int seen = OtherUser::run(odbc.dir(), [&] {
+            QString error;
+            if (OdbcConfig::writeDataSource("Cash", "SQLite3", {{"Database", "/new/db1.mdb"}}, &error))
+                return 1;
+            return error.contains(odbc.odbcIni()) ? 0 : 2;
+        });
+        if (seen == OtherUser::CannotRun)
+            QSKIP("the user nobody cannot reach the test folder");
+        QCOMPARE(seen, 0);
+        QCOMPARE(inode(odbc.odbcIni()), was);
+        QCOMPARE(readAll(odbc.odbcIni()), before);
+    }
+
+    // Two clones' start scripts and a program write odbc.ini at the same moment, the program's start
+    // removing what an interrupted write left meanwhile: every data source is there afterwards.
+    void startScriptsAndProgramAtOnceLoseNothing()
+    {
+        OdbcFixture odbc;
+        QTemporaryDir progA, progB;
+        writeFile(QDir(progA.path()).filePath("vosksys.ini"), "[Main]\nDriveType=CashA\n");
+        writeFile(QDir(progB.path()).filePath("vosksys.ini"), "[Main]\nDriveType=CashB\n");
+        for (int round = 0; round < 3; ++round) {
+            writeFile(odbc.odbcIni(), Others + Tail);
+            QProcess a, b;
+            for (auto [p, prog] : {std::pair{&a, &progA}, std::pair{&b, &progB}})
+                p->start("bash", {sourceFile(QStringLiteral("tools/define-data-source.sh")),
+                                  prog->path()});
+            for (int i = 0; a.state() != QProcess::NotRunning || b.state() != QProcess::NotRunning; ++i) {
+                QVERIFY(OdbcConfig::writeDataSource("Prog", "SQLite3", {{"Database", i % 2 ? "/b/db1.mdb" : "/a/db1.mdb"}}));
+                OdbcConfig::removeInterruptedWrites();
+                a.waitForFinished(5);
+                b.waitForFinished(5);
+            }
+            QVERIFY2(a.exitCode() == 0 && b.exitCode() == 0, a.readAllStandardError() + b.readAllStandardError());
+            const IniFile after(odbc.odbcIni());
+            QCOMPARE(after.readString("CashA", "Database"), QDir(progA.path()).filePath("db1.mdb"));
+            QCOMPARE(after.readString("CashB", "Database"), QDir(progB.path()).filePath("db1.mdb"));
+            QVERIFY(!after.readString("Prog", "Database").isEmpty());
+            QVERIFY(readAll(odbc.odbcIni()).startsWith(Others + Tail));
+            QVERIFY(copiesBeside(odbc.odbcIni()).isEmpty());
+            QVERIFY(scriptCopiesBeside(odbc.odbcIni()).isEmpty());
+        }
+    }
+
+    // The script finds and replaces its section as the program does: headers as the installer finds
+    // them, comments on the next section kept, the file's line ends.
+    void startScriptReplacesItsSectionOnly_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after"); // @DB@ stands for the program folder's database
+        const QByteArray ours = "[CashStart]\nDriver=SQLite3\nDatabase=@DB@\nTimeout=2000\n\n";
+        const QByteArray old = "[CashStart]\nDriver=SQLite3\nDatabase=/other/clone/db1.mdb\n\n";
+        const QByteArray notes = "; [Tail] is the old ledger's\n\n";
+        QTest::newRow("defined anew") << Others + Tail << Others + Tail + "\n" + ours;
+        QTest::newRow("header after blanks") << Others + " " + old + Tail << Others + ours + Tail;
+        QTest::newRow("notes on the next section") << Others + old + notes + Tail << Others + ours + notes + Tail;
+        QTest::newRow("CR LF file") << crlf(Others + old + Tail) << crlf(Others + ours + Tail);
+        QTest::newRow("no line end at the end") << Others + "[Tail]\nA=1" << Others + "[Tail]\nA=1\n\n" + ours;
+    }
+    void startScriptReplacesItsSectionOnly()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        OdbcFixture odbc;
+        QTemporaryDir prog;
+        writeFile(QDir(prog.path()).filePath("vosksys.ini"), "[Main]\nDriveType=CashStart\n");
+        writeFile(odbc.odbcIni(), before);
+        int exitCode = 0;
+        const QByteArray said = runStartScript(prog.path(), &exitCode);
+        QVERIFY2(exitCode == 0, said.constData());
+        QCOMPARE(readAll(odbc.odbcIni()), after.replace("@DB@", QFile::encodeName(QDir(prog.path()).filePath("db1.mdb"))));
+        QVERIFY(scriptCopiesBeside(odbc.odbcIni()).isEmpty());
     }
 
     // A settings file that is text in neither code page stops the script with its reason; odbc.ini stays.

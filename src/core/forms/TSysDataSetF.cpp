@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 QPointer<TSysDataSetF> SysDataSetF;
@@ -65,7 +66,13 @@ TSysDataSetF::TSysDataSetF(QWidget *parent) : QWidget(parent)
                                 QStringLiteral("[Alt]+[E]"));
 
     for (QLineEdit *e : {EdCorp, EdAdrs, EdTel, EdFax}) {
-        connect(e, &QLineEdit::editingFinished, this, guard([this, e] { fieldExit(e); }));
+        // The box of a failed store takes the focus from the field: that is not the user leaving it again.
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            if (m_storing)
+                return;
+            const QScopedValueRollback<bool> storing(m_storing, true);
+            guarded([this, e] { fieldExit(e); });
+        });
         FieldConventions::installField(e);
     }
     connect(SBtnCLOSE, &QToolButton::clicked, this, guard([this] { SBtnCLOSEClick(); }));
@@ -110,6 +117,7 @@ void TSysDataSetF::FormClose()
 void TSysDataSetF::closeEvent(QCloseEvent *event)
 {
     // A settings file that cannot be written is reported; the window closes all the same.
+    const QScopedValueRollback<bool> storing(m_storing, true);
     guarded([this] { FormClose(); });
     event->accept();
 }

@@ -33,6 +33,7 @@ private:
     bool FormKeyDown(QKeyEvent *key);
 
     bool m_shown = false;
+    bool m_storing = false; // a store is under way, its failure's box perhaps up
 };
 
 extern QPointer<TSysDataSetF> SysDataSetF;

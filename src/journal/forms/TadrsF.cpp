@@ -1,8 +1,10 @@
 #include "TadrsF.h"
 
 #include "core/ProgramSettings.h"
+#include "core/TDaM1.h"
 #include "core/forms/CashGB.h"
 #include "journal/AddressBook.h"
+#include "platform/Errors.h"
 #include "platform/ui/ButtonCaption.h"
 #include "platform/ui/FieldConventions.h"
 #include "platform/ui/FormLifetime.h"
@@ -406,6 +408,8 @@ void ShowAddressForm()
         MessageBox::warning(QStringLiteral("找不到commondb.mdb檔"));
         return;
     }
+    if (DaM1 && !DaM1->AddressDsnFailure.isEmpty())
+        throw AppError(DaM1->AddressDsnFailure);
     FormLifetime::execFreed(adrsF, factoryFrame(), [](TadrsF &f) {
         f.setWindowTitle(QStringLiteral("地址輸入"));
         f.PC1->setTabText(0, QStringLiteral("快速輸入"));

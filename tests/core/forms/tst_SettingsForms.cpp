@@ -17,13 +17,16 @@
 #include "platform/IniFile.h"
 #include "platform/OdbcConfig.h"
 #include "platform/db/SqliteFile.h"
+#include "platform/ui/MessageBox.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
+#include "support/FileSizeLimit.h"
 #include "support/JournalRows.h"
 #include "support/ModalDriver.h"
 #include "support/TestRoutines.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -34,6 +37,7 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -237,6 +241,47 @@ private slots:
         QCOMPARE(w.ini("CORP", "CORPFAX"), QString("02-9999"));
         QCOMPARE(w.ini("SYSTEM", "PhotoPath"), QString("/photos"));
         QVERIFY(!w.fx.folder.readIni().contains("\n[Main]\n["));
+    }
+
+    // A store that fails (a full disk) is told once, while its box takes the focus from the field as a
+    // real box does; closing tries again and tells that once too.
+    void companyStoreThatFailsIsToldOnce()
+    {
+        Windows w(QStringLiteral("[CORP]\nCORPNMC=舊公司\n"));
+        TSysDataSetF *f = ShowSysDataSetForm();
+        QApplication::setActiveWindow(&w.area);
+        f->EdCorp->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&w.area));
+        QTRY_VERIFY(f->EdCorp->hasFocus());
+        QStringList boxes;
+        MessageBox::Sink recorder = MessageBox::setSink([&boxes](const MessageBox::Box &box) {
+            boxes << box.text;
+            QWidget shown;
+            shown.show();
+            shown.activateWindow();
+            if (!QTest::qWaitForWindowActive(&shown))
+                qWarning("box not active");
+            return QMessageBox::Ok;
+        });
+        const auto restore = qScopeGuard([&] { MessageBox::setSink(recorder); });
+        FileSizeLimit full(8);
+        QVERIFY(full.set());
+        f->EdCorp->selectAll();
+        QTest::keyClicks(f->EdCorp, "New Corp");
+        QTest::keyClick(f->EdCorp, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].contains(programIniPath(w.fx.folder.path())), qPrintable(boxes[0]));
+
+        QApplication::setActiveWindow(&w.area);
+        f->EdCorp->setFocus();
+        QTRY_VERIFY(f->EdCorp->hasFocus());
+        f->SBtnCLOSE->click();
+        QTRY_VERIFY(!SysDataSetF);
+        QCOMPARE(boxes.size(), 2);
+        full.lift();
+        QCOMPARE(w.ini("CORP", "CORPNMC"), QString("舊公司"));
+        QCOMPARE(Settings.CorpName, QString("舊公司"));
     }
 
     void backupWindow()

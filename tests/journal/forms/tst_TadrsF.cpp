@@ -1,4 +1,5 @@
 #include "core/ProgramSettings.h"
+#include "core/TDaM1.h"
 #include "journal/forms/TadrsF.h"
 #include "platform/Errors.h"
 #include "platform/ui/FieldConventions.h"
@@ -247,6 +248,22 @@ private slots:
         AddressFolder a(false);
         copyShippedAddressDatabase(a.folder.path());
         QVERIFY_THROWS_EXCEPTION(AppError, ShowAddressForm());
+        QVERIFY(!adrsF);
+        QVERIFY(!AddressTaken);
+    }
+
+    // The start could not define the address data source: told, and not opened on what it named before.
+    void addressDataSourceTheStartCouldNotDefineIsTold()
+    {
+        AddressFolder a;
+        TDaM1 dm;
+        dm.AddressDsnFailure = u("地址資料來源 vosk3cashcomdb 無法設定：磁碟已滿");
+        try {
+            ShowAddressForm();
+            QFAIL("the dialog opened");
+        } catch (const AppError &e) {
+            QCOMPARE(e.message(), dm.AddressDsnFailure);
+        }
         QVERIFY(!adrsF);
         QVERIFY(!AddressTaken);
     }
