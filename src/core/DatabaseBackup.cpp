@@ -207,8 +207,7 @@ void removeInterruptedFiles(const QString &databaseFile, const QString &backupFo
 
 QString restore(TDaM1 &dm, const QString &backupFile, const QString &databaseFile, const QDateTime &now)
 {
-    if (dm.DB1.inTransaction())
-        throw AppError::refusal(QStringLiteral("資料正在編輯中，請先儲存或取消後再回復"));
+    dm.RefuseWhileChangePending(QStringLiteral("資料正在編輯中，請先儲存或取消後再回復"));
     const QString kept = replaceDatabase(backupFile, databaseFile, now);
     QList<Dataset *> active;
     for (Dataset *d : {&dm.QySubjId, &dm.QyEmpl, &dm.QyInPay, &dm.QyUser, &dm.Qyinpaytag, &dm.QyCommonSet, &dm.QyEmpl_S})

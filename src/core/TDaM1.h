@@ -57,18 +57,23 @@ public:
     const Dataset *PendingChange() const;
     // A change is held somewhere: a dataset edits, or a transaction is open on DB1.
     bool ChangePending() const { return PendingChange() || DB1.inTransaction(); }
+    // Throws a refusal, `message` or the common one, while ChangePending(): what replaces, rewrites or
+    // moves the database waits for the row being entered or edited in any window.
+    void RefuseWhileChangePending(const QString &message = {}) const;
+    // Ends the pending edit when `dataset` owns it and edits no more: its write, commit or delete failed,
+    // or its typed row was dropped. Nothing while it still edits.
+    void ReleaseEditOf(const Dataset &dataset);
     // Re-opens the dataset on the row whose keyField equals FKeyValue, when a relocation is due.
     void RelocateAfterPost(Dataset &dataset, const QString &keyField);
     // The journal window's delete of the current journal row: the row's delete, the carry of its
     // amount into the later balances and the commit in one transaction; the dataset is then
     // re-opened on the row that followed it. A failure rolls all of it back and is rethrown.
     void DeleteInPayRow();
-    // Saves the row being entered or edited: `prepare` (what the save itself assigns), the post with the
-    // pending edit's commit, and with commitAfter a commit of whatever else the transaction holds. A
-    // failure anywhere is rolled back and leaves the row in insert or edit state as it stood before
-    // `prepare`, the pending edit its own, so that a retry stores it once in a transaction of its own;
-    // the failure is then rethrown.
-    void SaveRow(Dataset &dataset, const std::function<void()> &prepare = {}, bool commitAfter = true);
+    // Saves the row being entered or edited: `prepare` (what the save itself assigns), then the post,
+    // which commits the row whether or not the dataset owns the pending edit. A failure anywhere is
+    // rolled back and leaves the row in insert or edit state as it stood before `prepare`, so that a
+    // retry stores it once in a transaction of its own; the failure is then rethrown.
+    void SaveRow(Dataset &dataset, const std::function<void()> &prepare = {});
     // What became of a row of a coded master (subjects, users) when its window saved it.
     enum class RowSave { Saved, Dropped, CodeTaken };
     // Posts the dataset's row being entered or edited and commits the pending edit. A row whose
@@ -110,6 +115,7 @@ public:
     void QyinpaytagAfterPost(Dataset &dataset);
     void QyInPayAfterPost(Dataset &dataset);
     void QySingleAfterCancel(Dataset &dataset);
+    void QySingleBeforeClose(Dataset &dataset);
     void QySingleBeforeDelete(Dataset &dataset);
     void QyInPayBeforeDelete(Dataset &dataset);
     void QySingleAfterDelete(Dataset &dataset);
@@ -149,6 +155,9 @@ private:
     void removeEmptyKeyRows(Dataset &dataset, const QString &keyField, const QString &deleteSql);
     void setNextKey(Dataset &dataset, const QString &maxSql);
     void closePendingEdit(Dataset &dataset, const std::function<void()> &beforeCommit = {});
+    // No owner, no new row's key to find again.
+    void endPendingEdit();
+    void beginPostTransaction(const Dataset &dataset);
     // The row being entered or edited as the user left it, and how to put it back after a failed save.
     struct TypedRow {
         bool inserting = false;

@@ -58,10 +58,8 @@ void TDaM1::QyInPayBeforePost(Dataset &dataset)
     const double expense = dataset.fieldByName(QStringLiteral("omoney")).asFloat();
     BalanceRule::checkWithinLimit(income);
     BalanceRule::checkWithinLimit(expense);
-    // The row and the carry into later rows are committed together; a post retried after a failed
-    // one finds no transaction open.
-    if (edit.ownedBy(dataset))
-        StartTrans();
+    // The row and the carry into later rows are committed together.
+    beginPostTransaction(dataset);
     const int decimals = Settings.Decimals;
     // The earlier rows are summed as stored and only the sum is rounded: rows kept with more places
     // than Decimals now allows still count in full.
@@ -77,16 +75,6 @@ void TDaM1::QyInPayBeforePost(Dataset &dataset)
 
 void TDaM1::QyInPayAfterPost(Dataset &dataset)
 {
-    if (!edit.ownedBy(dataset)) {
-        // Another window owns the pending edit: the row went into its transaction, and so does the
-        // carry, so later balances are never left behind the row's own.
-        if (edit.BalanceChanged && dataset.isActive()) {
-            edit.BalanceChanged = false;
-            carryBalance(edit.BalanceDelta, dataset.fieldByName(kIndexs).asFloat());
-            dataset.reopen(true);
-        }
-        return;
-    }
     const bool carry = edit.BalanceChanged;
     const double delta = edit.BalanceDelta;
     const double key = dataset.fieldByName(kIndexs).asFloat();
@@ -96,7 +84,10 @@ void TDaM1::QyInPayAfterPost(Dataset &dataset)
     std::function<void()> beforeCommit;
     if (carry)
         beforeCommit = [this, delta, key] { carryBalance(delta, key); };
-    closePendingEdit(dataset, beforeCommit);
+    if (edit.ownedBy(dataset))
+        closePendingEdit(dataset, beforeCommit);
+    else
+        commitPendingEdit(beforeCommit);
     if (carry)
         dataset.reopen(true); // the later rows' balances changed under the dataset
 }
@@ -136,14 +127,8 @@ void TDaM1::DeleteInPayRow()
         edit.InsertingFlag = false;
     } catch (...) {
         edit.BalanceChanged = false;
-        // A delete left open would keep the next edit of the journal from taking the pending edit,
-        // and so from recording the row's balance that its carry is measured against.
-        if (edit.ownedBy(pay))
-            edit.EditOwner = nullptr;
-        try {
-            RollbackTrans();
-        } catch (const AppError &) {
-        }
+        quietly([this] { RollbackTrans(); });
+        ReleaseEditOf(pay);
         throw;
     }
     if (carried)

@@ -44,6 +44,7 @@ void TDaM1::bindHandlers()
 
     for (Dataset *d : {&QySubjId, &QyEmpl, &QyInPay, &QyUser, &Qyinpaytag}) {
         d->afterCancel = on(&TDaM1::QySingleAfterCancel);
+        d->beforeClose = on(&TDaM1::QySingleBeforeClose);
         d->afterDelete = on(&TDaM1::QySingleAfterDelete);
         d->postError = on(&TDaM1::QySinglePostError);
     }
@@ -75,6 +76,26 @@ void TDaM1::ResetEditState()
 {
     edit.EditOwner = nullptr;
     FKeyValue.clear();
+}
+
+void TDaM1::endPendingEdit()
+{
+    edit.EditOwner = nullptr;
+    FRelocate = false;
+    FKeyValue.clear();
+    FKeyField.clear();
+}
+
+void TDaM1::ReleaseEditOf(const Dataset &dataset)
+{
+    if (edit.ownedBy(dataset) && !dataset.isEditing())
+        endPendingEdit();
+}
+
+void TDaM1::RefuseWhileChangePending(const QString &message) const
+{
+    if (ChangePending())
+        throw AppError::refusal(message.isEmpty() ? QStringLiteral("請先存檔或取消正在編輯的資料") : message);
 }
 
 const Dataset *TDaM1::PendingChange() const
@@ -120,8 +141,14 @@ void TDaM1::RelocateAfterPost(Dataset &dataset, const QString &keyField)
 
 void TDaM1::closePendingEdit(Dataset &dataset, const std::function<void()> &beforeCommit)
 {
-    commitPendingEdit(beforeCommit);
-    RelocateAfterPost(dataset, FKeyField);
+    try {
+        commitPendingEdit(beforeCommit);
+        RelocateAfterPost(dataset, FKeyField);
+    } catch (...) {
+        // The row was written and is no longer being edited: whatever failed, the edit is over.
+        endPendingEdit();
+        throw;
+    }
     edit.EditOwner = nullptr;
     FKeyField.clear();
 }
@@ -234,53 +261,73 @@ void TDaM1::QyinpaytagBeforeEdit(Dataset &dataset)
     QySingleBeforeEdit(dataset);
 }
 
-// The owner's row is written in the pending edit's transaction, also when a failed save ended the
-// transaction the edit began in: the write and what its after-post adds stand or fall together.
-void TDaM1::QySingleBeforePost(Dataset &dataset)
+// A post's write and what its after-post adds stand or fall together, in one transaction: the pending
+// edit's for its owner, also when a failed save ended the one the edit began in. Any other dataset's
+// post is a save of its own, committed before it is reported done, so that no later failure of the
+// owner takes it back. What the open transaction holds is committed first: the owner writes nothing of
+// its row before its own post, so that is only work meant to stand (blank rows removed, as a cancel
+// commits them too).
+void TDaM1::beginPostTransaction(const Dataset &dataset)
 {
-    if (edit.ownedBy(dataset))
-        StartTrans();
+    if (!edit.ownedBy(dataset)) {
+        try {
+            CommitTrans();
+        } catch (...) {
+            quietly([this] { RollbackTrans(); });
+            throw;
+        }
+    }
+    StartTrans();
 }
+
+void TDaM1::QySingleBeforePost(Dataset &dataset) { beginPostTransaction(dataset); }
 
 void TDaM1::QySingleAfterPost(Dataset &dataset)
 {
-    if (!edit.ownedBy(dataset) || !dataset.isActive())
-        return;
-    closePendingEdit(dataset);
+    if (!edit.ownedBy(dataset))
+        commitPendingEdit({});
+    else if (dataset.isActive())
+        closePendingEdit(dataset);
 }
 
 void TDaM1::QyinpaytagAfterPost(Dataset &dataset)
 {
     const QString from = edit.OldTagName.trimmed();
     const bool renamed = !from.isEmpty() && from != dataset.fieldByName(QStringLiteral("tagnm")).asString().trimmed();
-    if (!edit.ownedBy(dataset) || !dataset.isActive()) {
-        if (renamed)
-            RenameTagInJournal();
-        return;
-    }
     // The journal's lists change in the tag row's transaction: both stand, or neither.
-    closePendingEdit(dataset, renamed ? std::function<void()>([this] { RenameTagInJournal(); }) : std::function<void()>());
+    const std::function<void()> rename = renamed ? std::function<void()>([this] { RenameTagInJournal(); }) : nullptr;
+    if (!edit.ownedBy(dataset))
+        commitPendingEdit(rename);
+    else if (dataset.isActive())
+        closePendingEdit(dataset, rename);
+    else if (rename)
+        rename();
 }
 
-void TDaM1::QySinglePostError(Dataset &)
+void TDaM1::QySinglePostError(Dataset &dataset)
 {
-    // Whatever the pending edit's transaction holds goes with the failed row; the owner stays set
-    // until the window resets it.
+    // Whatever the post's transaction holds goes with the failed row. A row still being edited keeps
+    // the pending edit, to be put right and saved again.
     quietly([this] { RollbackTrans(); });
     edit.BalanceChanged = false;
+    ReleaseEditOf(dataset);
+}
+
+void TDaM1::QySingleBeforeClose(Dataset &dataset)
+{
+    // The typed row goes with the close; nothing of it was written.
+    if (edit.ownedBy(dataset) && dataset.isEditing())
+        endPendingEdit();
 }
 
 void TDaM1::QySingleAfterCancel(Dataset &dataset)
 {
     if (!edit.ownedBy(dataset))
         return;
-    edit.EditOwner = nullptr;
-    FRelocate = false;
-    FKeyValue.clear();
-    FKeyField.clear();
+    endPendingEdit();
     // Nothing of the cancelled row was written, so the transaction holds only work meant to stand
-    // (the removal of blank rows, posts of other datasets): commit it now rather than leave it open
-    // for whatever statement comes next to be committed or rolled back with.
+    // (the removal of blank rows): commit it now rather than leave it open for whatever statement
+    // comes next to be committed or rolled back with.
     try {
         CommitTrans();
     } catch (...) {
@@ -335,7 +382,7 @@ void TDaM1::putBack(Dataset &dataset, const TypedRow &typed)
     }
 }
 
-void TDaM1::SaveRow(Dataset &dataset, const std::function<void()> &prepare, bool commitAfter)
+void TDaM1::SaveRow(Dataset &dataset, const std::function<void()> &prepare)
 {
     if (!dataset.isActive() || !dataset.isEditing())
         return;
@@ -344,8 +391,6 @@ void TDaM1::SaveRow(Dataset &dataset, const std::function<void()> &prepare, bool
         if (prepare)
             prepare();
         dataset.post();
-        if (commitAfter)
-            CommitTrans();
     } catch (...) {
         // The first failure is the one reported; the row is put back as typed whatever follows.
         quietly([this] { RollbackTrans(); });
@@ -388,6 +433,7 @@ void TDaM1::DeleteCurrentRow(Dataset &dataset)
         CommitTrans();
     } catch (...) {
         quietly([this] { RollbackTrans(); });
+        ReleaseEditOf(dataset);
         throw;
     }
     edit.InsertingFlag = false;

@@ -55,6 +55,7 @@ private:
 qint64 RecountJournal(TDaM1 &dm, int decimals, const RecountProgress &progress, int chunkRows)
 {
     Database &db = dm.DB1;
+    dm.RefuseWhileChangePending();
     chunkRows = std::max(chunkRows, 1);
     const qint64 total = db.scalar(QStringLiteral("select count(*) from inpay")).toLongLong();
     if (progress)

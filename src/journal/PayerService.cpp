@@ -216,8 +216,7 @@ void PayerService::postOrCancel(const Details &details)
         m_dm.CheckNewPayerCode(code);
     // Nothing is assigned before every date has passed, so a refusal leaves the row as it was.
     checkDates(details);
-    // Another window's pending edit is not this save's to commit.
-    m_dm.SaveRow(q, [&] { writeDetails(details); }, false);
+    m_dm.SaveRow(q, [&] { writeDetails(details); });
 }
 
 void PayerService::cancel()

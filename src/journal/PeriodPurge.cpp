@@ -55,9 +55,7 @@ Result purge(TDaM1 &dm, const QDate &from, const QDate &to, int decimals, int da
     if (from > to)
         throw AppError::refusal(QString::fromUtf8("起始日期不可大於結束日期"));
     Database &db = dm.DB1;
-    // Committing here would commit an entry still being edited along with the purge.
-    if (db.inTransaction())
-        throw AppError::refusal(QString::fromUtf8("請先存檔或取消正在編輯的資料"));
+    dm.RefuseWhileChangePending();
 
     Result result;
     dm.StartTrans();

@@ -207,8 +207,7 @@ TagService::Save TagService::saveTag(const QString &typedName)
         // Nothing of a refused row is written yet; a failed one was rolled back with the lists. A row
         // that is no longer being edited shows what is stored, and holds no pending edit.
         quietly([this] { m_dm.RollbackTrans(); });
-        if (!tags.isEditing() && m_dm.edit.ownedBy(tags))
-            m_dm.ResetEditState();
+        m_dm.ReleaseEditOf(tags);
         throw;
     }
     return Save::Saved;
@@ -231,6 +230,7 @@ void TagService::deleteTag()
         m_dm.CommitTrans();
     } catch (...) {
         quietly([this] { m_dm.RollbackTrans(); });
+        m_dm.ReleaseEditOf(tags);
         throw;
     }
     m_dm.edit.InsertingFlag = false;

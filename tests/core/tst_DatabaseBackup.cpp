@@ -280,15 +280,42 @@ private slots:
         }
     }
 
+    // The restore waits for an open transaction, and for a row being typed: also one that waits as typed
+    // after its save failed, with no transaction open.
+    void restoreWaitsForAnOpenEdit_data()
+    {
+        QTest::addColumn<bool>("typedRow");
+        QTest::newRow("transaction open") << false;
+        QTest::newRow("row typed after a failed save") << true;
+    }
     void restoreWaitsForAnOpenEdit()
     {
+        QFETCH(bool, typedRow);
         Program p;
+        TDaM1 &dm = p.fx.dm();
         const QString chosen = p.backup();
-        p.fx.dm().StartTrans();
+        Dataset &subjects = dm.QySubjId;
+        if (typedRow) {
+            p.db().execute("create trigger refuse before insert on subjid begin select raise(rollback, 'disk full'); end");
+            subjects.open();
+            subjects.append();
+            subjects.fieldByName("subjno").setValue("S9");
+            QVERIFY(appErrorOf([&] { dm.SaveCodedRow(subjects, "subjno", true); }).contains("disk full"));
+            QVERIFY(!p.db().inTransaction());
+        } else {
+            dm.StartTrans();
+        }
         const QByteArray before = readAll(p.database());
-        QVERIFY(!appErrorOf([&] { DatabaseBackup::restore(p.fx.dm(), chosen, p.database(), Now); }).isEmpty());
-        p.fx.dm().RollbackTrans();
+        QCOMPARE(appErrorOf([&] { DatabaseBackup::restore(dm, chosen, p.database(), Now); }),
+                 QStringLiteral("資料正在編輯中，請先儲存或取消後再回復"));
         QCOMPARE(readAll(p.database()), before);
+        if (typedRow) {
+            QCOMPARE(subjects.state(), Dataset::State::Insert);
+            QCOMPARE(subjects.fieldByName("subjno").asString(), QString("S9"));
+            QVERIFY(dm.edit.ownedBy(subjects));
+        } else {
+            dm.RollbackTrans();
+        }
     }
 };
 

@@ -1,7 +1,13 @@
 #include "core/TDaM1.h"
+#include "core/UserService.h"
+#include "journal/JournalService.h"
+#include "journal/PayerService.h"
+#include "journal/TagService.h"
 #include "platform/Errors.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
+#include "support/JournalRows.h"
+#include "support/TestRoutines.h"
 
 #include <QTest>
 
@@ -11,6 +17,28 @@ void openFresh(Dataset &d)
     d.close();
     d.open();
 }
+
+// One row in each master, the first user, and three journal entries tagged "A" (balances 100, 70, 90).
+struct Books {
+    Books() : f(QStringLiteral("[SYSTEM]\nDateValue=1\nDecimals=2\n"))
+    {
+        f.create();
+        db().execute("insert into subjid (subjno, subjnm, indexs) values ('S1', 'old', 1)");
+        db().execute("insert into empl (busno, busnm) values ('P1', 'old')");
+        db().execute("insert into inpaytag (tagnm, indexs) values ('A', 1)");
+        db().execute("insert into inpay (sdate, mno, subjno, imoney, omoney, busno, amoney, indexs, stab) values "
+                     "('2024-03-01', '202403010001', 'S1', 100, 0, 'P1', 100, 1, :tags), "
+                     "('2024-03-02', '202403020001', 'S1', 0, 30, 'P1', 70, 2, ''), "
+                     "('2024-03-03', '202403030001', 'S1', 20, 0, 'P1', 90, 3, '')",
+                     {{"tags", storedTagList("/A/")}});
+        for (Dataset *d : {&dm().QySubjId, &dm().QyEmpl, &dm().QyUser, &dm().Qyinpaytag, &dm().QyInPay})
+            openFresh(*d);
+    }
+    TDaM1 &dm() { return f.dm(); }
+    Database &db() { return dm().DB1; }
+
+    DataModuleFixture f;
+};
 } // namespace
 
 class TestTDaM1Edit : public QObject {
@@ -156,8 +184,7 @@ private slots:
         QCOMPARE(queryRows(dm.DB1, "select count(*) from empl"), QStringList({"0"}));
     }
 
-    // Only the dataset that opened the pending edit closes it; another one's post rides in its
-    // transaction.
+    // Only the dataset that opened the pending edit closes it; another one's post is stored by itself.
     void onlyTheOwnerClosesThePendingEdit()
     {
         DataModuleFixture f;
@@ -172,7 +199,7 @@ private slots:
         dm.QyEmpl.fieldByName("busnm").setValue("new");
         dm.QyEmpl.post();
         QVERIFY(DaM1->edit.ownedBy(DaM1->QySubjId));
-        QVERIFY(DaM1->DB1.inTransaction());
+        QVERIFY(!DaM1->DB1.inTransaction());
         dm.QySubjId.fieldByName("subjnm").setValue("new");
         dm.QySubjId.post();
         QVERIFY(!DaM1->edit.EditOwner);
@@ -209,6 +236,125 @@ private slots:
         QVERIFY(!dm.DB1.inTransaction());
         QVERIFY(!DaM1->edit.EditOwner);
         QCOMPARE(queryRows(dm.DB1, "select subjno, indexs from subjid"), QStringList({"OK|1"}));
+    }
+
+    // However the owner's row stops being edited (its commit failing after the write, a close while it
+    // is typed, a delete the database refuses), the pending edit ends with it: the next window's edit
+    // owns one of its own, in a transaction that its save commits.
+    void pendingEditEndsWithItsRow_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("commit fails after the write") << "commit";
+        QTest::newRow("closed while typed") << "close";
+        QTest::newRow("delete refused") << "delete";
+        QTest::newRow("tag delete refused") << "tag delete";
+    }
+    void pendingEditEndsWithItsRow()
+    {
+        QFETCH(QString, route);
+        Books b;
+        TDaM1 &dm = b.dm();
+        Dataset &owner = route == "tag delete" ? dm.Qyinpaytag : dm.QySubjId;
+        if (route == "commit") {
+            failCommitsOfInsertsInto(b.db(), "subjid");
+            owner.append();
+            owner.fieldByName("subjno").setValue("S2");
+            QVERIFY(!appErrorOf([&] { owner.post(); }).isEmpty());
+        } else if (route == "close") {
+            owner.append();
+            owner.close();
+        } else {
+            b.db().execute(QString("create trigger refuse before delete on %1 begin select raise(abort, 'in use'); end")
+                               .arg(owner.updateTable()));
+            const auto remove = [&] {
+                if (route == "delete")
+                    dm.DeleteCurrentRow(owner);
+                else
+                    TagService(dm).deleteTag();
+            };
+            QVERIFY(appErrorOf(remove).contains("in use"));
+        }
+        QVERIFY(!owner.isEditing());
+        QVERIFY(!dm.edit.EditOwner);
+        QVERIFY(dm.keyValue().isEmpty() && !dm.relocateDue());
+        if (route != "close")
+            QVERIFY(!dm.DB1.inTransaction());
+
+        dm.QyInPay.edit();
+        QVERIFY(dm.edit.ownedBy(dm.QyInPay));
+        QVERIFY(dm.DB1.inTransaction());
+        dm.QyInPay.fieldByName("remark").setValue("later");
+        dm.QyInPay.post();
+        QVERIFY(!dm.edit.EditOwner);
+        QVERIFY(!dm.DB1.inTransaction());
+    }
+
+    // A save made while another window owns the pending edit is stored when it is reported, whether a
+    // service saves it or the dataset posts it (a grid leaving the row): a reader sees it, with the
+    // journal's carry and a tag rename's lists, and the owner's save failing afterwards (ending the
+    // whole transaction, as a full disk does) does not take it back.
+    void saveBesideAnotherWindowsEditIsStoredAtOnce_data()
+    {
+        QTest::addColumn<QString>("saver");
+        QTest::addColumn<bool>("service");
+        for (const char *saver : {"payer", "subject", "user", "tag", "journal"}) {
+            QTest::addRow("%s, service", saver) << saver << true;
+            QTest::addRow("%s, post", saver) << saver << false;
+        }
+    }
+    void saveBesideAnotherWindowsEditIsStoredAtOnce()
+    {
+        QFETCH(QString, saver);
+        QFETCH(bool, service);
+        Books b;
+        TDaM1 &dm = b.dm();
+        struct Case {
+            Dataset *table;
+            const char *field, *value;
+            std::function<void()> save;
+            QString stored; // the query of what the save stores
+            QStringList expected;
+        };
+        const Case c = saver == "payer"
+            ? Case{&dm.QyEmpl, "busnm", "new", [&] { PayerService(dm).postOrCancel({}); }, "select busnm from empl", {"new"}}
+            : saver == "subject"
+            ? Case{&dm.QySubjId, "subjnm", "new", [&] { JournalService(dm).saveSubject(false); }, "select subjnm from subjid", {"new"}}
+            : saver == "user"
+            ? Case{&dm.QyUser, "user_name", "new", [&] { UserService(dm).save(false); }, "select user_name from user1", {"new"}}
+            : saver == "tag"
+            ? Case{&dm.Qyinpaytag, "tagnm", "B", [&] { TagService(dm).saveTag("B"); },
+                   "select tagnm from inpaytag union all select stab from inpay where indexs = 1",
+                   {"B", storedTagList("/B/")}}
+            : Case{&dm.QyInPay, "imoney", "150", [&] { JournalService(dm).saveEntry({QDate(2024, 3, 1), QString()}); },
+                   "select imoney, amoney from inpay order by indexs", {"150|150", "0|120", "20|140"}};
+        Dataset &owner = c.table == &dm.QyEmpl ? dm.QySubjId : dm.QyEmpl;
+        if (&owner == &dm.QySubjId) {
+            owner.append();
+            owner.fieldByName("subjno").setValue("S9");
+        } else {
+            owner.edit();
+            owner.fieldByName("busnm").setValue("typed");
+        }
+        QVERIFY(dm.edit.ownedBy(owner));
+        c.table->edit();
+        c.table->fieldByName(c.field).setText(c.value);
+        if (service)
+            c.save();
+        else
+            c.table->post();
+        QCOMPARE(c.table->state(), Dataset::State::Browse);
+
+        Database reader; // what is stored, whatever a transaction of the data module holds
+        reader.open(b.f.dsn);
+        QCOMPARE(queryRows(reader, c.stored), c.expected);
+        QVERIFY(dm.edit.ownedBy(owner) && owner.isEditing());
+
+        b.db().execute(QString("create trigger refuse before %1 on %2 begin select raise(rollback, 'disk full'); end")
+                           .arg(&owner == &dm.QySubjId ? "insert" : "update", owner.updateTable()));
+        QVERIFY(appErrorOf([&] { owner.post(); }).contains("disk full"));
+        QVERIFY(!dm.DB1.inTransaction());
+        QCOMPARE(queryRows(reader, c.stored), c.expected);
+        QCOMPARE(queryRows(b.db(), c.stored), c.expected);
     }
 
     void deleteEndsPendingEdit()

@@ -8,6 +8,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
 #include "support/JournalRows.h"
+#include "support/TestRoutines.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -166,6 +167,35 @@ private slots:
         dm.DB1.execute("drop trigger refuse");
         dm.StartTrans();
         dm.CommitTrans();
+        QCOMPARE(journal(dm.DB1), before);
+        RecountJournal(dm, 2);
+        QCOMPARE(journal(dm.DB1), WorkedResult);
+    }
+
+    // The recount commits as it goes: it waits for a row being typed in any window, with or without
+    // a transaction open.
+    void waitsForARowBeingTyped_data()
+    {
+        QTest::addColumn<bool>("transaction");
+        QTest::newRow("transaction open") << true;
+        QTest::newRow("no transaction open") << false;
+    }
+    void waitsForARowBeingTyped()
+    {
+        QFETCH(bool, transaction);
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        addWorkedJournal(dm.DB1);
+        const QStringList before = journal(dm.DB1);
+        dm.QyEmpl.open();
+        dm.QyEmpl.append();
+        if (!transaction)
+            dm.RollbackTrans(); // as a failed save leaves the row it puts back
+        const QString refused = appErrorOf([&] { RecountJournal(dm, 2); });
+        QVERIFY(!refused.isEmpty());
+        QCOMPARE(dm.DB1.inTransaction(), transaction);
+        QCOMPARE(dm.QyEmpl.state(), Dataset::State::Insert);
+        dm.QyEmpl.cancel();
         QCOMPARE(journal(dm.DB1), before);
         RecountJournal(dm, 2);
         QCOMPARE(journal(dm.DB1), WorkedResult);

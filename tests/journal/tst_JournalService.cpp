@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
+#include "support/TestRoutines.h"
 
 #include <QTest>
 
@@ -216,6 +217,39 @@ private slots:
         QCOMPARE(stored().size(), saved.size() + 1);
         QCOMPARE(stored().last(), existing ? QString("202403050001|5|B2|145|") : QString("202403050002|5|B2|245|"));
         QCOMPARE(b.rows(columns), stored());
+    }
+
+    // A subject row whose commit failed after its write (as a full disk or an outside reader's lock fails
+    // it) holds no pending edit afterwards: an entry changed next is still saved whole or not at all,
+    // its carry failing included.
+    void entryAfterAnotherRowsFailedCommitIsSavedWhole()
+    {
+        Books b;
+        b.threeEntries();
+        Database reader; // what is stored, whatever a transaction of the data module holds
+        reader.open(b.f.dsn);
+        const auto stored = [&] { return queryRows(reader, "select imoney, amoney from inpay order by indexs"); };
+        failCommitsOfInsertsInto(b.db(), "subjid");
+        Dataset &subjects = b.dm().QySubjId;
+        subjects.open();
+        subjects.append();
+        QVERIFY(appErrorOf([&] { subjects.post(); }).contains("FOREIGN KEY"));
+        QCOMPARE(subjects.state(), Dataset::State::Browse);
+
+        b.db().execute("CREATE TRIGGER refuse BEFORE UPDATE OF amoney ON inpay WHEN OLD.indexs = 3 "
+                       "BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
+        b.pay().moveTo(0);
+        b.pay().edit();
+        b.field("imoney").setText("150");
+        const JournalService::EntryInput input{QDate(2024, 3, 5), QString()};
+        QVERIFY(appErrorOf([&] { JournalService(b.dm()).saveEntry(input); }).contains("refused by test"));
+        QCOMPARE(stored(), QStringList({"100|100", "0|70", "20|90"}));
+        QCOMPARE(b.rows("imoney, amoney"), stored());
+
+        b.db().execute("DROP TRIGGER refuse");
+        JournalService(b.dm()).saveEntry(input);
+        QVERIFY(!b.transactionOpen());
+        QCOMPARE(stored(), QStringList({"150|150", "0|120", "20|140"}));
     }
 
     void deleteCarriesTheAmountOut()

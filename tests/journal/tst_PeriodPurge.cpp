@@ -144,25 +144,31 @@ private slots:
     {
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
-        QTest::addColumn<bool>("editing");
-        QTest::addColumn<double>("income"); // on the 1st and the 31st of March
-        QTest::newRow("no first date") << QDate() << QDate(2024, 3, 31) << false << 800.0;
-        QTest::newRow("no last date") << QDate(2024, 3, 1) << QDate() << false << 800.0;
-        QTest::newRow("first after last") << QDate(2024, 3, 31) << QDate(2024, 3, 1) << false << 800.0;
-        QTest::newRow("an edit open") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << true << 800.0;
-        QTest::newRow("a net of 10^12") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << false << 500000000150.0;
+        QTest::addColumn<QString>("editing"); // "transaction": one open; "row": a subject typed, none open
+        QTest::addColumn<double>("income");   // on the 1st and the 31st of March
+        QTest::newRow("no first date") << QDate() << QDate(2024, 3, 31) << "" << 800.0;
+        QTest::newRow("no last date") << QDate(2024, 3, 1) << QDate() << "" << 800.0;
+        QTest::newRow("first after last") << QDate(2024, 3, 31) << QDate(2024, 3, 1) << "" << 800.0;
+        QTest::newRow("an edit open") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << "transaction" << 800.0;
+        QTest::newRow("a row being typed") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << "row" << 800.0;
+        QTest::newRow("a net of 10^12") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << "" << 500000000150.0;
     }
     void refusalsChangeNothing()
     {
         QFETCH(QDate, from);
         QFETCH(QDate, to);
-        QFETCH(bool, editing);
+        QFETCH(QString, editing);
         QFETCH(double, income);
         Journal j;
         j.addMarch(income, 300.0, income);
         const QStringList before = j.rows();
-        if (editing)
+        if (editing == "transaction") {
             j.dm().StartTrans();
+        } else if (editing == "row") {
+            j.dm().QySubjId.open();
+            j.dm().QySubjId.append();
+            j.dm().RollbackTrans(); // as a failed save leaves the row it puts back
+        }
         try {
             PeriodPurge::purge(j.dm(), from, to, 2, 1);
             QFAIL("the purge ran");
@@ -170,9 +176,9 @@ private slots:
             QCOMPARE(e.kind(), AppError::Kind::Warning);
             QVERIFY(!e.message().isEmpty());
         }
-        QCOMPARE(j.transactionOpen(), editing);
-        if (editing)
-            j.dm().RollbackTrans();
+        QCOMPARE(j.transactionOpen(), editing == "transaction");
+        QCOMPARE(j.dm().QySubjId.isEditing(), editing == "row");
+        j.dm().RollbackTrans();
         QCOMPARE(j.rows(), before);
     }
 

@@ -29,3 +29,14 @@ QStringList queryRows(Database &db, const QString &sql, const SqlParams &params)
     }
     return out;
 }
+
+void failCommitsOfInsertsInto(Database &db, const QString &table)
+{
+    db.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS cash_test_parent (id integer PRIMARY KEY)"));
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS cash_test_child "
+                              "(id integer REFERENCES cash_test_parent(id) DEFERRABLE INITIALLY DEFERRED)"));
+    db.execute(QStringLiteral("CREATE TRIGGER cash_test_late_%1 AFTER INSERT ON %1 "
+                              "BEGIN INSERT INTO cash_test_child VALUES (1); END")
+                   .arg(table));
+}

@@ -20,3 +20,9 @@ private:
 
 // All rows of a query, each row's values joined with "|" (NULL as "NULL", text trimmed).
 QStringList queryRows(Database &db, const QString &sql, const SqlParams &params = {});
+
+// Every row inserted into `table` breaks a deferred foreign key: the insert goes through and the COMMIT
+// that would store it fails, as a full disk or an outside reader's lock fails it. The key checks, which
+// the program's connection leaves off, are turned on until the connection closes; run it with no
+// transaction open, where SQLite takes that setting.
+void failCommitsOfInsertsInto(Database &db, const QString &table);

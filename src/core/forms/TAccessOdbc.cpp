@@ -2,6 +2,7 @@
 
 #include "core/ProgramSettings.h"
 #include "core/SystemSetup.h"
+#include "core/TDaM1.h"
 #include "core/UiTexts.h"
 #include "core/forms/CashGB.h"
 #include "core/forms/SettingsWidgets.h"
@@ -87,6 +88,9 @@ void TAccessOdbc::FormShow()
 
 void TAccessOdbc::SBtnENterClick()
 {
+    // A row being typed would be saved into the database the data source no longer names.
+    if (DaM1)
+        DaM1->RefuseWhileChangePending();
     SystemSetup::setDataFolder(programIni(), Settings, DirectoryListBox1->directory());
     MessageBox::Box box;
     box.kind = MessageBox::Kind::Information;

@@ -431,6 +431,36 @@ private slots:
         QTRY_VERIFY(!AccessOdbc);
     }
 
+    // The data source is not pointed elsewhere while a row is being typed: its save would go to the
+    // database the program no longer names.
+    void dataFolderWaitsForARowBeingTyped()
+    {
+        Windows w;
+        const QString folder = w.fx.folder.file("server");
+        QDir().mkpath(folder);
+        QVERIFY(QFile::copy(w.fx.folder.file("db1.mdb"), QDir(folder).filePath("db1.mdb")));
+        const QByteArray odbcBefore = readAll(w.fx.odbc.odbcIni());
+        ShowSubjIdForm();
+        SubjIdF->SBtnInsertClick();
+        TAccessOdbc *f = ShowAccessOdbcForm();
+        f->DirectoryListBox1->setDirectory(folder);
+        QTest::keyClick(f->DirectoryListBox1, Qt::Key_Y, Qt::AltModifier);
+        QCOMPARE(w.fx.boxes.boxes().size(), 1);
+        QCOMPARE(w.fx.boxes.boxes().first().kind, MessageBox::Kind::Warning);
+        QCOMPARE(w.ini("SYSTEM", "odbc_name"), w.fx.folder.path());
+        QCOMPARE(readAll(w.fx.odbc.odbcIni()), odbcBefore);
+        QVERIFY(SubjIdF->isEditing());
+
+        w.fx.boxes.clear();
+        SubjIdF->SBtnCancelClick();
+        QTest::keyClick(f->DirectoryListBox1, Qt::Key_Y, Qt::AltModifier);
+        QCOMPARE(w.fx.boxes.texts(), QStringList{uiText(Txt::DatabasePathSet).replace('\r', '\n')});
+        QCOMPARE(w.ini("SYSTEM", "odbc_name"), folder);
+        QTest::keyClick(f->DirectoryListBox1, Qt::Key_N, Qt::AltModifier);
+        QTRY_VERIFY(!AccessOdbc);
+        delete SubjIdF->parentWidget();
+    }
+
     void menuItemsOpenTheWindows()
     {
         DataModuleFixture fx;

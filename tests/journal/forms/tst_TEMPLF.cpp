@@ -4,6 +4,7 @@
 #include "core/forms/DateEdit.h"
 #include "journal/JournalService.h"
 #include "journal/forms/TEMPLF.h"
+#include "journal/forms/TSubjIdF.h"
 #include "platform/ui/TDBGrid.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
@@ -413,6 +414,37 @@ private slots:
         s.w->RB1->click();
         QCOMPARE(s.listed(), QStringList({"A1", "B2", "C3"}));
         QCOMPARE(s.w->PageControl1->currentWidget(), s.w->TabSheet2);
+    }
+
+    // A payer saved while a subject row is being typed in its window is stored when the save ends: a
+    // reader sees it, and the subject's save failing afterwards (the database ending the whole
+    // transaction, as a full disk does) leaves it stored.
+    void saveBesideASubjectBeingTypedIsStored()
+    {
+        Window s;
+        s.main->SubjIdClick();
+        QVERIFY(SubjIdF);
+        SubjIdF->SBtnInsert->click();
+        QVERIFY(s.dm->edit.ownedBy(s.dm->QySubjId));
+        s.w->SBtnEdit->click();
+        s.type(s.w->DBE_Busnm, "Wu");
+        s.w->SBtnpost->click();
+        QCOMPARE(s.qy().state(), Dataset::State::Browse);
+        Database reader; // what is stored, whatever a transaction of the data module holds
+        reader.open(s.f.dsn);
+        const char *stored = "select busnm from empl where busno = 'A1'";
+        QCOMPARE(queryRows(reader, stored), QStringList({"Wu"}));
+
+        s.db().execute("create trigger refuse before update on subjid begin select raise(rollback, 'disk full'); end");
+        s.dm->QySubjId.fieldByName("subjno").setValue("S9");
+        SubjIdF->SBtnPost->click();
+        QCOMPARE(s.f.boxes.texts().size(), 1);
+        QVERIFY(s.f.boxes.texts()[0].contains("disk full"));
+        QCOMPARE(queryRows(reader, stored), QStringList({"Wu"}));
+        QCOMPARE(queryRows(s.db(), stored), QStringList({"Wu"}));
+        s.f.boxes.answer(QMessageBox::Yes);
+        SubjIdF->SBtnCancel->click();
+        delete SubjIdF->parentWidget();
     }
 
     void closingWithAPendingChange()

@@ -401,6 +401,35 @@ private slots:
         QCOMPARE(s.stored(), stored());
     }
 
+    // A new row's blank start written but not committed (a COMMIT failing, as on a full disk or under an
+    // outside reader's lock) is reported and leaves no edit behind: nothing owns the pending edit, and
+    // the next insert starts afresh.
+    void newRowWhoseCommitFailsLeavesNoEdit()
+    {
+        Subjects s;
+        failCommitsOfInsertsInto(s.db(), "subjid");
+        s.key(Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(s.f.boxes.texts().size(), 1);
+        QVERIFY2(s.f.boxes.texts()[0].contains("FOREIGN KEY"), qPrintable(s.f.boxes.texts()[0]));
+        QVERIFY(!s.w->isEditing());
+        QCOMPARE(s.f.dm().QySubjId.state(), Dataset::State::Browse);
+        QCOMPARE(s.f.dm().QySubjId.recordCount(), 2);
+        QVERIFY(!DaM1->edit.EditOwner);
+        QVERIFY(!s.db().inTransaction());
+
+        s.db().execute("drop trigger cash_test_late_subjid");
+        s.f.boxes.clear();
+        s.key(Qt::Key_A, Qt::AltModifier);
+        QVERIFY(s.w->isEditing());
+        QVERIFY(DaM1->edit.ownedBy(s.f.dm().QySubjId));
+        s.type("b2");
+        s.key(Qt::Key_Return);
+        s.type("new");
+        s.w->SBtnPost->click();
+        QCOMPARE(s.f.boxes.texts(), QStringList());
+        QCOMPARE(s.stored().last(), QString("B2|new"));
+    }
+
     void closingWhileEditingCancelsAndStaysOpen()
     {
         Subjects s;
