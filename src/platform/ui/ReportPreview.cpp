@@ -4,11 +4,13 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -83,6 +85,19 @@ private:
 
 namespace {
 
+// The room a window frame takes around the client area: the main window's own frame when it shows
+// one all round, else room for borders and a title bar.
+QSize frameExtra(const QWidget *parent)
+{
+    if (parent && parent->window()->isVisible()) {
+        const QWidget *main = parent->window();
+        const QSize extra = main->frameGeometry().size() - main->geometry().size();
+        if (extra.width() > 0 && extra.height() > 0)
+            return extra;
+    }
+    return {10, 40};
+}
+
 QToolButton *button(QWidget *parent, QLayout *row, const char *name, const QString &text)
 {
     auto *b = new QToolButton(parent);
@@ -153,7 +168,11 @@ ReportPreview::ReportPreview(ReportDefinition definition, QPrinter *printer, QWi
     connect(paginator_, &QTimer::timeout, this, &ReportPreview::continuePagination);
 
     run_ = std::make_unique<ReportRun>(definition_);
-    resize(900, 1000);
+    // The design size, as far as the screen's free area takes it with the frame: a page fitted to the
+    // window shows whole, and its scroll bars stay on screen.
+    QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() - frameExtra(parent) : QSize(900, 1000);
+    resize(QSize(900, 1000).boundedTo(room));
     showPage(0);
     if (!run_->isComplete())
         paginator_->start();
