@@ -103,11 +103,19 @@ QWidget *focusTarget(QWidget *form)
 void bringToFront(QWidget *form)
 {
     QWidget *target = focusTarget(form);
+    // A minimised window comes back as it was before, maximised or not: a row typed in it must not
+    // wait unseen.
+    auto restore = [](QWidget *w) {
+        if (w->isMinimized())
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    };
     if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget())) {
+        restore(sub);
         if (QMdiArea *area = sub->mdiArea())
             area->setActiveSubWindow(sub);
         sub->raise();
     } else {
+        restore(form);
         form->raise();
         form->activateWindow();
     }
@@ -186,10 +194,21 @@ void adoptMdiChild(QWidget *form, QMdiArea *area, std::function<void()> clearVar
     if (buttons)
         buttons |= Qt::WindowTitleHint;
     new FocusMemory(form);
+    const bool sized = form->testAttribute(Qt::WA_Resized);
+    const QSize design = form->size();
     QMdiSubWindow *sub = area->addSubWindow(form, buttons);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     new CloseWatch(sub, form, std::move(clearVariable));
     form->show();
+    // The area gives a new sub-window its form's size hint; a form given its design size keeps it, as
+    // far as the area holds it.
+    if (sized) {
+        const QMargins frame = sub->contentsMargins(); // the title bar and borders
+        QSize size = design + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+        if (area->isVisible())
+            size = size.boundedTo(area->viewport()->size());
+        sub->resize(size.expandedTo(sub->minimumSizeHint()));
+    }
     placeInArea(sub, area, placeOf(form));
     area->setActiveSubWindow(sub);
 }

@@ -62,8 +62,8 @@ enum class Place { Default, MainWindowCentre, DesktopCentre };
 void setPlace(QWidget *form, Place place);
 Place placeOf(const QWidget *form);
 
-// Puts an existing window in front: an MDI child becomes the active one, a window is raised and
-// activated. The focus goes back where the window's keys act: the control that had it last (a grid's
+// Puts an existing window in front: a minimised one is restored, an MDI child becomes the active one, a
+// window is raised and activated. The focus goes back where the window's keys act: the control that had it last (a grid's
 // open cell editor included), else the window's first control that takes it.
 void bringToFront(QWidget *form);
 
