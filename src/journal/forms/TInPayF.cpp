@@ -277,7 +277,8 @@ void TInPayF::ShowBalance()
     // beyond it: a digit scrolled out of sight would show another amount.
     const QString widest = FormatMoneyPadded(Settings.Decimals, 14, 1 - BalanceRule::AmountLimit);
     const QFontMetrics metrics = EdTot->fontMetrics();
-    const int text = std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(balance.trimmed()));
+    // A blank's room in front keeps the first digit off the frame.
+    const int text = std::max(metrics.horizontalAdvance(u' ' + widest), metrics.horizontalAdvance(u' ' + balance.trimmed()));
     QStyleOptionFrame frame;
     frame.initFrom(EdTot);
     frame.lineWidth = EdTot->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, EdTot);
