@@ -18,6 +18,8 @@ struct EditState {
 
     // Running balance of the journal: the change still to be carried into later rows.
     double OldAmoney = 0;
+    // The row's amounts when its edit began: an amount the edit leaves as stored is not checked again.
+    double OldImoney = 0, OldOmoney = 0;
     double BalanceDelta = 0;
     bool BalanceChanged = false;
     // Key (indexs) of the journal row being deleted, the carry's starting point.

@@ -48,6 +48,8 @@ void TDaM1::QyInPayBeforeEdit(Dataset &dataset)
 {
     // Taken whoever owns the pending edit: the carry of this edit is measured against it.
     edit.OldAmoney = dataset.fieldByName(QStringLiteral("amoney")).asFloat();
+    edit.OldImoney = dataset.fieldByName(QStringLiteral("imoney")).asFloat();
+    edit.OldOmoney = dataset.fieldByName(QStringLiteral("omoney")).asFloat();
     QySingleBeforeEdit(dataset);
 }
 
@@ -56,8 +58,15 @@ void TDaM1::QyInPayBeforePost(Dataset &dataset)
     edit.BalanceChanged = false;
     const double income = dataset.fieldByName(QStringLiteral("imoney")).asFloat();
     const double expense = dataset.fieldByName(QStringLiteral("omoney")).asFloat();
-    BalanceRule::checkWithinLimit(income);
-    BalanceRule::checkWithinLimit(expense);
+    // The limit holds what the user changes. A row stored beyond it (an older database, a restored
+    // backup) keeps what the edit leaves alone, and its remark can still be mended.
+    const bool inserting = dataset.state() != Dataset::State::Edit;
+    const bool incomeChanged = inserting || income != edit.OldImoney;
+    const bool expenseChanged = inserting || expense != edit.OldOmoney;
+    if (incomeChanged)
+        BalanceRule::checkWithinLimit(income);
+    if (expenseChanged)
+        BalanceRule::checkWithinLimit(expense);
     // The row and the carry into later rows are committed together.
     beginPostTransaction(dataset);
     const int decimals = Settings.Decimals;
@@ -65,7 +74,8 @@ void TDaM1::QyInPayBeforePost(Dataset &dataset)
     // than Decimals now allows still count in full.
     const qint64 earlier = BalanceRule::roundStoredUnits(earlierUnits(dataset.fieldByName(kIndexs).asFloat()), decimals);
     const double own = BalanceRule::fromUnits(earlier + BalanceRule::changeUnits(income, expense, decimals), decimals);
-    BalanceRule::checkWithinLimit(own);
+    if (incomeChanged || expenseChanged)
+        BalanceRule::checkWithinLimit(own);
     dataset.fieldByName(QStringLiteral("amoney")).setValue(own);
     if (dataset.state() == Dataset::State::Edit && own != edit.OldAmoney) {
         edit.BalanceChanged = true;

@@ -32,6 +32,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QHeaderView>
+#include <QTableView>
 #include <QScreen>
 #include <QTest>
 
@@ -206,6 +208,55 @@ private slots:
         triggerMenuItem(*main, item);
         QCOMPARE(main->mdiArea()->activeSubWindow()->widget(), form);
         QCOMPARE(QApplication::focusWidget(), control);
+    }
+
+    // A window minimised in the middle of a new user comes back as it was, maximised or not, when it is
+    // chosen again, and the row goes on.
+    void minimisedWindowComesBackWhenChosenAgain_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("normal") << false;
+        QTest::newRow("maximised") << true;
+    }
+    void minimisedWindowComesBackWhenChosenAgain()
+    {
+        QFETCH(bool, maximised);
+        triggerMenuItem(*main, "UserSet");
+        QMdiSubWindow *sub = main->mdiArea()->activeSubWindow();
+        QWidget *users = sub->widget();
+        if (maximised)
+            sub->showMaximized();
+        // The first key opens the cell's editor; the others go where the focus is then.
+        const auto type = [](const char *text) {
+            for (const char *c = text; *c; ++c)
+                QTest::keyClick(QApplication::focusWidget(), *c);
+        };
+        QTest::keyClick(users->findChild<QWidget *>("DBGUser"), Qt::Key_A, Qt::AltModifier);
+        type("B2");
+        sub->showMinimized();
+        QVERIFY(!users->isVisible());
+        triggerMenuItem(*main, "UserSet");
+        QVERIFY(!sub->isMinimized());
+        QCOMPARE(sub->isMaximized(), maximised);
+        QVERIFY(users->isVisible());
+        QCOMPARE(main->mdiArea()->activeSubWindow(), sub);
+        QVERIFY(users->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        type("LIN");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(queryRows(fx->dm().DB1, "select user_number, user_name from user1 where user_number = 'B2'"),
+                 QStringList{"B2|LIN"});
+    }
+
+    // The users window opens at its design size, all its columns in view.
+    void usersWindowOpensAtItsDesignSize()
+    {
+        triggerMenuItem(*main, "UserSet");
+        QWidget *users = main->mdiArea()->activeSubWindow()->widget();
+        QCOMPARE(users->size(), QSize(558, 368));
+        auto *grid = users->findChild<QTableView *>("DBGUser");
+        const int last = grid->model()->columnCount() - 1;
+        QVERIFY(grid->horizontalHeader()->sectionViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width());
     }
 
     // The subjects window left in the middle of a new row: chosen again, the name goes on into the

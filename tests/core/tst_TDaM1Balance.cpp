@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
+#include "support/TestRoutines.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -348,6 +349,55 @@ private slots:
         addRow(dm, "", "0.01");
         QCOMPARE(dm.QyInPay.fieldByName("amoney").asFloat(), 599999999999.99);
         QVERIFY(!dm.DB1.inTransaction());
+    }
+
+    // A row stored beyond the limit (an older database, a restored backup) can still be edited: the
+    // limit holds what the edit changes and the balances it carries, not the amounts it leaves alone.
+    void rowStoredBeyondTheLimitCanStillBeEdited_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("remark of the row beyond") << 0 << "remark" << "mended" << false;
+        QTest::newRow("remark of a row whose balance is beyond") << 1 << "remark" << "mended" << false;
+        QTest::newRow("expense of a row whose balance is beyond") << 1 << "omoney" << "2" << true;
+        QTest::newRow("an amount carried into a balance beyond") << 0 << "omoney" << "1" << true;
+    }
+    void rowStoredBeyondTheLimitCanStillBeEdited()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, refused);
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        Settings.Decimals = 2;
+        dm.DB1.execute("insert into inpay (indexs, sdate, remark, imoney, omoney, amoney) values "
+                       "(1, '2024-05-01', 'old', 2000000000000, 0, 2000000000000), "
+                       "(2, '2024-05-02', 'old', 0, 1, 1999999999999)");
+        dm.QyInPay.open();
+        dm.ResetEditState();
+        dm.QyInPay.moveTo(row);
+        dm.QyInPay.edit();
+        dm.QyInPay.fieldByName(field).setText(value);
+        const QString told = appErrorOf([&] { dm.QyInPay.post(); });
+        const auto stored = [&] {
+            return queryRows(dm.DB1, "select remark, printf('%.2f', imoney), printf('%.2f', omoney), "
+                                     "printf('%.2f', amoney) from inpay order by indexs");
+        };
+        if (!refused) {
+            QCOMPARE(told, QString());
+            QCOMPARE(stored(),
+                     QStringList({row == 0 ? "mended|2000000000000.00|0.00|2000000000000.00" : "old|2000000000000.00|0.00|2000000000000.00",
+                                  row == 1 ? "mended|0.00|1.00|1999999999999.00" : "old|0.00|1.00|1999999999999.00"}));
+            return;
+        }
+        QCOMPARE(told, uiText(Txt::NumberTooLarge));
+        if (dm.DB1.inTransaction())
+            dm.RollbackTrans();
+        dm.QyInPay.cancel();
+        QCOMPARE(stored(), QStringList({"old|2000000000000.00|0.00|2000000000000.00", "old|0.00|1.00|1999999999999.00"}));
     }
 
     // Balances of millions and more, up to the limit, are summed, carried and taken out exactly: no

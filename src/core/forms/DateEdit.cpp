@@ -226,7 +226,10 @@ void DateEditExit(DateEdit *edit, const DateFieldWriter &write)
     if (!noDate && !date.isValid()) {
         edit->setFocus(Qt::OtherFocusReason);
         MessageBox::warning(QStringLiteral("輸入錯誤日期"));
-        edit->clear();
+        if (edit->keepsWrongDate())
+            edit->selectAll();
+        else
+            edit->clear();
         throw SilentAbort();
     }
     if (noDate && DaM1 && DaM1->edit.InsertingFlag) {

@@ -31,6 +31,9 @@ public:
 
     // With a writer, leaving the field runs DateEditExit and stores the date through it.
     void setExitWriter(DateFieldWriter writer) { m_writer = std::move(writer); }
+    // A wrong date stays, selected, for the user to mend; by default it is emptied.
+    void setKeepsWrongDate(bool keep) { m_keepsWrongDate = keep; }
+    bool keepsWrongDate() const { return m_keepsWrongDate; }
 
 public slots:
     void showPicker();
@@ -46,6 +49,7 @@ private:
     QString m_layout; // the mask's places: '9' for a digit, any other character a separator
     DateFieldWriter m_writer;
     bool m_checking = false;
+    bool m_keepsWrongDate = false;
 };
 
 // Fills the edit from the stored date (a null date empties it).
@@ -57,7 +61,8 @@ void DateEditFromPicker(DateEdit *edit, const QDate &picked);
 // all-zero "no date"); otherwise text is left as it was.
 void DateEditToAdText(DateEdit *edit, QString &text);
 // The check on leaving the field: warns, keeps the focus in the field and throws SilentAbort for a
-// wrong date or, while a new row is entered, for an empty one; otherwise stores the date.
+// wrong date (emptied, or kept selected: keepsWrongDate) or, while a new row is entered, for an empty
+// one; otherwise stores the date.
 void DateEditExit(DateEdit *edit, const DateFieldWriter &write);
 // Keypad plus and minus become PgDn and PgUp (key is changed); PgUp and PgDn step the date by a day;
 // in the era convention the keys 1 and 9 at the first place choose the three- or two-digit year.

@@ -64,7 +64,7 @@ namespace {
 class KeyPreview : public QObject {
 public:
     KeyPreview(QWidget *form, std::function<bool(QKeyEvent *)> handler)
-        : QObject(form), m_handler(std::move(handler))
+        : QObject(form), m_form(form), m_handler(std::move(handler))
     {
         watch(form);
     }
@@ -76,6 +76,9 @@ protected:
             if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
                 watch(child);
         } else if (event->type() == QEvent::KeyPress) {
+            // A message box or dialog opened over the form is its child too: its keys are its own.
+            if (static_cast<QWidget *>(watched)->window() != m_form->window())
+                return false;
             if (m_handler(static_cast<QKeyEvent *>(event)))
                 return true;
         }
@@ -89,6 +92,7 @@ private:
         for (QWidget *child : w->findChildren<QWidget *>())
             child->installEventFilter(this);
     }
+    QWidget *m_form;
     std::function<bool(QKeyEvent *)> m_handler;
 };
 } // namespace

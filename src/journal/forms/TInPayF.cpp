@@ -4,6 +4,7 @@
 #include "platform/ui/TDBGrid.h"
 #include "journal/forms/TInpayAF.h"
 #include "journal/forms/TupinpayF.h"
+#include "core/BalanceRule.h"
 #include "core/forms/CashGB.h"
 #include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
@@ -27,6 +28,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -119,7 +122,6 @@ TInPayF::TInPayF(QWidget *parent) : QWidget(parent)
     EdTot->setReadOnly(true);
     EdTot->setFocusPolicy(Qt::NoFocus);
     EdTot->setAlignment(Qt::AlignRight);
-    EdTot->setMinimumWidth(EdTot->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 16);
     top->addWidget(Label1);
     top->addWidget(EdTot);
 
@@ -269,7 +271,21 @@ void TInPayF::UpdateButtons()
 
 void TInPayF::ShowBalance()
 {
-    EdTot->setText(FormatMoneyPadded(Settings.Decimals, 14, JournalService(*DaM1).currentBalance()));
+    const QString balance = FormatMoneyPadded(Settings.Decimals, 14, JournalService(*DaM1).currentBalance());
+    EdTot->setText(balance);
+    // Wide enough for any balance the limit admits at the current places, and wider for a stored one
+    // beyond it: a digit scrolled out of sight would show another amount.
+    const QString widest = FormatMoneyPadded(Settings.Decimals, 14, 1 - BalanceRule::AmountLimit);
+    const QFontMetrics metrics = EdTot->fontMetrics();
+    // A blank's room in front keeps the first digit off the frame.
+    const int text = std::max(metrics.horizontalAdvance(u' ' + widest), metrics.horizontalAdvance(u' ' + balance.trimmed()));
+    QStyleOptionFrame frame;
+    frame.initFrom(EdTot);
+    frame.lineWidth = EdTot->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, EdTot);
+    const QMargins margins = EdTot->textMargins();
+    // The edit keeps two pixels each side of its text and one for the caret.
+    const QSize contents(text + margins.left() + margins.right() + 2 * 2 + 1, metrics.height());
+    EdTot->setMinimumWidth(EdTot->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, contents, EdTot).width());
 }
 
 void TInPayF::ShowRowsBeforeCurrent()

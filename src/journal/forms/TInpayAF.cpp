@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -367,6 +368,14 @@ void TInpayAF::SBtnEnterClick()
 
 void TInpayAF::SBtnCloseClick()
 {
+    // The question's box takes the focus from the field being typed in. That is no leaving of the
+    // field: a refused text must not be refused again over the question.
+    for (FieldBinding *b : std::as_const(m_bindings))
+        b->setCommitOnFocusOut(false);
+    const auto restore = qScopeGuard([this] {
+        for (FieldBinding *b : std::as_const(m_bindings))
+            b->setCommitOnFocusOut(true);
+    });
     Dataset &ds = journal();
     if (editState().InsertingFlag) {
         if (!MessageBox::confirm(uiText(Txt::AskDiscardInsert)))

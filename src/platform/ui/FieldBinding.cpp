@@ -17,23 +17,64 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 namespace {
+
+// A change the user made, from `before` to `after`, cut down to what fits `width`: the characters it
+// inserted are dropped from their end, as typing stops at the limit. Gives the text and the caret after
+// it; nothing when no inserted character fits (the change is refused whole, as a typed one is).
+std::optional<std::pair<QString, int>> fitInsertion(const QString &before, const QString &after, int width)
+{
+    qsizetype prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix
+           && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    const QString head = after.left(prefix);
+    const QString tail = after.right(suffix);
+    const QString inserted = after.mid(prefix, after.size() - prefix - suffix);
+    for (qsizetype n = inserted.size() - 1; n > 0; --n) {
+        if (inserted[n - 1].isHighSurrogate())
+            continue; // never half a character
+        const QString text = head + inserted.left(n) + tail;
+        if (big5Width(text) <= width)
+            return std::pair{text, int(prefix + n)};
+    }
+    return std::nullopt;
+}
 
 // A QLineEdit's own maxLength counts characters; the stored width counts a Chinese character twice.
 class WidthValidator : public QValidator {
 public:
-    WidthValidator(int width, QObject *parent) : QValidator(parent), m_width(width) {}
-    State validate(QString &input, int &) const override
+    WidthValidator(QLineEdit *line, int width) : QValidator(line), m_line(line), m_width(width), m_shown(line->text())
     {
-        return big5Width(input) <= m_width ? Acceptable : Invalid;
+        connect(line, &QLineEdit::textChanged, this, [this](const QString &text) { m_shown = text; });
+    }
+    State validate(QString &input, int &pos) const override
+    {
+        if (big5Width(input) <= m_width)
+            return Acceptable;
+        // A text the program sets is left alone: setting a text leaves no step to undo, a user's change does.
+        if (!m_line->isUndoAvailable())
+            return Invalid;
+        const auto fitted = fitInsertion(m_shown, input, m_width);
+        if (!fitted)
+            return Invalid;
+        std::tie(input, pos) = *fitted;
+        return Acceptable;
     }
 
 private:
+    QLineEdit *m_line;
     int m_width;
+    QString m_shown; // the text before the change being checked
 };
 
-// A plain-text edit has no validator: a change that makes the text too wide is taken back.
+// A plain-text edit has no validator: a change that makes the text too wide keeps what fits of it.
 class MemoWidthLimit : public EditorTextLimit {
 public:
     MemoWidthLimit(QPlainTextEdit *memo, int width)
@@ -55,7 +96,10 @@ private:
             return;
         }
         m_restoring = true;
-        const int position = m_memo->textCursor().position() - int(text.size() - m_accepted.size());
+        int position = m_memo->textCursor().position() - int(text.size() - m_accepted.size());
+        if (const auto fitted = fitInsertion(m_accepted, text, m_width)) {
+            std::tie(m_accepted, position) = *fitted;
+        }
         m_memo->setPlainText(m_accepted);
         QTextCursor cursor = m_memo->textCursor();
         cursor.setPosition(std::clamp(position, 0, int(m_accepted.size())));
@@ -82,7 +126,7 @@ void limitToFieldWidth(QWidget *editor, const Field &field)
         // Each character is at least one wide, so this bound never refuses a text that fits.
         line->setMaxLength(std::min(line->maxLength(), field.size()));
         if (!line->validator())
-            line->setValidator(new WidthValidator(field.size(), line));
+            line->setValidator(new WidthValidator(line, field.size()));
     } else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
         new MemoWidthLimit(memo, field.size());
     }
@@ -213,9 +257,30 @@ bool FieldBinding::eventFilter(QObject *watched, QEvent *event)
         if (m_commitOnFocusOut)
             commit();
     } else if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !qobject_cast<QPlainTextEdit *>(m_editor))
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !qobject_cast<QPlainTextEdit *>(m_editor))
             commit();
+        else if (watched == m_editor && stepsFromShownText(key))
+            return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool FieldBinding::stepsFromShownText(const QKeyEvent *key)
+{
+    // An editable combo box keeps the item it last chose while its text shows another value, or none:
+    // the arrows step from the item shown, and from a text that is no item both take the first, as in
+    // a list box.
+    auto *combo = qobject_cast<QComboBox *>(m_editor);
+    if (!combo || !combo->isEditable() || combo->count() == 0 || (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down)
+        || (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
+        return false;
+    const int shown = combo->findText(combo->currentText(), Qt::MatchExactly);
+    if (shown >= 0) {
+        combo->setCurrentIndex(shown);
+        return false;
+    }
+    combo->setCurrentIndex(0);
+    commit();
+    return true;
 }

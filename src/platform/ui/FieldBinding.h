@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class Field;
+class QKeyEvent;
 class QWidget;
 
 // Binds an editor widget (QLineEdit, QPlainTextEdit, editable QComboBox, QCheckBox) to a field: the
@@ -17,8 +18,9 @@ class QWidget;
 // until a read succeeds again. The editor takes no more than the field's width (limitToFieldWidth).
 // Owned by the widget.
 // Keeps the text the user can type into a line edit, editable combo box or plain-text edit within
-// the width of a sized string field (big5Width; a Chinese character takes two). Typing or pasting
-// past it is refused; text the program sets is left alone. Nothing happens for other fields.
+// the width of a sized string field (big5Width; a Chinese character takes two). A key typed past it
+// is refused, a paste keeps what fits; text the program sets is left alone. Nothing happens for other
+// fields.
 void limitToFieldWidth(QWidget *editor, const Field &field);
 
 // A limit on what the user may put into an editor (a width, a number of lines) that takes back a change
@@ -61,6 +63,8 @@ protected:
 
 private:
     QString widgetText() const;
+    // Up or Down in an editable combo box, from the item its text shows; true when the key was used.
+    bool stepsFromShownText(const QKeyEvent *key);
     void setWidgetText(const QString &text);
 
     QPointer<QWidget> m_editor;

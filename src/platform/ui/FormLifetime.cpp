@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QTimer>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <utility>
@@ -77,6 +78,30 @@ private:
     QPointer<QWidget> m_last;
 };
 
+// Whether a sub-window was maximised when it was minimised: the area forgets it.
+class MinimisedFrom : public QObject {
+public:
+    explicit MinimisedFrom(QMdiSubWindow *sub) : QObject(sub)
+    {
+        setObjectName(QStringLiteral("MinimisedFrom"));
+        sub->installEventFilter(this);
+    }
+    bool maximised() const { return m_maximised; }
+
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && static_cast<QWidget *>(obj)->isMinimized()) {
+            const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+            if (!before.testFlag(Qt::WindowMinimized))
+                m_maximised = before.testFlag(Qt::WindowMaximized);
+        }
+        return false;
+    }
+
+private:
+    bool m_maximised = false;
+};
+
 bool usable(const QWidget *w, const QWidget *form)
 {
     return w && w != form && form->isAncestorOf(w) && w->isVisibleTo(form) && w->isEnabled();
@@ -103,11 +128,19 @@ QWidget *focusTarget(QWidget *form)
 void bringToFront(QWidget *form)
 {
     QWidget *target = focusTarget(form);
+    // A minimised window comes back as it was before, maximised or not: a row typed in it must not
+    // wait unseen.
     if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget())) {
+        if (sub->isMinimized()) {
+            const auto *memory = sub->findChild<MinimisedFrom *>(QStringLiteral("MinimisedFrom"), Qt::FindDirectChildrenOnly);
+            memory && memory->maximised() ? sub->showMaximized() : sub->showNormal();
+        }
         if (QMdiArea *area = sub->mdiArea())
             area->setActiveSubWindow(sub);
         sub->raise();
     } else {
+        if (form->isMinimized())
+            form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
         form->raise();
         form->activateWindow();
     }
@@ -186,10 +219,22 @@ void adoptMdiChild(QWidget *form, QMdiArea *area, std::function<void()> clearVar
     if (buttons)
         buttons |= Qt::WindowTitleHint;
     new FocusMemory(form);
+    const bool sized = form->testAttribute(Qt::WA_Resized);
+    const QSize design = form->size();
     QMdiSubWindow *sub = area->addSubWindow(form, buttons);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     new CloseWatch(sub, form, std::move(clearVariable));
+    new MinimisedFrom(sub);
     form->show();
+    // The area gives a new sub-window its form's size hint; a form given its design size keeps it, as
+    // far as the area holds it. One that opens maximised, as the others are, is left so.
+    if (sized && !sub->isMaximized()) {
+        const QMargins frame = sub->contentsMargins(); // the title bar and borders
+        QSize size = design + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+        if (area->isVisible())
+            size = size.boundedTo(area->viewport()->size());
+        sub->resize(size.expandedTo(sub->minimumSizeHint()));
+    }
     placeInArea(sub, area, placeOf(form));
     area->setActiveSubWindow(sub);
 }

@@ -62,13 +62,14 @@ enum class Place { Default, MainWindowCentre, DesktopCentre };
 void setPlace(QWidget *form, Place place);
 Place placeOf(const QWidget *form);
 
-// Puts an existing window in front: an MDI child becomes the active one, a window is raised and
-// activated. The focus goes back where the window's keys act: the control that had it last (a grid's
+// Puts an existing window in front: a minimised one is restored, an MDI child becomes the active one, a
+// window is raised and activated. The focus goes back where the window's keys act: the control that had it last (a grid's
 // open cell editor included), else the window's first control that takes it.
 void bringToFront(QWidget *form);
 
-// Places a new form in the area: it frees itself (with its sub-window) when closed, `form` empties at
-// that moment, and a form that closes itself takes its sub-window along.
+// Places a new form in the area, at the size the form gave itself (as far as the area holds it): it frees
+// itself (with its sub-window) when closed, `form` empties at that moment, and a form that closes itself
+// takes its sub-window along.
 void adoptMdiChild(QWidget *form, QMdiArea *area, std::function<void()> clearVariable);
 // Empties the variable as soon as the top-level window closes (it is freed right after).
 void freeOnClose(QWidget *window, std::function<void()> clearVariable);

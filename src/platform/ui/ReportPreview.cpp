@@ -4,13 +4,16 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -83,6 +86,27 @@ private:
 
 namespace {
 
+// The window frame around the client area: the main window's own frame when it shows one all round,
+// else room for borders and a title bar.
+QMargins frameAround(const QWidget *parent)
+{
+    if (parent && parent->window()->isVisible()) {
+        const QWidget *main = parent->window();
+        const QRect frame = main->frameGeometry(), client = main->geometry();
+        const QMargins m(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                         frame.bottom() - client.bottom());
+        if (m.left() > 0 && m.top() > 0 && m.right() > 0 && m.bottom() > 0)
+            return m;
+    }
+    return {5, 35, 5, 5};
+}
+
+QRect freeArea(const QWidget *parent)
+{
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 QToolButton *button(QWidget *parent, QLayout *row, const char *name, const QString &text)
 {
     auto *b = new QToolButton(parent);
@@ -153,7 +177,11 @@ ReportPreview::ReportPreview(ReportDefinition definition, QPrinter *printer, QWi
     connect(paginator_, &QTimer::timeout, this, &ReportPreview::continuePagination);
 
     run_ = std::make_unique<ReportRun>(definition_);
-    resize(900, 1000);
+    // The design size, as far as the screen's free area takes it with the frame: a page fitted to the
+    // window shows whole, and its scroll bars stay on screen.
+    const QRect area = freeArea(parent);
+    const QMargins frame = frameAround(parent);
+    resize(area.isValid() ? QSize(900, 1000).boundedTo(area.marginsRemoved(frame).size()) : QSize(900, 1000));
     showPage(0);
     if (!run_->isComplete())
         paginator_->start();
@@ -226,6 +254,23 @@ void ReportPreview::applyZoom()
     factor_ = std::max(factor_, 0.05);
     view_->resize(qRound(paper.width() * factor_), qRound(paper.height() * factor_));
     view_->update();
+}
+
+void ReportPreview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event); // centred on its parent
+    if (event->spontaneous())
+        return;
+    // Then moved into the screen's free area, frame and all.
+    const QRect area = freeArea(parentWidget());
+    if (!area.isValid())
+        return;
+    QRect frame = geometry().marginsAdded(frameAround(parentWidget()));
+    frame.moveRight(std::min(frame.right(), area.right()));
+    frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+    frame.moveLeft(std::max(frame.left(), area.left()));
+    frame.moveTop(std::max(frame.top(), area.top()));
+    move(frame.topLeft());
 }
 
 void ReportPreview::resizeEvent(QResizeEvent *event)

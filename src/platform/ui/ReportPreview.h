@@ -59,6 +59,7 @@ public:
     void saveAsPdf();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -4,7 +4,10 @@
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/FieldBinding.h"
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
@@ -20,6 +23,45 @@ public:
             if (const Field *field = model->fieldAt(index.column()))
                 limitToFieldWidth(editor, *field);
         return editor;
+    }
+
+    // A right-aligned cell holds a number: one too wide for its column is drawn smaller until it fits,
+    // never cut short. Its padding blanks go first; only a column too narrow for the smallest legible
+    // size shows where digits are left out.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (opt.displayAlignment & Qt::AlignRight)
+            fitNumber(opt);
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    }
+
+private:
+    static void fitNumber(QStyleOptionViewItem &opt)
+    {
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).width() - 2 * margin;
+        const auto width = [](const QFont &font, const QString &text) { return QFontMetrics(font).horizontalAdvance(text); };
+        if (width(opt.font, opt.text) <= room)
+            return;
+        qsizetype blanks = 0;
+        while (blanks < opt.text.size() && opt.text[blanks] == u' ')
+            ++blanks;
+        opt.text.remove(0, blanks);
+        constexpr int SmallestPixels = 7;
+        QFont font = opt.font;
+        for (int pixels = QFontInfo(font).pixelSize(); width(font, opt.text) > room && pixels > SmallestPixels;) {
+            pixels = std::max(SmallestPixels, std::min(pixels - 1, pixels * room / std::max(1, width(font, opt.text))));
+            font.setPixelSize(pixels);
+        }
+        opt.font = font;
+        if (width(font, opt.text) > room)
+            opt.textElideMode = Qt::ElideLeft;
     }
 };
 } // namespace

@@ -5,7 +5,8 @@
 
 // The grid of the journal, subject, payer and tag windows and pickers. The mouse wheel moves the current
 // row one row per wheel message while the grid's dataset is browsing, and does nothing while a row is
-// being inserted or edited; the view's own wheel scrolling is not used.
+// being inserted or edited; the view's own wheel scrolling is not used. A right-aligned number too wide
+// for its column is drawn in a smaller font rather than cut.
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:

@@ -32,6 +32,7 @@ DateEdit *makeDateEdit(QWidget *parent, const char *name, const QRect &at)
     e->setGeometry(at);
     // A no-op writer: leaving the field still checks the date.
     e->setExitWriter([](const QDate &) {});
+    e->setKeepsWrongDate(true);
     return e;
 }
 

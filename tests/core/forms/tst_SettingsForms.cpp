@@ -35,6 +35,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -154,6 +155,29 @@ private slots:
         QCOMPARE(EMPLF->MEditBirthday->text().trimmed(), QString("79/07/02"));
         delete EMPLF->parentWidget();
         delete InPayF->parentWidget();
+    }
+
+    // A real message box over the dialog takes its own keys: Enter closes it, and the dialog's Enter
+    // (on to the next field) does not catch it.
+    void enterAnswersABoxOverTheBasicSettings()
+    {
+        Windows w(QStringLiteral("[SYSTEM]\nDecimals=2\n"));
+        const MessageBox::Sink recorder = MessageBox::setSink({});
+        QStringList shown;
+        onNextModal("syssetF", [&](QWidget *modal) {
+            auto *d = qobject_cast<TsyssetF *>(modal);
+            onNextModal(QString(), [&](QWidget *box) {
+                shown << qobject_cast<QMessageBox *>(box)->text();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            });
+            d->EdDecimals->selectAll();
+            QTest::keyClick(d->EdDecimals, Qt::Key_9);
+            d->close();
+            QCOMPARE(d->EdDecimals->text(), QString("3"));
+        });
+        PrepareSysSetForm()->exec();
+        MessageBox::setSink(recorder);
+        QCOMPARE(shown, QStringList{uiText(Txt::NumberTooLarge)});
     }
 
     // setsys is written in a transaction of its own: while another window holds a change the dialog

@@ -137,6 +137,35 @@ private slots:
         QVERIFY(s.f.boxes.boxes().isEmpty());
     }
 
+    // 性別 of a new payer starts empty, whatever the payer before chose: Down and Up both take the first
+    // item from there, as in a list box, and step through the list after.
+    void sexArrowsStartFromAnEmptyBox()
+    {
+        Window s;
+        const QString male = QString::fromUtf8("男"), female = QString::fromUtf8("女");
+        const struct { const char *code; QList<Qt::Key> keys; QStringList shown; } payers[] = {
+            {"D4", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, {male, female, male}},
+            {"E5", {Qt::Key_Down, Qt::Key_Down}, {male, female}},
+            {"F6", {Qt::Key_Down}, {male}},
+            {"G7", {Qt::Key_Up}, {male}}};
+        for (const auto &p : payers) {
+            s.key(s.w, Qt::Key_A, Qt::AltModifier);
+            s.type(s.w->DBE_BUSNO, p.code);
+            s.key(s.w->DBE_BUSNO, Qt::Key_Return);
+            QCOMPARE(s.w->DBC_sex->currentText(), QString());
+            s.w->DBC_sex->setFocus();
+            QStringList shown;
+            for (Qt::Key k : p.keys) {
+                s.key(s.w->DBC_sex, k);
+                shown << s.w->DBC_sex->currentText();
+            }
+            QCOMPARE(shown, p.shown);
+            s.key(s.w, Qt::Key_S, Qt::AltModifier);
+            QCOMPARE(queryRows(s.db(), QStringLiteral("select sex from empl where busno = '%1'").arg(p.code)),
+                     QStringList{p.shown.last()});
+        }
+    }
+
     // Each step of a new payer (its code, then its details) that the database fails by ending the
     // whole transaction itself (RAISE(ROLLBACK), as a full disk does) stores nothing and keeps what was
     // typed; the retry stores the step once, in a transaction of its own.

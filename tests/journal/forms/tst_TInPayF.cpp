@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QToolButton>
 
@@ -122,6 +124,34 @@ private slots:
         QVERIFY(w.parentWidget()->isMaximized());
         ShowInPayForm(); // a second call only brings the window to the front
         QCOMPARE(InPayF.data(), &w);
+    }
+
+    // The balance box shows the whole balance, up to the largest the limit admits at three places and
+    // beyond it for a stored one: no leading digit is scrolled out of sight.
+    void balanceBoxShowsTheBalanceWhole_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("balance");
+        QTest::newRow("the limit's largest") << 2 << 999999999998.99;
+        QTest::newRow("negative, three places") << 3 << -999999999999.999;
+        QTest::newRow("stored beyond the limit") << 2 << 2999999999998.99;
+    }
+    void balanceBoxShowsTheBalanceWhole()
+    {
+        QFETCH(int, decimals);
+        QFETCH(double, balance);
+        Journal j({{day(1), "A", std::max(balance, 0.0), std::max(-balance, 0.0), balance, 1}});
+        Settings.Decimals = decimals;
+        TInPayF &w = j.open();
+        QCOMPARE(w.EdTot->text().trimmed(), FormatMoneyPadded(decimals, 14, balance).trimmed());
+        QStyleOptionFrame frame;
+        frame.initFrom(w.EdTot);
+        frame.lineWidth = w.EdTot->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, w.EdTot);
+        const QRect contents = w.EdTot->style()->subElementRect(QStyle::SE_LineEditContents, &frame, w.EdTot);
+        // The edit keeps two pixels either side of its text.
+        const int room = contents.marginsRemoved(w.EdTot->textMargins()).width() - 2 * 2;
+        const int text = w.EdTot->fontMetrics().horizontalAdvance(w.EdTot->text().trimmed());
+        QVERIFY2(text <= room, qPrintable(QStringLiteral("%1 pixels of text in %2").arg(text).arg(room)));
     }
 
     void deleteAsksAndCarriesIntoLaterRows_data()

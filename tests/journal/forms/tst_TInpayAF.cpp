@@ -507,6 +507,53 @@ private slots:
         QVERIFY(j.f.boxes.texts().isEmpty());
     }
 
+    // Cancelling while the amount holds a refused text asks only its question, though its box takes the
+    // activation from the dialog as a real box does: No keeps the text typed, Yes drops the entry.
+    void cancelWithARefusedAmountAsksOnlyItsQuestion_data()
+    {
+        QTest::addColumn<bool>("keys");
+        QTest::newRow("Alt+N") << true;
+        QTest::newRow("button") << false;
+    }
+    void cancelWithARefusedAmountAsksOnlyItsQuestion()
+    {
+        QFETCH(bool, keys);
+        Journal j;
+        QStringList boxes;
+        j.add([&](TInpayAF *d) {
+            enterSubject(d, "A01");
+            d->DBE_imoney->selectAll();
+            typeInto(d->DBE_imoney, "12a");
+            const MessageBox::Sink recorder = MessageBox::setSink([&boxes](const MessageBox::Box &box) {
+                boxes << box.text;
+                QWidget shown;
+                shown.show();
+                shown.activateWindow();
+                if (!QTest::qWaitForWindowActive(&shown))
+                    qWarning("box not active");
+                return boxes.size() == 1 ? QMessageBox::No : QMessageBox::Yes;
+            });
+            const auto cancel = [&] {
+                if (keys)
+                    QTest::keyClick(d->DBE_imoney, Qt::Key_N, Qt::AltModifier);
+                else
+                    d->SBtnClose->click();
+                settle();
+            };
+            cancel();
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->DBE_imoney->text(), QString("12a"));
+            QApplication::setActiveWindow(d);
+            settle();
+            cancel();
+            MessageBox::setSink(recorder);
+        });
+        QCOMPARE(boxes, QStringList({AddQuestion, AddQuestion}));
+        QVERIFY(!InpayAF);
+        QVERIFY(j.rows().isEmpty());
+        QVERIFY(j.f.boxes.texts().isEmpty());
+    }
+
     // An existing entry is held to the same rule: its subject cannot be cleared.
     void existingEntryKeepsASubject()
     {

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -221,21 +222,26 @@ private slots:
     }
 
     // A bound editor takes what its char(10) column holds and no more, Chinese counting two.
+    // Typing stops at the width; a paste keeps what fits of it, in front of the text after the caret.
     void boundEditorsKeepToTheColumnWidth_data()
     {
         QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         for (const char *editor : {"line", "combo", "memo", "grid cell"}) {
             const QString e = QString::fromLatin1(editor);
-            QTest::newRow(qPrintable(e + " letters")) << e << "abcdefghijkl" << "abcdefghij";
-            QTest::newRow(qPrintable(e + " Chinese")) << e << "中文字六個字" << "中文字六個";
-            QTest::newRow(qPrintable(e + " mixed")) << e << "a中文字五個" << "a中文字五";
+            QTest::newRow(qPrintable(e + " letters")) << e << "typed" << "abcdefghijkl" << "abcdefghij";
+            QTest::newRow(qPrintable(e + " Chinese")) << e << "typed" << "中文字六個字" << "中文字六個";
+            QTest::newRow(qPrintable(e + " mixed")) << e << "typed" << "a中文字五個" << "a中文字五";
+            QTest::newRow(qPrintable(e + " Chinese pasted")) << e << "pasted" << "中文字六個字" << "中文字六個";
+            QTest::newRow(qPrintable(e + " pasted before a letter")) << e << "pasted before" << "中文字六個字" << "中文字六a";
         }
     }
     void boundEditorsKeepToTheColumnWidth()
     {
         QFETCH(QString, editor);
+        QFETCH(QString, how);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         ds->open();
@@ -272,13 +278,20 @@ private slots:
         if (!qobject_cast<TDBGrid *>(w))
             new FieldBinding(w, ds->fieldByName(QStringLiteral("name")));
         QCOMPARE(text(), QStringLiteral("a"));
+        const bool before = how == u"pasted before";
         if (auto *e = qobject_cast<QLineEdit *>(keys))
-            e->end(false);
+            before ? e->home(false) : e->end(false);
         else
-            static_cast<QPlainTextEdit *>(keys)->moveCursor(QTextCursor::End);
-        QTest::keyClick(keys, Qt::Key_Backspace);
-        for (QChar c : typed)
-            QTest::sendKeyEvent(QTest::Click, keys, Qt::Key_A, QString(c), Qt::NoModifier);
+            static_cast<QPlainTextEdit *>(keys)->moveCursor(before ? QTextCursor::Start : QTextCursor::End);
+        if (!before)
+            QTest::keyClick(keys, Qt::Key_Backspace);
+        if (how == u"typed") {
+            for (QChar c : typed)
+                QTest::sendKeyEvent(QTest::Click, keys, Qt::Key_A, QString(c), Qt::NoModifier);
+        } else {
+            QApplication::clipboard()->setText(typed);
+            QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
+        }
         QCOMPARE(text(), shown);
     }
 };

@@ -3,6 +3,8 @@
 #include "platform/ui/ReportPreview.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,8 +14,11 @@
 #include <QThread>
 #include <QTimer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
 
@@ -80,6 +85,26 @@ QStringList placedWords(const QString &pdf)
     return words;
 }
 
+// Two screens side by side, the smaller first: the sizes the program is used on. The offscreen
+// platform takes them from a file named before the application starts.
+const QRect SmallScreen(0, 0, 1024, 768);
+const QRect LargeScreen(1024, 0, 1280, 1024);
+[[maybe_unused]] const bool twoScreens = [] {
+    static QTemporaryFile config(QDir::tempPath() + QStringLiteral("/tst_ReportPreview-screens-XXXXXX.json"));
+    if (!config.open())
+        qFatal("Cannot write the screens' file");
+    const auto screen = [](const char *name, const QRect &r) {
+        return QStringLiteral(R"({"name": "%1", "x": %2, "y": %3, "width": %4, "height": %5})")
+            .arg(QLatin1String(name)).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    config.write(QStringLiteral(R"({"screens": [%1, %2]})")
+                     .arg(screen("small", SmallScreen), screen("large", LargeScreen))
+                     .toUtf8());
+    config.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+    return true;
+}();
+
 } // namespace
 
 class TestReportPreview : public QObject {
@@ -101,6 +126,38 @@ private slots:
         }
         // No report printer: nothing to print on.
         QVERIFY(!buttonOf(p, "printButton")->isEnabled());
+    }
+
+    // The preview (the payer list's too) opens inside the screen's free area, its frame included, at
+    // its design size as far as the screen has room: a page fitted to the window shows whole.
+    void fitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::newRow("1024x768") << SmallScreen;
+        QTest::newRow("1280x1024") << LargeScreen;
+    }
+    void fitsTheScreen()
+    {
+        QFETCH(QRect, screen);
+        QScreen *on = QGuiApplication::screenAt(screen.center());
+        QVERIFY(on && on->geometry() == screen);
+        QWidget main;
+        main.setScreen(on);
+        main.setGeometry(on->availableGeometry().adjusted(10, 40, -10, -10));
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        ReportPreview p(numberedReport(3), nullptr, &main);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QVERIFY2(on->availableGeometry().contains(p.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(p.frameGeometry().x()).arg(p.frameGeometry().y())
+                                .arg(p.frameGeometry().width()).arg(p.frameGeometry().height())));
+        const int frameHeight = p.frameGeometry().height() - p.height();
+        QCOMPARE(p.size(), QSize(900, std::min(1000, on->availableGeometry().height() - frameHeight)));
+        const auto *scroll = p.findChild<QScrollArea *>();
+        QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+        QVERIFY(scroll->widget()->height() <= scroll->viewport()->height());
     }
 
     void navigatesPagesThroughItsButtons()

@@ -137,7 +137,8 @@ private slots:
         QVERIFY(RepDateFrom.isEmpty() && RepDateTo.isEmpty());
     }
 
-    // Leaving a field with a wrong date warns and keeps the focus in it.
+    // Leaving a field with a wrong date warns and keeps the focus in it, and its text, selected to be
+    // typed over.
     void wrongDateKeepsTheFocus()
     {
         MessageRecorder boxes;
@@ -146,6 +147,8 @@ private slots:
             QTest::keyClick(f.MEdDate1, Qt::Key_Return);
             QCOMPARE(boxes.texts(), QStringList{QString::fromUtf8("輸入錯誤日期")});
             QCOMPARE(f.focusWidget(), f.MEdDate1);
+            QCOMPARE(f.MEdDate1->valueText(), QString("20240231"));
+            QCOMPARE(f.MEdDate1->selectedText(), f.MEdDate1->text());
             f.reject();
         }));
     }
