@@ -40,8 +40,8 @@ void GroupedDetailReport::selectRows(Database &db)
                          (m_tagged ? tagConditions(RepTagFilter, params) : QString());
     const int count = db.scalar(QStringLiteral("select count(*) ") + from, params).toInt();
     QSqlQuery q = db.query(QStringLiteral("select %1 as rid, sdate, mno, subjno, remark, imoney, omoney, busno, note1 %2 "
-                                          "order by %3, mno, %1")
-                               .arg(rid, from, db.dialect().orderTerm(group, false)),
+                                          "order by %3, %4")
+                               .arg(rid, from, db.dialect().orderTerm(group, false), journalOrder(db)),
                            params);
     // The names are filled in as the rows are read: the first page needs only the first rows.
     m_rows.stream(std::move(q), count, {QStringLiteral("subjnm"), QStringLiteral("busnm")},

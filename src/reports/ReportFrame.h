@@ -97,6 +97,9 @@ struct ReportPeriod {
 ReportPeriod reportPeriod();
 // The period as the named parameters :from and :to of a statement.
 QVariantMap periodParams();
+// The order of journal rows within a report: by date, then voucher number, as the recount places them.
+// Voucher numbers alone stop following the dates once the date style changes (2026… before 115…).
+QString journalOrder(const Database &db);
 
 // The page text "頁　　次:" with the page number, four digits with leading zeros up to 999.
 QString reportPageText(int page);
