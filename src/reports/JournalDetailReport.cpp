@@ -1,10 +1,8 @@
 #include "JournalDetailReport.h"
 
 #include "ExcelLayer.h"
-#include "OfficeOutput.h"
 #include "ReportLayoutAdapter.h"
 #include "ReportTagFilter.h"
-#include "core/ProgramSettings.h"
 #include "core/ReportState.h"
 #include "core/UiTexts.h"
 #include "platform/db/Database.h"
@@ -129,21 +127,8 @@ void JournalDetailReport::fillSheet()
     const QString last = sheetColumnLetter(sheet.size() - 1);
     const int n = m_rows.count();
     const QString money = columnRuns(sheet, isMoney).join(u',');
-    ExcelPrintTitleColumns(QStringLiteral("A:B"));
-    ExcelPrintTitleRows(QStringLiteral("1:5"));
-    ExcelHAlign(money, XlRight);
-    ExcelNumberFormat(money, Settings.MoneyFormat);
-    ExcelNumberFormat(columnRuns(sheet, isText).join(u','), QStringLiteral("@"));
-    ExcelVAlign(QStringLiteral("A:") + last, XlCenter);
-    ExcelHeaderAlign(QStringLiteral("A5:") + last + QStringLiteral("5"));
-
-    QString rowText;
-    int row = 1;
-    ExcelTitleBlock(last, m_tagged ? tagSheetText(RepTagFilter) : QString(), excelPeriodText(), title, rowText, row);
-    for (qsizetype c = 0; c < sheet.size(); ++c) {
-        ExcelValue(sheetColumnLetter(c) + QStringLiteral("5"), columnTitle(sheet[c].title));
-        ExcelColumnWidth(int(c) + 1, sheet[c].width);
-    }
+    excelSheetHeading(sheet, {title, m_tagged ? tagSheetText(RepTagFilter) : QString(), money, money,
+                              columnRuns(sheet, isText).join(u',')});
     ExcelBorders(QStringLiteral("A5:") + last + QString::number(n + 6), XlContinuous);
 
     double income = 0, expense = 0;
