@@ -3,7 +3,8 @@
 // and supplies three things:
 //
 //   selectRows(db)     its rows into m_rows (a ReportRows table) with the period bound as dates: use
-//                      periodParams() and never put a date text into the SQL. A long report counts its
+//                      periodParams() and never put a date text into the SQL; journal rows run in
+//                      journalOrder(db), by date and then voucher number. A long report counts its
 //                      rows and streams them (ReportRows::stream), working out its own columns as each
 //                      row is read. Names of subjects and payers come from NameLookup (the whole
 //                      tables), never from a window's list.
