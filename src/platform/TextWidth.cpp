@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 #include <QFont>
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QRawFont>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -55,7 +57,9 @@ QString big5Left(QStringView text, int maxWidth)
 }
 
 struct FontTextWidth::Metrics {
-    std::vector<QFontMetricsF> fonts; // a character takes its widest advance among these
+    std::optional<QFontMetricsF> font;
+    double lineHeight = 1.2;     // in ems: a line of the face
+    double wideLineHeight = 1.45; // a line holding a wide character
     std::vector<float> bmp = std::vector<float>(0x10000, -1.f);
     QHash<char32_t, float> other;
 };
@@ -66,25 +70,46 @@ constexpr double ReferencePixels = 1000;
 
 // Scripts written without spaces, where a line may break between any two characters.
 bool isWide(char32_t c) { return c >= 0x2E80 && !(c >= 0xFF61 && c <= 0xFFDC) && !QChar::isSpace(c); }
+
+QFont referenceFont(const QString &family, bool bold)
+{
+    QFont f(family);
+    f.setPixelSize(int(ReferencePixels));
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
+double emHeight(const QFontMetricsF &font) { return font.height() / ReferencePixels; }
+
+// The tallest line among the installed faces for Chinese and Japanese, any of which a reader may draw a
+// wide character in.
+double tallestWideLine()
+{
+    static const double tallest = [] {
+        double h = 0;
+        for (const QFontDatabase::WritingSystem ws : {QFontDatabase::TraditionalChinese, QFontDatabase::SimplifiedChinese,
+                                                      QFontDatabase::Japanese})
+            for (const QString &family : QFontDatabase::families(ws))
+                h = std::max(h, emHeight(QFontMetricsF(referenceFont(family, false))));
+        return h;
+    }();
+    return tallest;
+}
 } // namespace
 
 FontTextWidth::FontTextWidth(const QString &family, bool bold) : m(std::make_unique<Metrics>())
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
-    auto add = [&](const QString &name) {
-        QFont f(name);
-        f.setPixelSize(int(ReferencePixels));
-        f.setBold(bold);
-        f.setHintingPreference(QFont::PreferNoHinting);
-        f.setKerning(false);
-        m->fonts.emplace_back(f);
-        return QFontInfo(f).family();
-    };
-    // A face that is not installed is drawn in another, and another program may pick a different one
-    // than this program's substitutes: the system's default face is measured too.
-    if (add(family).compare(family, Qt::CaseInsensitive) != 0)
-        add(QStringLiteral("sans-serif"));
+    // Another program knows nothing of this program's substitutes for a face it lacks.
+    const bool installed = QFontDatabase::hasFamily(family);
+    const QFont f = referenceFont(installed ? family : QStringLiteral("sans-serif"), bold);
+    m->font.emplace(f);
+    m->lineHeight = emHeight(*m->font);
+    const bool drawsWide = installed && QRawFont::fromFont(f).supportsCharacter(QChar(0x4E2D));
+    m->wideLineHeight = drawsWide ? m->lineHeight : std::max(m->lineHeight, tallestWideLine());
 }
 
 FontTextWidth::~FontTextWidth() = default;
@@ -100,12 +125,9 @@ double FontTextWidth::advance(char32_t c) const
             return *it;
     }
     float em;
-    if (!m->fonts.empty()) {
+    if (m->font) {
         const char32_t one[1] = {c};
-        const QString text = QString::fromUcs4(one, 1);
-        em = 0;
-        for (const QFontMetricsF &font : m->fonts)
-            em = std::max(em, float(font.horizontalAdvance(text) / ReferencePixels));
+        em = float(m->font->horizontalAdvance(QString::fromUcs4(one, 1)) / ReferencePixels);
     } else {
         em = charWidth(c) == 2 ? 1.f : .5f;
     }
@@ -131,28 +153,33 @@ double FontTextWidth::width(QStringView text, double size) const
     return std::max(widest, line) * size;
 }
 
-int FontTextWidth::wrappedLines(QStringView text, double size, double room) const
+FontTextWidth::Wrapped FontTextWidth::wrap(QStringView text, double size, double room) const
 {
-    int lines = 1;
+    Wrapped out;
     double x = 0, piece = 0;
+    bool lineWide = false;
+    const auto endLine = [&] {
+        ++out.lines;
+        out.height += lineWide ? m->wideLineHeight : m->lineHeight;
+        x = 0;
+        lineWide = false;
+    };
     // A piece goes on the line when it fits, else it starts the next one.
-    const auto place = [&](double w) {
-        if (x > 0 && x + w > room) {
-            ++lines;
-            x = 0;
-        }
+    const auto place = [&](double w, bool wide) {
+        if (x > 0 && x + w > room)
+            endLine();
         x += w;
+        lineWide = lineWide || wide;
     };
     const auto endPiece = [&] {
         if (piece > 0)
-            place(piece);
+            place(piece, false);
         piece = 0;
     };
     forEachCodePoint(text, [&](qsizetype, qsizetype, char32_t c) {
         if (c == u'\n') {
             endPiece();
-            ++lines;
-            x = 0;
+            endLine();
         } else if (c == u'\r') {
             endPiece();
         } else if (QChar::isSpace(c)) {
@@ -160,14 +187,25 @@ int FontTextWidth::wrappedLines(QStringView text, double size, double room) cons
             x += advance(c) * size; // a blank never starts a line
         } else if (isWide(c)) {
             endPiece();
-            place(advance(c) * size);
+            place(advance(c) * size, true);
         } else {
             piece += advance(c) * size;
         }
         return true;
     });
     endPiece();
-    return lines;
+    endLine();
+    return out;
+}
+
+int FontTextWidth::wrappedLines(QStringView text, double size, double room) const
+{
+    return wrap(text, size, room).lines;
+}
+
+double FontTextWidth::wrappedHeight(QStringView text, double size, double room) const
+{
+    return wrap(text, size, room).height * size;
 }
 
 double FontTextWidth::unbreakableWidth(QStringView text, double size) const

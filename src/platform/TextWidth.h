@@ -10,10 +10,13 @@ int big5Width(QStringView text);
 // The longest start of the text whose width is at most maxWidth (never splits a character).
 QString big5Left(QStringView text, int maxWidth);
 
-// Widths of texts as a font draws them, in points. Each character's advance is measured once and kept, so
-// a long table is measured at the cost of a lookup per character. Without a GUI application there are no
-// fonts to ask: an ASCII character then counts half the size and any other the whole size, as CJK fonts
-// draw them.
+// Widths and line heights of texts as another program draws them in a face, in points, for the office
+// files this program writes. A face that is installed is measured as it is; one that is not is drawn in
+// the system's default face, whatever this program stands in for it itself, and a wide (CJK) character
+// in whichever of the installed faces for its script the reader picks: its line counts as tall as the
+// tallest of them draws it. Each character is measured once and kept, so a long table is measured at the
+// cost of a lookup per character. Without a GUI application there are no fonts to ask: an ASCII
+// character then counts half the size and any other the whole size, as CJK fonts draw them.
 class FontTextWidth {
 public:
     FontTextWidth(const QString &family, bool bold);
@@ -29,9 +32,16 @@ public:
     // The lines the text takes when wrapped in `room` points: lines break at line breaks, at blanks and on
     // either side of a wide character; a piece wider than the room takes a line of its own.
     int wrappedLines(QStringView text, double size, double room) const;
+    // The height of those lines: each as tall as the tallest face among its characters draws a line.
+    double wrappedHeight(QStringView text, double size, double room) const;
 
 private:
     struct Metrics;
+    struct Wrapped {
+        int lines = 0;
+        double height = 0; // in ems
+    };
     double advance(char32_t c) const; // in ems
+    Wrapped wrap(QStringView text, double size, double room) const;
     std::unique_ptr<Metrics> m;
 };

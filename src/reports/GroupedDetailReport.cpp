@@ -1,7 +1,6 @@
 #include "GroupedDetailReport.h"
 
 #include "ExcelLayer.h"
-#include "OfficeOutput.h"
 #include "ReportLayoutAdapter.h"
 #include "ReportTagFilter.h"
 #include "core/ProgramSettings.h"
@@ -40,8 +39,8 @@ void GroupedDetailReport::selectRows(Database &db)
                          (m_tagged ? tagConditions(RepTagFilter, params) : QString());
     const int count = db.scalar(QStringLiteral("select count(*) ") + from, params).toInt();
     QSqlQuery q = db.query(QStringLiteral("select %1 as rid, sdate, mno, subjno, remark, imoney, omoney, busno, note1 %2 "
-                                          "order by %3, mno, %1")
-                               .arg(rid, from, db.dialect().orderTerm(group, false)),
+                                          "order by %3, %4")
+                               .arg(rid, from, db.dialect().orderTerm(group, false), journalOrder(db)),
                            params);
     // The names are filled in as the rows are read: the first page needs only the first rows.
     m_rows.stream(std::move(q), count, {QStringLiteral("subjnm"), QStringLiteral("busnm")},
@@ -109,21 +108,8 @@ void GroupedDetailReport::fillSheet()
 {
     const QList<SheetColumnDesign> &columns = m_design.sheet;
     const QString last = sheetColumnLetter(columns.size() - 1);
-    ExcelPrintTitleColumns(QStringLiteral("A:B"));
-    ExcelPrintTitleRows(QStringLiteral("1:5"));
-    ExcelHAlign(m_design.rightAligned, XlRight);
-    ExcelNumberFormat(m_design.moneyFormat, Settings.MoneyFormat);
-    ExcelNumberFormat(m_design.textFormat, QStringLiteral("@"));
-    ExcelVAlign(QStringLiteral("A:") + last, XlCenter);
-    ExcelHeaderAlign(QStringLiteral("A5:") + last + QStringLiteral("5"));
-
-    QString rowText;
-    int row = 1;
-    ExcelTitleBlock(last, m_tagged ? tagSheetText(RepTagFilter) : QString(), excelPeriodText(), title, rowText, row);
-    for (qsizetype c = 0; c < columns.size(); ++c) {
-        ExcelValue(sheetColumnLetter(c) + QStringLiteral("5"), columnTitle(columns[c].title));
-        ExcelColumnWidth(int(c) + 1, columns[c].width);
-    }
+    excelSheetHeading(columns, {title, m_tagged ? tagSheetText(RepTagFilter) : QString(), m_design.rightAligned,
+                                m_design.moneyFormat, m_design.textFormat});
 
     int r = 6;
     double groupIncome = 0, groupExpense = 0, income = 0, expense = 0;

@@ -1,8 +1,8 @@
 #pragma once
-// The detail reports grouped by subject or by payer: the period's entries ordered by the group's number,
-// each group opened by its number and name and closed by its subtotal "合計:", the report by the grand
-// total "總合計:". No balance column. Reports 2 and 3 and their tag-filtered twins differ only in the
-// design handed in here.
+// The detail reports grouped by subject or by payer: the period's entries ordered by the group's number
+// and within a group by date, each group opened by its number and name and closed by its subtotal
+// "合計:", the report by the grand total "總合計:". No balance column. Reports 2 and 3 and their
+// tag-filtered twins differ only in the design handed in here.
 #include "ReportColumns.h"
 #include "ReportFrame.h"
 

@@ -1,15 +1,16 @@
 #include "JournalDetailReport.h"
 
 #include "ExcelLayer.h"
-#include "OfficeOutput.h"
 #include "ReportLayoutAdapter.h"
 #include "ReportTagFilter.h"
-#include "core/ProgramSettings.h"
 #include "core/ReportState.h"
 #include "core/UiTexts.h"
 #include "platform/db/Database.h"
 
+#include <QSqlQuery>
+
 #include <algorithm>
+#include <memory>
 
 using namespace report;
 
@@ -54,33 +55,12 @@ bool JournalDetailReport::showsBalance() const
                        [](const ReportColumnDesign &c) { return c.column == Amoney; });
 }
 
-JournalBalance::JournalBalance(Database &db, const QDate &from, const QDate &to) : m_from(from), m_to(to)
+double journalBalanceBefore(Database &db, const QDate &from)
 {
-    const QString rid = db.dialect().rowIdExpression(QStringLiteral("inpay"));
-    m_query = std::make_unique<QSqlQuery>(
-        db.query(QStringLiteral("select %1, sdate, imoney, omoney from inpay order by mno, %1").arg(rid)));
-}
-
-JournalBalance::~JournalBalance() = default;
-
-QVariant JournalBalance::of(qint64 rowId)
-{
-    if (const auto it = m_ahead.constFind(rowId); it != m_ahead.cend()) {
-        const double b = *it;
-        m_ahead.erase(it);
-        return b;
-    }
-    while (m_query && m_query->next()) {
-        m_balance = (m_balance + m_query->value(2).toDouble()) - m_query->value(3).toDouble();
-        const qint64 id = m_query->value(0).toLongLong();
-        if (id == rowId)
-            return m_balance;
-        const QDate day = m_query->value(1).toDate();
-        if (day >= m_from && day <= m_to)
-            m_ahead.insert(id, m_balance);
-    }
-    m_query.reset();
-    return {};
+    return db.scalar(QStringLiteral("select coalesce(sum(imoney), 0) - coalesce(sum(omoney), 0) from inpay "
+                                    "where sdate < :from or sdate is null"),
+                     {{QStringLiteral("from"), from}})
+        .toDouble();
 }
 
 void JournalDetailReport::selectRows(Database &db)
@@ -91,23 +71,26 @@ void JournalDetailReport::selectRows(Database &db)
                          (m_tagged ? tagConditions(RepTagFilter, params) : QString());
     const int count = db.scalar(QStringLiteral("select count(*) ") + from, params).toInt();
     QSqlQuery q = db.query(QStringLiteral("select %1 as rid, sdate, mno, subjno, remark, imoney, omoney, busno, note1 %2 "
-                                          "order by sdate, mno, %1")
-                               .arg(rid, from),
+                                          "order by %3")
+                               .arg(rid, from, journalOrder(db)),
                            params);
     auto subjects = std::make_shared<NameLookup>(NameLookup::subjects(db));
     auto payers = std::make_shared<NameLookup>(NameLookup::payers(db));
     QStringList own = {QStringLiteral("subjnm"), QStringLiteral("busnm")};
-    std::shared_ptr<JournalBalance> balance;
+    // Rows are read once each and in order, so the balance runs on from row to row; only the untagged
+    // report, which reads every row of the period, shows it.
+    std::shared_ptr<double> balance;
     if (showsBalance()) {
         own << QStringLiteral("amoney");
-        balance = std::make_shared<JournalBalance>(db, params.value(QStringLiteral("from")).toDate(),
-                                                   params.value(QStringLiteral("to")).toDate());
+        balance = std::make_shared<double>(journalBalanceBefore(db, params.value(QStringLiteral("from")).toDate()));
     }
     m_rows.stream(std::move(q), count, own, [subjects, payers, balance](ReportRows &rows, int r) {
         rows.setValue(r, Subjnm, subjects->name(rows.value(r, Subjno)));
         rows.setValue(r, Busnm, payers->name(rows.value(r, Busno)));
-        if (balance)
-            rows.setValue(r, Amoney, balance->of(rows.value(r, RowId).toLongLong()));
+        if (balance) {
+            *balance = (*balance + rows.value(r, Imoney).toDouble()) - rows.value(r, Omoney).toDouble();
+            rows.setValue(r, Amoney, *balance);
+        }
     });
 }
 
@@ -144,21 +127,8 @@ void JournalDetailReport::fillSheet()
     const QString last = sheetColumnLetter(sheet.size() - 1);
     const int n = m_rows.count();
     const QString money = columnRuns(sheet, isMoney).join(u',');
-    ExcelPrintTitleColumns(QStringLiteral("A:B"));
-    ExcelPrintTitleRows(QStringLiteral("1:5"));
-    ExcelHAlign(money, XlRight);
-    ExcelNumberFormat(money, Settings.MoneyFormat);
-    ExcelNumberFormat(columnRuns(sheet, isText).join(u','), QStringLiteral("@"));
-    ExcelVAlign(QStringLiteral("A:") + last, XlCenter);
-    ExcelHeaderAlign(QStringLiteral("A5:") + last + QStringLiteral("5"));
-
-    QString rowText;
-    int row = 1;
-    ExcelTitleBlock(last, m_tagged ? tagSheetText(RepTagFilter) : QString(), excelPeriodText(), title, rowText, row);
-    for (qsizetype c = 0; c < sheet.size(); ++c) {
-        ExcelValue(sheetColumnLetter(c) + QStringLiteral("5"), columnTitle(sheet[c].title));
-        ExcelColumnWidth(int(c) + 1, sheet[c].width);
-    }
+    excelSheetHeading(sheet, {title, m_tagged ? tagSheetText(RepTagFilter) : QString(), money, money,
+                              columnRuns(sheet, isText).join(u',')});
     ExcelBorders(QStringLiteral("A5:") + last + QString::number(n + 6), XlContinuous);
 
     double income = 0, expense = 0;

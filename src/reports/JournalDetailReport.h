@@ -7,11 +7,7 @@
 #include "ReportFrame.h"
 
 #include <QDate>
-#include <QHash>
 #include <QList>
-#include <QSqlQuery>
-
-#include <memory>
 
 struct JournalDetailDesign {
     QList<ReportColumnDesign> columns; // header labels and detail cells
@@ -43,21 +39,7 @@ private:
     bool m_tagged;
 };
 
-// The running balance of the journal: income less expense summed over the whole journal in voucher
-// order (rows of one voucher number in the order they were written), from zero, unrounded, a missing
-// amount counting as 0. The journal is only read, and only as far as the rows asked for: the balances of
-// the period's rows met on the way are kept until they are asked for.
-class JournalBalance {
-public:
-    JournalBalance(Database &db, const QDate &from, const QDate &to);
-    ~JournalBalance();
-    // The balance after the row with that row id (a row of the period); empty when the journal has no
-    // such row.
-    QVariant of(qint64 rowId);
-
-private:
-    std::unique_ptr<QSqlQuery> m_query;
-    QDate m_from, m_to;
-    double m_balance = 0;
-    QHash<qint64, double> m_ahead;
-};
+// The running balance of the journal before a period: income less expense of every row dated before
+// `from` (and of rows without a date, which sort first), from zero, unrounded, a missing amount counting
+// as 0. In date order the period's rows follow those rows, so their balances run on from it.
+double journalBalanceBefore(Database &db, const QDate &from);

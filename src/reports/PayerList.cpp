@@ -194,11 +194,10 @@ ReportDefinition payerListReport(const PayerList &payerList)
     const qreal cellWidth = reportPoints(CellWidth);
     const int rowCount = int(list->payers.size());
 
-    // The band height for the lines of a cell, grown where the face needs more than the row table has.
+    // A band as tall as the lines of its cell.
     auto bandHeight = [font, cellWidth](const QString &text, int extra) {
-        const TextMeasure m = measureText(text, TextStyle{font, Qt::black, Qt::AlignLeft | Qt::AlignTop, true, false},
-                                          cellWidth);
-        return std::max(reportPoints(BandHeightForLines(m.lines) + extra), reportPoints(CellTop) + m.height);
+        return textBandHeight(text, TextStyle{font, Qt::black, Qt::AlignLeft | Qt::AlignTop, true, false}, cellWidth,
+                              reportPoints(CellTop), extra);
     };
     auto cell = [cellWidth](std::function<QString(const ItemContext &)> text) {
         ReportItem i = ReportItem::computed(QRectF(reportPoints(CellLeft), reportPoints(CellTop), cellWidth, 0),

@@ -2,7 +2,9 @@
 
 #include "ExcelLayer.h"
 #include "ReportFrame.h"
+#include "OfficeOutput.h"
 #include "ReportLayoutAdapter.h"
+#include "core/ProgramSettings.h"
 #include "core/UiTexts.h"
 #include "platform/office/SheetModel.h"
 #include "platform/report/ReportText.h"
@@ -53,6 +55,26 @@ void excelRowCells(const ReportRows &rows, int row, std::span<const SheetColumnD
         const QString text = sheetCellText(rows.value(row, columns[c].column), columns[c].kind);
         if (!text.isEmpty())
             ExcelValue(sheetColumnLetter(qsizetype(c)) + at, text);
+    }
+}
+
+void excelSheetHeading(std::span<const SheetColumnDesign> columns, const SheetHeading &heading)
+{
+    const QString last = sheetColumnLetter(qsizetype(columns.size()) - 1);
+    ExcelPrintTitleColumns(QStringLiteral("A:B"));
+    ExcelPrintTitleRows(QStringLiteral("1:5"));
+    ExcelHAlign(heading.rightAligned, XlRight);
+    ExcelNumberFormat(heading.moneyFormat, Settings.MoneyFormat);
+    ExcelNumberFormat(heading.textFormat, QStringLiteral("@"));
+    ExcelVAlign(QStringLiteral("A:") + last, XlCenter);
+    ExcelHeaderAlign(QStringLiteral("A5:") + last + QStringLiteral("5"));
+
+    QString rowText;
+    int row = 1;
+    ExcelTitleBlock(last, heading.thirdLine, excelPeriodText(), heading.title, rowText, row);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        ExcelValue(sheetColumnLetter(qsizetype(c)) + QStringLiteral("5"), columnTitle(columns[c].title));
+        ExcelColumnWidth(int(c) + 1, columns[c].width);
     }
 }
 

@@ -62,11 +62,22 @@ struct SheetColumnDesign {
     int column;
     CellKind kind;
 };
-// The cells of one row of the report's rows in sheet row `sheetRow`, a cell per column of `columns` from
-// column A; empty texts and columns without a rows' column are left out.
 // The letters of the sheet column at `index` (0 is "A").
 QString sheetColumnLetter(qsizetype index);
+// The cells of one row of the report's rows in sheet row `sheetRow`, a cell per column of `columns` from
+// column A; empty texts and columns without a rows' column are left out.
 void excelRowCells(const ReportRows &rows, int row, std::span<const SheetColumnDesign> columns, int sheetRow);
+
+// How a detail report's sheet begins: its title, the third line of its title block (the tag filter of
+// a tag twin) and the ranges ("A:D,H:I") right-aligned, in the money format and in the text format.
+struct SheetHeading {
+    QString title, thirdLine;
+    QString rightAligned, moneyFormat, textFormat;
+};
+// Sets up a detail report's sheet of `columns` from A: columns A:B and rows 1 to 5 repeated on every page,
+// the ranges' alignments and formats, every column centred vertically; the title block in rows 1 to 4 and
+// the columns' captions spread over row 5, with their widths.
+void excelSheetHeading(std::span<const SheetColumnDesign> columns, const SheetHeading &heading);
 
 // Header labels whose text runs into the next label to their right get a smaller face (down to 7
 // points) so that they end before it. `font` is the face labels without their own print with.

@@ -17,6 +17,7 @@
 #include "core/UiTexts.h"
 #include "platform/Errors.h"
 #include "platform/db/Database.h"
+#include "platform/db/SqlDialect.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -171,6 +172,14 @@ QVariantMap periodParams()
 {
     const ReportPeriod p = reportPeriod();
     return {{QStringLiteral("from"), p.from}, {QStringLiteral("to"), p.to}};
+}
+
+QString journalOrder(const Database &db)
+{
+    const SqlDialect &sql = db.dialect();
+    return QStringList{sql.orderTerm(QStringLiteral("sdate"), false), sql.orderTerm(QStringLiteral("mno"), false),
+                       sql.orderTerm(QStringLiteral("indexs"), false), sql.rowIdExpression(QStringLiteral("inpay"))}
+        .join(QStringLiteral(", "));
 }
 
 QString reportPageText(int page)

@@ -3,7 +3,8 @@
 // and supplies three things:
 //
 //   selectRows(db)     its rows into m_rows (a ReportRows table) with the period bound as dates: use
-//                      periodParams() and never put a date text into the SQL. A long report counts its
+//                      periodParams() and never put a date text into the SQL; journal rows run in
+//                      journalOrder(db), by date and then voucher number. A long report counts its
 //                      rows and streams them (ReportRows::stream), working out its own columns as each
 //                      row is read. Names of subjects and payers come from NameLookup (the whole
 //                      tables), never from a window's list.
@@ -97,6 +98,9 @@ struct ReportPeriod {
 ReportPeriod reportPeriod();
 // The period as the named parameters :from and :to of a statement.
 QVariantMap periodParams();
+// The order of journal rows within a report: by date, then voucher number, as the recount places them.
+// Voucher numbers alone stop following the dates once the date style changes (2026… before 115…).
+QString journalOrder(const Database &db);
 
 // The page text "頁　　次:" with the page number, four digits with leading zeros up to 999.
 QString reportPageText(int page);

@@ -77,34 +77,34 @@ void fitCells(BandPrint &print, const std::array<QString, N> &names)
             items[i] = nullptr;
         }
     }
-    // Counted at the cell's own width in points, not at its width rounded to pixels.
-    const RichTextLineCounter count = [&](const LayoutRichText &cell) {
-        const ReportItem *item = items[&cell - cells.data()];
-        if (!item)
-            return 1;
-        return wrappedLineCount(cell.text, run.itemFont(*item), item->rect.width(), item->richText);
-    };
-
+    // The texts and colours only: the band's height follows the texts themselves, not the row table.
     LayoutBand layout{reportPixels(print.height), print.background.isValid() ? print.background : QColor(Qt::white)};
     if constexpr (N == 3)
-        FitRichTextBand3(cells[0], cells[1], cells[2], layout, texts[0], texts[1], texts[2], count);
+        FitRichTextBand3(cells[0], cells[1], cells[2], layout, texts[0], texts[1], texts[2], {});
     else
-        FitRichTextBand(cells[0], cells[1], layout, texts[0], texts[1], count);
+        FitRichTextBand(cells[0], cells[1], layout, texts[0], texts[1], {});
 
-    // The row table was drawn up for the designed face; a face with taller lines needs more.
-    qreal height = reportPoints(layout.height);
+    qreal height = reportPoints(BandHeightForLines(1));
     for (std::size_t i = 0; i < N; ++i) {
         const ReportItem *item = items[i];
         if (!item || !(item->stretch || item->canGrow))
             continue;
         const TextStyle style{run.itemFont(*item), item->colour, item->alignment, true, item->richText};
         const qreal below = item->stretch ? 0 : band.height - item->rect.bottom();
-        height = std::max(height, item->rect.top() + measureText(cells[i].text, style, item->rect.width()).height + below);
+        height = std::max(height, textBandHeight(cells[i].text, style, item->rect.width(), item->rect.top()) + below);
     }
     print.height = height;
 }
 
 } // namespace
+
+qreal textBandHeight(const QString &text, const TextStyle &style, qreal width, qreal top, int extraPixels)
+{
+    const qreal oneLineBand = reportPoints(BandHeightForLines(1) + extraPixels);
+    const qreal oneLine = measureText(QString(), style, width).height;
+    const qreal room = std::max<qreal>(0, oneLineBand - top - oneLine);
+    return std::max(oneLineBand, top + measureText(text, style, width).height + room);
+}
 
 ReportItem *findReportItem(ReportDefinition &definition, const QString &name)
 {

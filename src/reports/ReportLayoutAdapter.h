@@ -4,6 +4,7 @@
 // band pixels at 96 dpi, the engine in points: the conversion between the two is made here and nowhere
 // else in the reports.
 #include "platform/report/ReportDefinition.h"
+#include "platform/report/ReportText.h"
 
 #include <QRectF>
 #include <QString>
@@ -35,13 +36,17 @@ void shadeBandPrint(report::BandPrint &print);
 // shading shows through.
 report::ReportItem richTextCell(const QRectF &rect, int column);
 
-// FitRichTextBand3 and FitRichTextBand for a band about to print: the named cells of the band are
-// measured with the texts, fonts and widths they paint with, and the band gets the row height of the
-// most lines. Where the report's font has taller lines than the row table allows for, the band grows
-// further, so that no line of a cell is cut off. A name the band lacks, or a cell switched off, counts as
-// an empty cell.
+// FitRichTextBand3 and FitRichTextBand for a band about to print: the named cells of the band get their
+// texts, and the band is as tall as the tallest of them, measured with the texts, fonts and widths they
+// paint with (textBandHeight). A name the band lacks, or a cell switched off, counts as an empty cell.
 void fitRichTextBand3(report::BandPrint &print, const QString &cell1, const QString &cell2, const QString &cell3);
 void fitRichTextBand(report::BandPrint &print, const QString &cell1, const QString &cell2);
+
+// The height of a band whose wrapping cell, `top` points below the band's top, holds `text`: the band's
+// one-line height (BandHeightForLines(1) and `extraPixels`), grown by exactly the lines the text adds, so
+// that every row keeps a one-line row's room under its last line. The row table's heights would leave
+// blank lines under the faces the reports print in, whose lines are shorter than the table allows for.
+qreal textBandHeight(const QString &text, const report::TextStyle &style, qreal width, qreal top, int extraPixels = 0);
 
 // The page header's print-date text (PrintDateText), worked out whenever a page is built.
 report::ReportItem printDateItem(const QRectF &rect);

@@ -2,8 +2,9 @@
 // journal detail report, its tag-filtered twin with a tag every entry carries, and the reports by subject
 // and by payer. For each, the time to select the rows, until the preview shows its first page, to write
 // the whole PDF and to fill and save the workbook, and the peak memory. Targets: first page under 1 s,
-// PDF under 10 s, workbook under 5 s, under 500 MB.
-//   bench_detail_reports [entries] [1|1T|2|3]   (a report runs alone, so that the peak memory is its own)
+// PDF under 10 s, workbook under 5 s, under 500 MB. The period is the whole journal, or one year of it
+// (the journal starts in 2020 and holds 100 entries a day).
+//   bench_detail_reports [entries] [1|1T|2|3] [year]   (a report runs alone, so that the peak memory is its own)
 #include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
 #include "core/ReportState.h"
@@ -107,8 +108,9 @@ int main(int argc, char **argv)
                                   "case x % 2 when 0 then :one else :two end, x from c"),
                    {{QStringLiteral("one"), Tagged}, {QStringLiteral("two"), Tagged + QStringLiteral("月結") + Delimiter}});
     std::printf("built %d entries in %lld ms\n", rows, t.elapsed());
-    RepDateFrom = QStringLiteral("2000/01/01");
-    RepDateTo = QStringLiteral("2099/12/31");
+    const QString year = argc > 3 ? QString::fromLatin1(argv[3]) : QString();
+    RepDateFrom = year.isEmpty() ? QStringLiteral("2000/01/01") : year + QStringLiteral("/01/01");
+    RepDateTo = year.isEmpty() ? QStringLiteral("2099/12/31") : year + QStringLiteral("/12/31");
 
     const QByteArray only = argc > 2 ? QByteArray(argv[2]).toUpper() : QByteArray();
     const auto runs = [&only](const char *report) { return only.isEmpty() || only == report; };

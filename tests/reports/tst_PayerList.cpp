@@ -10,6 +10,8 @@
 #include "platform/TextWidth.h"
 #include "platform/office/XlsxRead.h"
 #include "platform/report/ReportRun.h"
+#include "platform/report/ReportText.h"
+#include "platform/ui/FontSubstitution.h"
 #include "reports/ExcelLayer.h"
 #include "reports/OfficeOutput.h"
 #include "reports/PayerList.h"
@@ -102,6 +104,9 @@ Rendered render(const ReportDefinition &def)
 class TestPayerList : public QObject {
     Q_OBJECT
 private slots:
+    // The faces the program prints the list in.
+    void initTestCase() { installFontSubstitutions(); }
+
     void packing_data()
     {
         QTest::addColumn<QStringList>("fields");
@@ -238,6 +243,14 @@ private slots:
         // makes room for the wrapped lines.
         QVERIFY(Rendered::text(payers[2]).contains(QStringLiteral("很長的備註").repeated(25)));
         QVERIFY(payers[2].rect.height() > payers[0].rect.height() + 10);
+        // Every band is as tall as its lines: all of them inside it, and no blank line under the last.
+        for (const RenderBand &b : headings + payers) {
+            const RenderItem &cell = *std::find_if(b.items.cbegin(), b.items.cend(), [](const RenderItem &i) { return i.wordWrap; });
+            const TextMeasure m = measureText(cell.text, {cell.font, cell.colour, cell.alignment, true, false}, cell.rect.width());
+            const qreal under = b.rect.bottom() - (cell.rect.top() + m.height);
+            QVERIFY2(under >= -1e-6 && under < m.height / m.lines / 2,
+                     qPrintable(QStringLiteral("row %1, %2 lines: %3 points under them").arg(b.row).arg(m.lines).arg(under)));
+        }
 
         // The end marker once, right after the last payer.
         const QList<RenderBand> ends = r.bands(BandKind::Summary);

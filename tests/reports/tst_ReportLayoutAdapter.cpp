@@ -207,6 +207,9 @@ private slots:
         ReportRun run(def);
         const QList<RenderBand> rows = bandsOf(run, {BandKind::Detail});
         QCOMPARE(rows.size(), subjects.size());
+        const qreal oneLine = measureText(QStringLiteral("月"), {def.font, Qt::black, Qt::AlignLeft, true, false}, 100).height;
+        // What a one-line row leaves under its line, in the row table's one-line height.
+        const qreal room = std::max<qreal>(0, reportPoints(BandHeightForLines(1)) - oneLine);
         QList<int> lineCounts;
         for (const RenderBand &row : rows) {
             int lines = 0;
@@ -223,8 +226,10 @@ private slots:
                 tallest = std::max(tallest, m.height);
             }
             lineCounts << lines;
-            // The row table's height, or more where the face's lines need it.
-            QCOMPARE(row.rect.height(), std::max(reportPoints(BandHeightForLines(lines)), tallest));
+            // As tall as its tallest cell and no blank line under it: the room of a one-line row.
+            QVERIFY(row.rect.height() >= tallest - 1e-6);
+            QVERIFY2(row.rect.height() - tallest <= room + 1e-6,
+                     qPrintable(QStringLiteral("%1 lines: %2 points under %3").arg(lines).arg(row.rect.height() - tallest).arg(tallest)));
         }
         QCOMPARE(lineCounts[0], 1);
         QVERIFY(lineCounts[1] >= 2);
@@ -233,13 +238,8 @@ private slots:
         QVERIFY(lineCounts[3] > 12);
         QVERIFY(rows[3].rect.height() > reportPoints(232));
         QCOMPARE(lineCounts[4], 1);
-        if (pointSize == 10) {
-            // The report's own face fits the table as it is.
-            QCOMPARE(rows[0].rect.height(), reportPoints(20));
-            QCOMPARE(rows[1].rect.height(), reportPoints(BandHeightForLines(lineCounts[1])));
-        } else {
-            QVERIFY(rows[1].rect.height() > reportPoints(BandHeightForLines(lineCounts[1])));
-        }
+        // A row of one line keeps the row table's height where its face fits it.
+        QCOMPARE(rows[0].rect.height(), std::max(reportPoints(20), oneLine));
     }
 
     // The page follows the report printer's paper, margins and orientation kept; A4 when it has none.

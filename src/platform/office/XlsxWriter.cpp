@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -31,13 +32,11 @@ constexpr double HairWidth = 0.1;
 // An indent level: three blanks of the sheet's default font, 3 pixels each.
 constexpr double IndentPoints = 3 * 3 * 0.75;
 
-// A column's width in points as the spreadsheet lays it out: 7 pixels a character and 5 of padding.
-double columnPoints(const SheetModel &m, int col)
-{
-    const double w = m.columnWidth(col).value_or(LXW_DEF_COL_WIDTH);
-    const double pixels = w < 1 ? std::floor(w * 12 + 0.5) : std::floor(w * 7 + 0.5) + 5;
-    return pixels * 0.75;
-}
+// The workbook's default font, whose digits measure column widths.
+const QString DefaultFontName = QStringLiteral("Calibri");
+constexpr double DefaultFontSize = 11;
+// A row's room above and below its lines: a line of a 10-point CJK face still fits the default height.
+constexpr double RowPadding = 0.5;
 
 // Text spread over the cell's width wraps as wrapped text does.
 bool wraps(const CellFormat &f)
@@ -137,33 +136,51 @@ private:
     int hairColumn = 0;
     std::vector<CellFormat> columnBase; // [col]: the sheet's and the column's operations
     std::map<std::pair<QString, bool>, std::unique_ptr<FontTextWidth>> faces;
+    double digitPoints = 0; // the widest digit of the default font, measured at the first need
 
     const FontTextWidth &face(const CellFormat &f)
     {
-        auto &kept = faces[{f.fontName.value_or(QStringLiteral("Calibri")), f.bold.value_or(false)}];
+        auto &kept = faces[{f.fontName.value_or(DefaultFontName), f.bold.value_or(false)}];
         if (!kept)
-            kept = std::make_unique<FontTextWidth>(f.fontName.value_or(QStringLiteral("Calibri")), f.bold.value_or(false));
+            kept = std::make_unique<FontTextWidth>(f.fontName.value_or(DefaultFontName), f.bold.value_or(false));
         return *kept;
     }
 
-    // The height row r's texts need: a line of each cell's font, and the lines a wrapped cell takes in
-    // its column or its merged area. Spreadsheet programs that do not fit rows on opening then show
-    // the titles and wrapped remarks whole.
+    // A column's width in points as an office suite lays it out: the width the file holds (the library
+    // adds the padding of 5 pixels to 7-pixel digits) in digits of the workbook's default font, as that
+    // font is drawn on this machine.
+    double columnPoints(int col)
+    {
+        if (digitPoints == 0) {
+            const FontTextWidth &font = face(CellFormat());
+            for (char digit = '0'; digit <= '9'; ++digit)
+                digitPoints = std::max(digitPoints, font.width(QString(QLatin1Char(digit)), DefaultFontSize));
+        }
+        const double w = m.columnWidth(col).value_or(LXW_DEF_COL_WIDTH);
+        const double pixels = w < 1 ? std::floor(w * 12 + 0.5) : std::floor(w * 7 + 0.5) + 5;
+        return pixels / 7 * digitPoints;
+    }
+
+    // The height row r's texts need: the lines of each cell in its font, a wrapped cell's as it wraps
+    // in its column or its merged area. Spreadsheet programs that do not fit rows on opening then show
+    // the titles and wrapped remarks whole, and no taller.
     double fittedHeight(int r, const std::vector<CellFormat> &formats, const std::vector<char> &hidden,
                         const QList<Area> &activeMerges)
     {
         double height = 0;
         for (int c = 1; c <= lastCol; ++c) {
             const CellFormat &f = formats[c];
-            const double size = f.fontSize.value_or(11);
+            const double size = f.fontSize.value_or(DefaultFontSize);
             // One line of a font no larger than the default fits the default height.
-            if (hidden[c] == 1 || (size <= 11 && !wraps(f)))
+            if (hidden[c] == 1 || (size <= DefaultFontSize && !wraps(f)))
                 continue;
-            const QString v = m.value(r, c);
+            QString v = m.value(r, c);
             if (v.isEmpty())
                 continue;
-            int lines = 1;
-            if (wraps(f)) {
+            double room = std::numeric_limits<double>::max();
+            if (!wraps(f)) {
+                v = v.section(u'\n', 0, 0); // shown on one line
+            } else {
                 int right = c;
                 bool oneRow = true;
                 if (hidden[c] == 2)
@@ -176,13 +193,12 @@ private:
                     continue;
                 // The cell's margins, and its indent, on both sides where the text is spread.
                 const int indent = f.indent.value_or(0);
-                double room = -3 - IndentPoints * indent * (f.hAlign == HAlign::Distributed ? 2 : 1);
+                room = -3 - IndentPoints * indent * (f.hAlign == HAlign::Distributed ? 2 : 1);
                 for (int k = c; k <= right; ++k)
-                    room += columnPoints(m, k);
-                lines = face(f).wrappedLines(v, size, std::max(room, 1.0));
+                    room += columnPoints(k);
+                room = std::max(room, 1.0);
             }
-            // A line of an 11-point font in the default row height.
-            height = std::max(height, lines * size * 1.36);
+            height = std::max(height, face(f).wrappedHeight(v, size, room) + RowPadding);
         }
         return std::min(height, 409.0);
     }

@@ -96,10 +96,9 @@ private slots:
         dm.DB1.execute(QStringLiteral("insert into subjid (subjno, subjnm, indexs) values ('A1', '現金收入', 1), "
                                       "('B2', '辦公用品費用及影印紙採購', 2)"));
         dm.DB1.execute(QStringLiteral("insert into empl (busno, busnm) values ('P1', '王小明')"));
-        // Voucher order differs from date order (the last day's entry has the period's first voucher
-        // number), and a row dated after the period has a voucher number among the period's: the balance
-        // runs in voucher order over the whole journal. Stored balances
-        // are wrong on purpose: the report neither shows nor rewrites them.
+        // The date style changed in March: the later voucher numbers (113…) sort before the earlier ones
+        // (2024…), also those of rows outside the period. Stored balances are wrong on purpose: the report
+        // neither shows nor rewrites them.
         const struct {
             const char *sdate, *mno, *subjno;
             QVariant in, out;
@@ -108,8 +107,8 @@ private slots:
             {"2024-02-28", "202402280001", "A1", 100.0, 0.0, "", "上月", ""},
             {"2024-03-05", "202403050001", "B2", 0.0, 30.5, "P1", "文具", "月結"},
             {"2024-03-01", "202403010001", "A1", 1000.0, 0.0, "", "收款", ""},
-            {"2024-04-02", "202403020001", "A1", 0.0, 50.0, "", "後補", ""},
-            {"2024-03-31", "202403000001", "ZZ", QVariant(), 20.0, "P9", "", ""},
+            {"2024-04-02", "113040200001", "A1", 0.0, 50.0, "", "後補", ""},
+            {"2024-03-31", "113033100001", "ZZ", QVariant(), 20.0, "P9", "", ""},
         };
         for (const auto &r : rows)
             dm.DB1.execute(QStringLiteral("insert into inpay (sdate, mno, subjno, remark, imoney, omoney, amoney, busno, "
@@ -129,7 +128,7 @@ private slots:
     }
 
     // The period's rows in date order with names from the whole masters and the running balance of the
-    // voucher order from zero; the journal keeps its stored balances.
+    // date order from zero, the rows before the period included; the journal keeps its stored balances.
     void rowsNamesAndBalance()
     {
         const QStringList before = storedBalances();
@@ -142,8 +141,8 @@ private slots:
                                rows.value(i, TInPayRep1F::Busnm).toString(),
                                QString::number(rows.value(i, TInPayRep1F::Amoney).toDouble())}
                        .join(u'|');
-        QCOMPARE(got, QStringList({"202403010001|現金收入||1080", "202403050001|辦公用品費用及影印紙採購|王小明|999.5",
-                                   "202403000001|||80"}));
+        QCOMPARE(got, QStringList({"202403010001|現金收入||1100", "202403050001|辦公用品費用及影印紙採購|王小明|1069.5",
+                                   "113033100001|||1049.5"}));
         QCOMPARE(storedBalances(), before);
     }
 
@@ -208,9 +207,9 @@ private slots:
             QVERIFY2(texts.contains(QString::fromUtf8(t)), t);
         QVERIFY(std::any_of(texts.cbegin(), texts.cend(), [](const QString &t) { return t.startsWith(QString::fromUtf8("列印日期")); }));
         QCOMPARE(bandLines(page, BandKind::Detail),
-                 QStringList({"2024/03/01|A1|現金收入|收款|1,000.00|0.00|1,080.00||",
-                              "2024/03/05|B2|辦公用品費用及影印紙採購|文具|0.00|30.50|999.50|王小明|月結",
-                              "2024/03/31|ZZ||||20.00|80.00||"}));
+                 QStringList({"2024/03/01|A1|現金收入|收款|1,000.00|0.00|1,100.00||",
+                              "2024/03/05|B2|辦公用品費用及影印紙採購|文具|0.00|30.50|1,069.50|王小明|月結",
+                              "2024/03/31|ZZ||||20.00|1,049.50||"}));
         QCOMPARE(bandLines(page, BandKind::Summary), QStringList({"總合計:|1,000.00|50.50"}));
         const QList<BandKind> order = [&] {
             QList<BandKind> k;
@@ -304,9 +303,9 @@ private slots:
         QStringList row7;
         for (char c = 'A'; c <= 'I'; ++c)
             row7 << x.cells.value(QString(QChar(c)) + "7").text;
-        QCOMPARE(row7, QStringList({"2024/03/05", "B2", "辦公用品費用及影印紙採購", "文具", "0", "30.5", "999.5", "王小明", "月結"}));
+        QCOMPARE(row7, QStringList({"2024/03/05", "B2", "辦公用品費用及影印紙採購", "文具", "0", "30.5", "1069.5", "王小明", "月結"}));
         QCOMPARE(x.cells.value("G8").type, QStringLiteral("n"));
-        QCOMPARE(x.cells.value("G8").text, QStringLiteral("80"));
+        QCOMPARE(x.cells.value("G8").text, QStringLiteral("1049.5"));
         QCOMPARE(x.cells.value("E8").text, QString()); // a missing amount stays empty
         QCOMPARE(text("A9"), QString::fromUtf8("總合計:"));
         QCOMPARE(text("E9"), QStringLiteral("1000"));

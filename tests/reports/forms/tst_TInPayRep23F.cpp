@@ -113,6 +113,7 @@ private slots:
                                       "('B2', '辦公用品費用及影印紙採購', 2)"));
         dm.DB1.execute(QStringLiteral("insert into empl (busno, busnm) values ('P1', '王小明'), ('P2', '陳大華')"));
         // January is purged into one carried-forward entry without subject and payer; ZZ was deleted.
+        // The date style changed in March: its voucher numbers (113…) sort before the earlier ones.
         const struct {
             const char *sdate, *mno, *subjno, *busno;
             double in, out;
@@ -122,10 +123,10 @@ private slots:
             {"2024-01-20", "202401200001", "B2", "P2", 0, 120, "一月", ""},
             {"2024-02-05", "202402050001", "A1", "P1", 1000, 0, "收款", ""},
             {"2024-02-15", "202402150001", "B2", "P2", 0, 30.5, "文具", "月結"},
-            {"2024-03-01", "202403010001", "A1", "P2", 200, 0, "退款", ""},
-            {"2024-03-10", "202403100001", "ZZ", "P1", 0, 20, "雜項", ""},
-            {"2024-03-20", "202403200001", "B2", "P1", 0, 45, "影印紙", ""},
-            {"2024-04-02", "202404020001", "A1", "P1", 999, 0, "四月", ""},
+            {"2024-03-01", "113030100001", "A1", "P2", 200, 0, "退款", ""},
+            {"2024-03-10", "113031000001", "ZZ", "P1", 0, 20, "雜項", ""},
+            {"2024-03-20", "113032000001", "B2", "P1", 0, 45, "影印紙", ""},
+            {"2024-04-02", "113040200001", "A1", "P1", 999, 0, "四月", ""},
         };
         for (const auto &r : rows)
             dm.DB1.execute(QStringLiteral("insert into inpay (sdate, mno, subjno, remark, imoney, omoney, amoney, busno, "
@@ -145,8 +146,9 @@ private slots:
         fx.reset();
     }
 
-    // Groups in number order, the carried-forward entry's empty number first; each footer sums only its
-    // own group; the grand total follows the last footer.
+    // Groups in number order, the carried-forward entry's empty number first, each group's rows by date
+    // across both styles of voucher numbers; each footer sums only its own group; the grand total follows
+    // the last footer.
     void renderModel_data()
     {
         QTest::addColumn<int>("report");

@@ -83,12 +83,14 @@ private slots:
 
         dm.DB1.execute(QStringLiteral("insert into subjid (subjno, subjnm, indexs) values ('A1', '現金收入', 1), ('B2', '郵電費', 2)"));
         dm.DB1.execute(QStringLiteral("insert into empl (busno, busnm) values ('P1', '王小明'), ('P2', '陳大華')"));
-        // Subjects and payers run against the dates, so that each report has its own order.
+        // Subjects and payers run against the dates, so that each report has its own order. The date
+        // style changed on the fifth: later voucher numbers (113…) sort before the earlier ones (2024…).
         const QList<QStringList> stabs = {{"A"}, {"AB"}, {"B"}, {"A", "B"}, {"O'Neil"}, {"5%"}, {"50"}, {"xzy"}};
         for (int i = 0; i < stabs.size(); ++i)
             dm.DB1.execute(QStringLiteral("insert into inpay (sdate, mno, subjno, remark, imoney, omoney, busno, note1, stab, indexs) "
                                           "values (:d, :m, :s, 'r', :i, 0, :b, '', :t, :k)"),
-                           {{"d", QDate(2024, 3, i + 1)}, {"m", QStringLiteral("20240300000%1").arg(i + 1)},
+                           {{"d", QDate(2024, 3, i + 1)},
+                            {"m", (i < 4 ? QStringLiteral("20240300000%1") : QStringLiteral("1130300000%1")).arg(i + 1)},
                             {"s", i % 2 ? QStringLiteral("A1") : QStringLiteral("B2")},
                             {"b", i % 3 ? QStringLiteral("P1") : QStringLiteral("P2")}, {"i", 10.0 * (i + 1)},
                             {"t", tags(stabs[i])}, {"k", i + 1}});
@@ -143,6 +145,23 @@ private slots:
             std::sort(got.begin(), got.end());
             QCOMPARE(got, rows);
         }
+    }
+
+    // The rows run by date whatever the style of their voucher numbers; in 2T and 3T within each group
+    // (subjects A1, B2; payers P1, P2).
+    void dateOrderAcrossVoucherStyles_data()
+    {
+        QTest::addColumn<int>("report");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("1T") << 1 << "12345678";
+        QTest::newRow("2T") << 2 << "24681357";
+        QTest::newRow("3T") << 3 << "23568147";
+    }
+    void dateOrderAcrossVoucherStyles()
+    {
+        QFETCH(int, report);
+        QFETCH(QString, rows);
+        QCOMPARE(selectedRows(*prepare(report)), rows);
     }
 
     // Report 1T: TAG title, the tag line as stored, eight columns without a balance and its layout file.

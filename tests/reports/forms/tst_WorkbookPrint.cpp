@@ -2,7 +2,8 @@
 // without the workbooks' default font: one page wide however wide the stand-in face makes the columns, the
 // title centred over them, the last column and the print date on the first page, and a long sheet still
 // running down over several pages. Every row is tall enough for what the suite wraps in it: no caption or
-// payer's line is pushed out of its cell over its neighbour.
+// payer's line is pushed out of its cell over its neighbour, or out of its row across a rule, and no row
+// is taller than its lines.
 #include "core/ProgramSettings.h"
 #include "core/ReportState.h"
 #include "core/TDaM1.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
@@ -122,6 +124,36 @@ QList<PdfPage> pdfPages(const QString &pdftotext, const QString &pdf)
     return pages;
 }
 
+// The horizontal rules of a page's table, top to bottom, in points: rows of dark pixels across more than
+// half the page, drawn by pdftoppm at two pixels a point.
+QList<double> tableRules(const QString &pdftoppm, const QString &pdf, int page, const QString &scratch)
+{
+    QProcess p;
+    p.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
+                       QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                       QStringLiteral("-png"), pdf, scratch});
+    p.waitForFinished(30000);
+    const QImage image(scratch + QStringLiteral(".png"));
+    QList<double> rules;
+    int first = -1;
+    for (int y = 0; y <= image.height(); ++y) {
+        int dark = 0;
+        if (y < image.height()) {
+            const uchar *line = image.constScanLine(y);
+            for (int x = 0; x < image.width(); ++x)
+                dark += image.format() == QImage::Format_Grayscale8 ? line[x] < 160 : qGray(image.pixel(x, y)) < 160;
+        }
+        if (dark > image.width() / 2) {
+            if (first < 0)
+                first = y;
+        } else if (first >= 0) {
+            rules.append((first + y) / 2.0 / 2.0);
+            first = -1;
+        }
+    }
+    return rules;
+}
+
 QString printDate()
 {
     QString s;
@@ -175,9 +207,11 @@ private slots:
         // reads back whole, as if drawn over its neighbour.
         dm.DB1.execute(QStringLiteral("insert into subjid (subjno, subjnm, indexs) values ('A1', '現金收入', 1), "
                                       "('B2', '辦公用品影印紙', 2)"));
-        // One payer without a remark, one with a remark of one line.
-        dm.DB1.execute(QStringLiteral("insert into empl (busno, busnm, adrs1, memo1) values "
-                                      "('P1', '王小明', '台北市中山北路一段一號', ''), ('P2', '陳大華', '高雄市中正四路二號', 'Call me')"));
+        // One payer with a remark of two lines, one with a remark of one line.
+        dm.DB1.execute(QStringLiteral("insert into empl (busno, busnm, tel1, adrs1, adrs2, memo1) values "
+                                      "('P1', '王小明', '02-12345678', '台北市中山北路一段一號', '台北市大安區復興南路二段二百號', "
+                                      "'每月五日前付款，須開立三聯式發票。' || char(13, 10) || '聯絡人：陳小姐，分機二三五。'), "
+                                      "('P2', '陳大華', '', '高雄市中正四路二號', '高雄市前鎮區', 'Call me')"));
         // Rows for several pages, with long remarks and a note in the last column.
         dm.DB1.beginTransaction();
         for (int i = 1; i <= 120; ++i)
@@ -208,8 +242,9 @@ private slots:
     {
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-        if (soffice.isEmpty() || pdftotext.isEmpty())
-            QSKIP("soffice or pdftotext is not installed (libreoffice-calc-nogui, poppler-utils)");
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (soffice.isEmpty() || pdftotext.isEmpty() || pdftoppm.isEmpty())
+            QSKIP("soffice, pdftotext or pdftoppm is not installed (libreoffice-calc-nogui, poppler-utils)");
 
         QList<Expected> expected;
         ReportIniName = QStringLiteral("rep/InPayRep1.ini");
@@ -272,6 +307,27 @@ private slots:
                 for (const PdfWord &w : pages[i].words)
                     QVERIFY2(w.box.left() >= SideMargin - 1 && w.box.right() <= pages[i].width - SideMargin + 1,
                              qPrintable(QStringLiteral("%1: %2 in the margin of page %3").arg(e.title, w.text).arg(i + 1)));
+                // Every row of the table is as tall as its lines: they stand between its rules, with no room
+                // for another line.
+                const QList<double> rules = tableRules(pdftoppm, pdf, i + 1, QDir(out).filePath(QStringLiteral("page")));
+                QVERIFY2(rules.size() >= 2, qPrintable(QStringLiteral("%1: %2 rules on page %3").arg(e.title).arg(rules.size()).arg(i + 1)));
+                for (qsizetype k = 1; k < rules.size(); ++k) {
+                    QRectF lines;
+                    qreal lineHeight = 1e9;
+                    for (const PdfWord &w : pages[i].words)
+                        if (w.box.center().y() > rules[k - 1] && w.box.center().y() < rules[k]) {
+                            lines = lines.isNull() ? w.box : lines.united(w.box);
+                            lineHeight = std::min(lineHeight, w.box.height());
+                        }
+                    if (lines.isNull())
+                        continue;
+                    const QString row = QStringLiteral("%1, page %2, row at %3 to %4 points, lines at %5 to %6")
+                                            .arg(e.title).arg(i + 1).arg(rules[k - 1]).arg(rules[k]).arg(lines.top()).arg(lines.bottom());
+                    // A word's box reaches a little below its line's descent.
+                    const qreal slack = lineHeight / 8;
+                    QVERIFY2(lines.top() >= rules[k - 1] - slack && lines.bottom() <= rules[k] + slack, qPrintable(row + QStringLiteral(": cut")));
+                    QVERIFY2(rules[k] - rules[k - 1] - lines.height() < lineHeight, qPrintable(row + QStringLiteral(": a blank line")));
+                }
             }
         }
     }
