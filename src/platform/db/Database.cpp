@@ -222,17 +222,16 @@ bool Database::refusesWrites()
     if (probe.isEmpty() || m_inTransaction)
         return false;
     bringBack(true);
-    QSqlQuery q(connection());
-    const bool began = q.exec(probe);
+    // On the connection's own transaction calls, not the program's: no dataset has anything to re-read.
+    QSqlDatabase db = connection();
+    if (!db.transaction())
+        return false;
+    QSqlQuery q(db);
+    const bool wrote = q.exec(probe);
     const QSqlError error = q.lastError();
     q.finish();
-    if (began) {
-        QSqlQuery end(connection());
-        end.exec(QStringLiteral("ROLLBACK"));
-        end.finish();
-        return false;
-    }
-    if (dialect().failureOf(error) != SqlDialect::Failure::ReadOnly)
+    db.rollback();
+    if (wrote || dialect().failureOf(error) != SqlDialect::Failure::ReadOnly)
         return false;
     noteFailure(error, messageOf(error));
     return true;

@@ -62,8 +62,8 @@ public:
         return code == 10 ? Failure::Io : code == 8 ? Failure::ReadOnly : Failure::Other; // SQLITE_IOERR, SQLITE_READONLY
     }
     QString readProbe() const override { return QStringLiteral("SELECT count(*) FROM sqlite_master"); }
-    // Takes the write lock at once, which a connection that opened the file for reading cannot.
-    QString writeProbe() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    // A change of the schema, since BEGIN IMMEDIATE on a file opened for reading takes a read lock only.
+    QString writeProbe() const override { return QStringLiteral("CREATE TABLE cash_write_probe (x integer)"); }
 };
 
 } // namespace

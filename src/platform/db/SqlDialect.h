@@ -49,8 +49,8 @@ public:
     // A query that reads the database file: it succeeds once the engine has the file in hand again
     // (SQLite first rolls back the journal a failed commit left). Empty where no such step is needed.
     virtual QString readProbe() const;
-    // A statement that fails, as a write would, on a connection that may only read; the transaction it
-    // may open is rolled back after it. Empty where the engine cannot tell without writing.
+    // A write that fails on a connection that may only read the database, run in a transaction that
+    // is rolled back, so that it changes nothing. Empty where no such statement is known.
     virtual QString writeProbe() const;
 };
 
