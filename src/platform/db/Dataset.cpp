@@ -686,6 +686,7 @@ void Dataset::post()
         return;
     fire(beforePost);
     Unposted before{m_state, m_buffer, m_old, m_modified, m_count, m_current, m_insertRow, m_currentBeforeInsert};
+    const bool undoable = m_db.inTransaction(); // a row written on its own is stored for good
     try {
         if (m_state == State::Insert)
             writeInsert();
@@ -695,7 +696,9 @@ void Dataset::post()
         fire(postError);
         throw;
     }
-    m_unposted = std::move(before);
+    m_unposted.reset();
+    if (undoable)
+        m_unposted = std::move(before);
     emit written();
     fire(afterPost);
 }

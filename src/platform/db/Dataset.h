@@ -111,7 +111,8 @@ public:
     // After the transaction of the last post was rolled back (its commit failed): the dataset goes back
     // to the insert or edit state that post wrote from, with the same values and marks of what was
     // assigned, as a failed write leaves it, without events or statements. False, changing nothing,
-    // when it has been edited, moved into another insert, closed or posted again since.
+    // when that post wrote outside a transaction, or the dataset has moved, been edited, closed or
+    // posted again since.
     bool unpost();
     void cancel();
     void remove(); // delete the current row (while inserting: cancel)
