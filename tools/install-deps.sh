@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config git
       qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6sql6-odbc libqt6sql6-sqlite libgl-dev
-      unixodbc unixodbc-dev odbcinst libsqliteodbc
+      unixodbc unixodbc-dev odbcinst libsqliteodbc libsqlite3-dev
       libsodium-dev libxlsxwriter-dev libzip-dev
       fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai
       xvfb xauth poppler-utils cups printer-driver-cups-pdf

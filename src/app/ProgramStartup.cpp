@@ -14,6 +14,7 @@
 
 const char *const AlreadyRunningText = "對不起，本程式正在執行中\n無法再執行!";
 const char *const ForeignDatabaseText = "不同資料庫版本\r程式即將關閉";
+const char *const ReadOnlyDatabaseText = "資料庫檔案為唯讀：可以查詢及列印，但無法存檔。";
 
 void installProgramIcon() { QApplication::setWindowIcon(QIcon(QStringLiteral(":/cash/cash.png"))); }
 
@@ -66,6 +67,9 @@ int ProgramStartup(QApplication &app, const StartupSteps &steps)
             return 0;
         }
     } // the splash is closed on every path that leaves the data module's creation
+
+    if (steps.databaseReadOnly && steps.databaseReadOnly())
+        MessageBox::warning(QString::fromUtf8(ReadOnlyDatabaseText));
 
     if (Settings.ChkNewVer && steps.checkNewVersion)
         steps.checkNewVersion();

@@ -9,6 +9,8 @@ struct StartupSteps {
     // Connects and prepares the database and fills the settings; throws AppError to end start-up.
     std::function<void()> createDataModule;
     std::function<bool()> dbVersionMismatch;
+    // True when the database refuses writes: the user is told, and the program goes on.
+    std::function<bool()> databaseReadOnly;
     std::function<void()> checkNewVersion;
     // Asks the update question; true when its Yes started the updater (the program then ends).
     std::function<bool()> askForUpdate;
@@ -31,3 +33,4 @@ int ProgramStartup(QApplication &app, const StartupSteps &steps);
 // The texts start-up shows itself.
 extern const char *const AlreadyRunningText;
 extern const char *const ForeignDatabaseText;
+extern const char *const ReadOnlyDatabaseText;

@@ -32,6 +32,7 @@ int main(int argc, char *argv[])
         dataModule->DataModuleCreate();
     };
     steps.dbVersionMismatch = [] { return DbVersionMismatch; };
+    steps.databaseReadOnly = [&dataModule] { return dataModule && dataModule->DatabaseReadOnly(); };
     useVersionCheck(steps);
     steps.createMainWindow = [&mainWindow] {
         mainWindow = std::make_unique<TMainF>();

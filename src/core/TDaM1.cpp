@@ -215,6 +215,7 @@ void TDaM1::DataModuleCreate()
     for (Dataset *d : {&QySubjId, &QyEmpl, &QyUser, &QyCommonSet})
         d->open();
     EnsureDefaultUser();
+    m_readOnlyAtStart = DB1.refusesWrites();
 }
 
 Dataset *TDaM1::datasetByName(const QString &name)

@@ -33,6 +33,8 @@ public:
     Database DB1;
     // Connected only while the data source is probed for a database of another product version.
     Database DDB1;
+    // The database refused writes when the program started; it still shows and prints.
+    bool DatabaseReadOnly() const { return m_readOnlyAtStart; }
 
     Dataset QySubjId{DB1};
     Dataset QyEmpl{DB1};
@@ -185,6 +187,7 @@ private:
     void applySetSysRule();
 
     FileLock m_ldbLock;
+    bool m_readOnlyAtStart = false;
 };
 
 extern TDaM1 *DaM1;

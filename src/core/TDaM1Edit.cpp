@@ -363,8 +363,9 @@ void TDaM1::putBack(Dataset &dataset, const TypedRow &typed)
 {
     if (!dataset.isActive())
         return;
-    if (!dataset.isEditing()) {
-        // The row was written and then rolled back with its commit: it is entered again.
+    // The row was written and then rolled back with its commit: it waits again as it was written, with
+    // no statement run, since the failure may have left the database unreadable for now.
+    if (!dataset.isEditing() && !dataset.unpost()) {
         if (edit.ownedBy(dataset))
             ResetEditState();
         if (typed.inserting)

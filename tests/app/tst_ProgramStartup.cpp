@@ -101,6 +101,20 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList({QString::fromUtf8("不同資料庫版本\n程式即將關閉")}));
     }
 
+    // A database that refuses writes is told once the splash is gone, and the program goes on.
+    void readOnlyDatabaseIsToldAndStartGoesOn()
+    {
+        TestProgramFolder folder;
+        folder.writeIni("[Main]\nDriveType=startup-f\n");
+        MessageRecorder boxes;
+        StartupSteps s = recordingSteps();
+        s.databaseReadOnly = [this] { return !splashVisibleDuring("readonly"); };
+        QCOMPARE(ProgramStartup(*qApp, s), 0);
+        QCOMPARE(ran, QStringList({"dm+splash", "dm", "probe", "ask", "main", "loop"}));
+        QCOMPARE(boxes.texts(), QStringList({QString::fromUtf8("資料庫檔案為唯讀：可以查詢及列印，但無法存檔。")}));
+        QCOMPARE(boxes.boxes()[0].kind, MessageBox::Kind::Warning);
+    }
+
     void boxesDuringStartupAreNotCoveredBySplash()
     {
         TestProgramFolder folder;

@@ -9,12 +9,14 @@
 #include "support/DatabaseFixture.h"
 #include "support/OtherUser.h"
 #include "support/TestRoutines.h"
+#include "support/UnwritableFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTest>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -330,6 +332,35 @@ private slots:
         TDaM1 &dm = f.create();
         QCOMPARE(dm.DB1.isolation(), Database::Isolation::ReadUncommitted);
         QVERIFY(dm.DB1.userName().isEmpty());
+    }
+
+    // A database file the program may not write at start: the start says so and goes on, showing what
+    // is stored; a save is refused while the file stays so, and the same row is saved once it is
+    // writable, without a restart.
+    void readOnlyDatabaseIsToldAndSavesOnceWritable()
+    {
+        DataModuleFixture f;
+        QVERIFY(!f.create().DatabaseReadOnly());
+        f.destroy();
+        auto unwritable = std::make_unique<UnwritableFile>(f.folder.file("db1.mdb"));
+        TDaM1 &dm = f.create();
+        QVERIFY(dm.DatabaseReadOnly());
+        QCOMPARE(queryRows(dm.DB1, "select user_number from user1"), QStringList({"VOSK"}));
+        dm.QySubjId.append();
+        dm.QySubjId.fieldByName("subjno").setValue(QStringLiteral("S1"));
+        dm.QySubjId.fieldByName("subjnm").setValue(QStringLiteral("rent"));
+        try {
+            dm.SaveCodedRow(dm.QySubjId, "subjno", true);
+            QFAIL("a read-only database took the row");
+        } catch (const AppError &e) {
+            QVERIFY2(e.message().contains("readonly"), qPrintable(e.message()));
+        }
+        QCOMPARE(dm.QySubjId.state(), Dataset::State::Insert);
+        unwritable.reset();
+        QCOMPARE(dm.SaveCodedRow(dm.QySubjId, "subjno", true), TDaM1::RowSave::Saved);
+        Database reader;
+        reader.open(f.dsn);
+        QCOMPARE(queryRows(reader, "select subjno, subjnm from subjid"), QStringList({"S1|rent"}));
     }
 };
 

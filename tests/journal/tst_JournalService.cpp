@@ -5,8 +5,11 @@
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
 #include "support/TestRoutines.h"
+#include "support/UnwritableFile.h"
 
+#include <QFile>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -250,6 +253,78 @@ private slots:
         JournalService(b.dm()).saveEntry(input);
         QVERIFY(!b.transactionOpen());
         QCOMPARE(stored(), QStringList({"150|150", "0|120", "20|140"}));
+    }
+
+    // The database file stops taking writes under the program (a failing disk, a drive remounted
+    // read-only): the save's commit meets an I/O error and nothing of it is stored. The entry waits as
+    // typed; while the file is still unwritable the retry is refused and runs nothing; once it is
+    // writable the retry stores the whole save once: the row, and an edit's carry into later rows.
+    void saveThatMetAnIoErrorIsStoredOnceByTheRetry_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new entry") << false;
+        QTest::newRow("edit with later rows") << true;
+    }
+    void saveThatMetAnIoErrorIsStoredOnceByTheRetry()
+    {
+        QFETCH(bool, existing);
+        Books b;
+        b.threeEntries();
+        const char *columns = "mno, imoney, omoney, amoney";
+        const QStringList before = b.rows(columns);
+        if (existing) {
+            b.pay().moveTo(1);
+            b.pay().edit();
+            b.field("omoney").setText("44");
+        } else {
+            b.newEntry("B02", "40");
+        }
+        const JournalService::EntryInput input{QDate(2024, 3, 5), QString()};
+        const QString file = b.f.folder.file("db1.mdb");
+        auto unwritable = std::make_unique<UnwritableFile>(file);
+        qInfo("the database file is %s", qPrintable(unwritable->how()));
+        try {
+            JournalService(b.dm()).saveEntry(input);
+            QFAIL("the entry was saved");
+        } catch (const AppError &e) {
+            QVERIFY2(e.message().contains("disk I/O error"), qPrintable(e.message()));
+        }
+        const auto waitsAsTyped = [&] {
+            QCOMPARE(b.pay().state(), existing ? Dataset::State::Edit : Dataset::State::Insert);
+            QVERIFY(b.dm().edit.ownedBy(b.pay()));
+            QVERIFY(!b.transactionOpen());
+            QCOMPARE(b.field("omoney").asFloat(), existing ? 44.0 : 0.0);
+            QCOMPARE(b.field("imoney").asFloat(), existing ? 0.0 : 40.0);
+            QCOMPARE(b.field("mno").asString(), existing ? QString("202403020001") : QString());
+            QCOMPARE(b.pay().recordCount(), 3 + (existing ? 0 : 1));
+        };
+        waitsAsTyped();
+        try {
+            JournalService(b.dm()).saveEntry(input);
+            QFAIL("the entry was saved on a file that takes no writes");
+        } catch (const AppError &e) {
+            QVERIFY2(e.message().contains(QString::fromUtf8("資料庫無法讀寫")), qPrintable(e.message()));
+        }
+        waitsAsTyped();
+        QVERIFY(QFile::exists(file + "-journal")); // nothing ran that could have read past it
+
+        unwritable.reset();
+        JournalService(b.dm()).saveEntry(input);
+        QVERIFY(!b.transactionOpen());
+        QVERIFY(!QFile::exists(file + "-journal"));
+        Database reader; // what is stored
+        reader.open(b.f.dsn);
+        const QStringList stored = queryRows(reader, QStringLiteral("select %1 from inpay order by indexs").arg(columns));
+        QCOMPARE(stored, existing ? QStringList({"202403010001|100|0|100", "202403020001|0|44|56", "202403030001|20|0|76"})
+                                  : before + QStringList({"202403050001|40|0|130"}));
+        QCOMPARE(b.pay().state(), Dataset::State::Browse);
+        QCOMPARE(b.pay().recordCount(), stored.size());
+        QCOMPARE(b.pay().fieldByName("amoney").valueAt(stored.size() - 1).toDouble(), existing ? 76.0 : 130.0);
+        // The next entry takes the next number: nothing of the lost attempt is left behind.
+        b.newEntry("A01", "5");
+        JournalService(b.dm()).saveEntry(input);
+        QCOMPARE(queryRows(reader, "select mno from inpay order by indexs").last(),
+                 existing ? QString("202403050001") : QString("202403050002"));
     }
 
     void deleteCarriesTheAmountOut()

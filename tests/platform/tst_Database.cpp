@@ -1,8 +1,12 @@
 #include "platform/Errors.h"
 #include "platform/db/Database.h"
 #include "support/DatabaseFixture.h"
+#include "support/UnwritableFile.h"
 
+#include <QFile>
+#include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 class TestDatabase : public QObject {
     Q_OBJECT
@@ -112,6 +116,83 @@ private slots:
         fx.db.rollback();
         insert(6); // outside a transaction: stored at once
         QCOMPARE(stored(), QStringList({"4", "6"}));
+    }
+
+    // A commit that meets an I/O error leaves the engine holding the file in an error state, with the
+    // journal of the half-written commit beside it. No statement runs on the connection until it reads
+    // the file again; then the file holds what it held before the transaction, and work goes on.
+    void aFailedWriteOfTheFileStopsTheConnectionUntilItReadsAgain()
+    {
+        DatabaseFixture fx;
+        fx.run({QStringLiteral("create table t(x)"), QStringLiteral("insert into t values (1)")});
+        QSignalSpy recovered(&fx.db, &Database::recovered);
+        auto unwritable = std::make_unique<UnwritableFile>(fx.file());
+        fx.db.beginTransaction();
+        fx.db.execute(QStringLiteral("insert into t values (2)"));
+        fx.db.execute(QStringLiteral("update t set x = x + 10"));
+        QVERIFY_THROWS_EXCEPTION(AppError, fx.db.commit());
+        QVERIFY(fx.db.inTransaction());
+        QVERIFY_THROWS_EXCEPTION(AppError, fx.db.execute(QStringLiteral("insert into t values (3)")));
+        fx.db.rollback();
+        QVERIFY(QFile::exists(fx.file() + QStringLiteral("-journal")));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                fx.db.scalar(QStringLiteral("select count(*) from t"));
+                QFAIL("a statement ran on the unfit connection");
+            } catch (const AppError &e) {
+                QVERIFY2(e.message().contains(QString::fromUtf8("資料庫無法讀寫")), qPrintable(e.message()));
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(AppError, fx.db.beginTransaction());
+        QVERIFY(!fx.db.inTransaction());
+        QCOMPARE(recovered.count(), 0);
+
+        unwritable.reset();
+        QCOMPARE(queryRows(fx.db, QStringLiteral("select x from t")), QStringList({"1"}));
+        QCOMPARE(recovered.count(), 1);
+        QVERIFY(!QFile::exists(fx.file() + QStringLiteral("-journal")));
+        fx.db.beginTransaction();
+        fx.db.execute(QStringLiteral("insert into t values (4)"));
+        fx.db.commit();
+        Database reader;
+        reader.open(QStringLiteral("testdb"));
+        QCOMPARE(queryRows(reader, QStringLiteral("select x from t order by x")), QStringList({"1", "4"}));
+    }
+
+    // A connection made while the file takes no writes may only read it, for as long as it lives. It
+    // says so, and the next transaction after a refused write starts on a new connection, which writes
+    // once the file allows it. The question itself changes nothing.
+    void aConnectionThatMayOnlyReadConnectsAgainForItsNextTransaction()
+    {
+        DatabaseFixture fx;
+        fx.run({QStringLiteral("create table t(x)")});
+        QVERIFY(!fx.db.refusesWrites());
+        QCOMPARE(fx.db.tableNames(), QStringList({"t"}));
+        auto unwritable = std::make_unique<UnwritableFile>(fx.file());
+        Database late;
+        late.open(QStringLiteral("testdb"));
+        QVERIFY(late.refusesWrites());
+        QCOMPARE(queryRows(late, QStringLiteral("select count(*) from t")), QStringList({"0"})); // it still reads
+        const auto insert = [&late] {
+            late.beginTransaction();
+            try {
+                late.execute(QStringLiteral("insert into t values (1)"));
+                late.commit();
+            } catch (...) {
+                quietly([&late] { late.rollback(); });
+                throw;
+            }
+        };
+        try {
+            insert();
+            QFAIL("a read-only connection wrote");
+        } catch (const AppError &e) {
+            QVERIFY2(e.message().contains("readonly"), qPrintable(e.message()));
+        }
+        unwritable.reset();
+        insert();
+        QCOMPARE(queryRows(fx.db, QStringLiteral("select x from t")), QStringList({"1"}));
+        QVERIFY(!late.refusesWrites());
     }
 
     void refusesUnknownOrForgedDataSources_data()

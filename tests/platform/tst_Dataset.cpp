@@ -1,4 +1,5 @@
 #include "support/DatabaseFixture.h"
+#include "support/UnwritableFile.h"
 #include "platform/Errors.h"
 #include "platform/db/Dataset.h"
 
@@ -517,6 +518,57 @@ private slots:
         fx->db.commit();
         QVERIFY(!fx->db.inTransaction());
         QCOMPARE(rows(QStringLiteral("name = 'kept'")), 1);
+    }
+
+    // A post's commit meets an I/O error, and the rollback's re-read cannot read the file either.
+    // unpost() takes the dataset back to the row as it was written, running no statement; another view
+    // that could not re-read reads again once the connection can; the retry stores the row once.
+    void postUndoneWithItsTransaction_data()
+    {
+        QTest::addColumn<bool>("inserting");
+        QTest::newRow("insert") << true;
+        QTest::newRow("edit") << false;
+    }
+    void postUndoneWithItsTransaction()
+    {
+        QFETCH(bool, inserting);
+        auto ds = makeItems();
+        ds->open();
+        auto other = makeItems();
+        other->open();
+        auto unwritable = std::make_unique<UnwritableFile>(fx->file());
+        fx->db.beginTransaction();
+        fx->db.execute(QStringLiteral("delete from item where k = 3"));
+        other->refresh(); // it sees the delete the transaction holds
+        if (inserting) {
+            ds->append();
+            ds->fieldByName(QStringLiteral("k")).setValue(9);
+        } else {
+            ds->moveTo(1);
+            ds->edit();
+        }
+        ds->fieldByName(QStringLiteral("name")).setValue(QStringLiteral("typed"));
+        QVERIFY(!ds->unpost()); // nothing posted yet
+        ds->post();
+        QVERIFY_THROWS_EXCEPTION(AppError, fx->db.commit());
+        fx->db.rollback();
+        QVERIFY(ds->unpost());
+        QVERIFY(!ds->unpost());
+        QCOMPARE(ds->state(), inserting ? Dataset::State::Insert : Dataset::State::Edit);
+        QCOMPARE(ds->fieldByName(QStringLiteral("name")).asString(), QStringLiteral("typed"));
+        QCOMPARE(ds->recordCount(), inserting ? 4 : 3);
+        QCOMPARE(ds->currentRow(), inserting ? 3 : 1);
+        QCOMPARE(other->recordCount(), 2);
+
+        unwritable.reset();
+        QCOMPARE(rows(), 3); // the connection reads the file again
+        QTRY_COMPARE(other->recordCount(), 3);
+        fx->db.beginTransaction();
+        ds->post();
+        fx->db.commit();
+        QCOMPARE(rows(), inserting ? 4 : 3);
+        QCOMPARE(rows(QStringLiteral("name = 'typed'")), 1);
+        QCOMPARE(ds->recordCount(), rows());
     }
 
     void reopenKeepsPosition()

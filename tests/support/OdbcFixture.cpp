@@ -21,16 +21,21 @@ OdbcFixture::OdbcFixture()
 {
     m_oldSysIni = qgetenv("ODBCSYSINI");
     m_oldIni = qgetenv("ODBCINI");
-    QFile inst(QDir(dir()).filePath(QStringLiteral("odbcinst.ini")));
-    inst.open(QIODevice::WriteOnly);
-    inst.write(QStringLiteral("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%1\nSetup=%1\n")
-                   .arg(sqliteDriverPath())
-                   .toUtf8());
-    inst.close();
+    // unixODBC reads the drivers' folder once per process and keeps its entries only 20 seconds: a
+    // folder gone with an earlier fixture then loses the driver. The program's own folder, which lives
+    // as long as the process (TestProgramSetup), stays; a fixture brings one only where none is set.
+    if (m_oldSysIni.isEmpty()) {
+        QFile inst(QDir(dir()).filePath(QStringLiteral("odbcinst.ini")));
+        inst.open(QIODevice::WriteOnly);
+        inst.write(QStringLiteral("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%1\nSetup=%1\n")
+                       .arg(sqliteDriverPath())
+                       .toUtf8());
+        inst.close();
+        qputenv("ODBCSYSINI", QFile::encodeName(dir()));
+    }
     QFile ini(odbcIni());
     ini.open(QIODevice::WriteOnly);
     ini.close();
-    qputenv("ODBCSYSINI", QFile::encodeName(dir()));
     qputenv("ODBCINI", QFile::encodeName(odbcIni()));
 }
 

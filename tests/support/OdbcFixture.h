@@ -2,8 +2,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A private unixODBC set-up for one test: its own odbcinst.ini (the SQLite3 driver) and odbc.ini,
-// selected through ODBCSYSINI and ODBCINI, so the real home is never touched.
+// A private unixODBC set-up for one test: its own odbc.ini, selected through ODBCINI, on the test
+// program's private driver list (ODBCSYSINI, the SQLite3 driver), so the real home is never touched.
 class OdbcFixture {
 public:
     OdbcFixture();

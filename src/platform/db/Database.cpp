@@ -76,6 +76,8 @@ void Database::close()
     }
     m_inTransaction = false;
     m_lostBy.clear();
+    m_unfit = SqlDialect::Failure::Other;
+    m_unfitBy.clear();
     db.close();
 }
 
@@ -95,7 +97,7 @@ void Database::setIsolation(Isolation level)
         applyIsolation();
 }
 
-void Database::applyIsolation()
+void Database::applyIsolation() const
 {
     const QVariant handle = connection().driver()->handle();
     if (handle.metaType() != QMetaType::fromType<SQLHANDLE>())
@@ -112,9 +114,14 @@ void Database::beginTransaction()
 {
     if (m_inTransaction)
         throw AppError(QStringLiteral("交易已在進行中"));
+    bringBack(true);
     QSqlDatabase db = connection();
-    if (!db.transaction())
-        throw AppError(messageOf(db.lastError()));
+    if (!db.transaction()) {
+        const QSqlError error = db.lastError();
+        const QString message = messageOf(error);
+        noteFailure(error, message);
+        throw AppError(message);
+    }
     m_inTransaction = true;
     m_lostBy.clear();
 }
@@ -132,8 +139,9 @@ void Database::commit()
     }
     QSqlDatabase db = connection();
     if (!db.commit()) {
-        const QString message = messageOf(db.lastError());
-        noteFailure(message);
+        const QSqlError error = db.lastError();
+        const QString message = messageOf(error);
+        noteFailure(error, message);
         throw AppError(message);
     }
     m_inTransaction = false;
@@ -149,15 +157,84 @@ void Database::rollback()
     // Whatever the engine ended, it now holds a transaction the driver can roll back.
     engineEndedTransaction();
     const bool ok = db.rollback();
+    const QSqlError error = db.lastError();
+    if (!ok)
+        noteFailure(error, messageOf(error));
     emit rolledBack();
     if (!ok)
-        throw AppError(messageOf(db.lastError()));
+        throw AppError(messageOf(error));
 }
 
-void Database::noteFailure(const QString &message) const
+void Database::noteFailure(const QSqlError &error, const QString &message) const
 {
-    if (m_inTransaction && m_lostBy.isEmpty() && engineEndedTransaction())
+    const SqlDialect::Failure failure = m_dialect ? m_dialect->failureOf(error) : SqlDialect::Failure::Other;
+    if (failure == SqlDialect::Failure::Io || (failure == SqlDialect::Failure::ReadOnly && m_unfit == SqlDialect::Failure::Other)) {
+        m_unfit = failure;
+        m_unfitBy = message;
+    }
+    // What a transaction held when the file failed under it cannot be trusted: its commit stores nothing.
+    if (m_inTransaction && m_lostBy.isEmpty() && (failure == SqlDialect::Failure::Io || engineEndedTransaction()))
         m_lostBy = message;
+}
+
+void Database::bringBack(bool beginning) const
+{
+    using Failure = SqlDialect::Failure;
+    if (m_unfit == Failure::Other)
+        return;
+    if (m_unfit == Failure::Io) {
+        // Only the rollback of the transaction the failure struck runs on it.
+        if (m_inTransaction)
+            throw AppError(m_unfitBy);
+        // The engine keeps the file in an error state until its statements are reset and the journal the
+        // failed write left is rolled back, which its next read of the file does. No statement is kept
+        // open between calls here, so one read tells whether the connection is itself again.
+        const QString probe = dialect().readProbe();
+        if (!probe.isEmpty()) {
+            QSqlQuery q(connection());
+            const bool read = q.exec(probe);
+            const QSqlError error = q.lastError();
+            q.finish();
+            if (!read)
+                throw AppError(messageOf(error, QStringLiteral("資料庫無法讀寫，請確認資料庫所在的磁碟正常後再試")));
+        }
+        m_unfit = Failure::Other;
+        m_unfitBy.clear();
+        emit const_cast<Database *>(this)->recovered();
+        return;
+    }
+    // The engine keeps a file it opened for reading only so for the connection's life: the next
+    // transaction starts on a new one. Nothing here holds a statement, so the datasets stay open.
+    if (m_inTransaction || (!beginning && isOpen()))
+        return;
+    QSqlDatabase db = connection();
+    db.close();
+    if (!db.open())
+        throw AppError(messageOf(db.lastError(), QStringLiteral("無法連接資料庫 %1").arg(m_dataSource)));
+    applyIsolation();
+    m_unfit = Failure::Other;
+    m_unfitBy.clear();
+}
+
+bool Database::refusesWrites()
+{
+    const QString probe = dialect().writeProbe();
+    if (probe.isEmpty() || m_inTransaction)
+        return false;
+    bringBack(true);
+    // On the connection's own transaction calls, not the program's: no dataset has anything to re-read.
+    QSqlDatabase db = connection();
+    if (!db.transaction())
+        return false;
+    QSqlQuery q(db);
+    const bool wrote = q.exec(probe);
+    const QSqlError error = q.lastError();
+    q.finish();
+    db.rollback();
+    if (wrote || dialect().failureOf(error) != SqlDialect::Failure::ReadOnly)
+        return false;
+    noteFailure(error, messageOf(error));
+    return true;
 }
 
 // A driver that keeps its own "in transaction" flag (SQLite's) goes on believing in a transaction the
@@ -206,6 +283,7 @@ QStringList Database::columnNames(const QString &sql, const SqlParams &params) c
 
 QSqlQuery Database::prepare(const QString &sql, const SqlParams &params) const
 {
+    bringBack(false);
     if (!isOpen())
         throw AppError(QStringLiteral("資料庫尚未連線"));
     QSqlQuery q(connection());
@@ -218,9 +296,10 @@ QSqlQuery Database::prepare(const QString &sql, const SqlParams &params) const
         q.bindValue(placeholder(it.key()), v);
     }
     if (!q.exec()) {
-        const QString message = messageOf(q.lastError());
+        const QSqlError error = q.lastError();
+        const QString message = messageOf(error);
         q.finish();
-        noteFailure(message);
+        noteFailure(error, message);
         throw AppError(message);
     }
     return q;

@@ -48,6 +48,16 @@ public:
     // The engine ended the open transaction on its own: nothing of it can be stored any more.
     bool transactionLost() const { return !m_lostBy.isEmpty(); }
 
+    // A failure to read or write the file (a failing disk, a drive gone read-only) leaves the connection
+    // unfit: until the file can be read again, and the engine has undone what the failed write left
+    // (SQLite's hot journal), every statement throws and runs nothing, and so does the commit of the
+    // transaction the failure struck. A connection refused a write because it may only read the file
+    // is connected again before the next transaction begins, which then writes once the file allows
+    // it; datasets on it stay open.
+    //
+    // Whether this connection may only read the database (asked outside a transaction).
+    bool refusesWrites();
+
     // User tables as the driver reports them (system tables left out).
     QStringList tableNames() const;
     QStringList indexNames(const QString &table) const;
@@ -71,13 +81,19 @@ signals:
     void rolledBack();
     // The connection is about to close: datasets on it close first.
     void aboutToClose();
+    // The connection reads the file again after a failure that kept it from doing so: datasets that
+    // could not re-read then read again.
+    void recovered();
 
 private:
-    void applyIsolation();
+    void applyIsolation() const;
     QSqlQuery prepare(const QString &sql, const SqlParams &params) const;
-    // After a failure inside the open transaction: whether the engine ended it, noted with the message.
-    void noteFailure(const QString &message) const;
+    // After a failed statement or commit: what it says of the connection, and inside the open
+    // transaction whether the engine ended it, noted with the message.
+    void noteFailure(const QSqlError &error, const QString &message) const;
     bool engineEndedTransaction() const;
+    // Before a statement (or, with beginning, a transaction) on a connection a failure left unfit.
+    void bringBack(bool beginning) const;
 
     QString m_connectionName;
     QString m_dataSource;
@@ -86,5 +102,8 @@ private:
     bool m_inTransaction = false;
     // The failure that ended the engine's transaction under the open one; empty while it holds.
     mutable QString m_lostBy;
+    // What the last such failure left the connection, and its message; Other once it is fit again.
+    mutable SqlDialect::Failure m_unfit = SqlDialect::Failure::Other;
+    mutable QString m_unfitBy;
     std::unique_ptr<SqlDialect> m_dialect;
 };

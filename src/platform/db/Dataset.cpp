@@ -4,6 +4,7 @@
 #include "platform/TextWidth.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int kPageRows = 128;
@@ -14,9 +15,27 @@ constexpr int kMaxLookupEntries = 4096;
 Dataset::Dataset(Database &database, QObject *parent) : QObject(parent), m_db(database)
 {
     connect(&m_db, &Database::rolledBack, this, [this] {
-        if (isActive())
+        if (!isActive())
+            return;
+        // Every dataset on the connection hears of the rollback: one that cannot read now shows so
+        // until the connection reads again.
+        try {
             reread();
+            m_stale = false;
+        } catch (...) {
+            m_stale = true;
+        }
     });
+    // Queued: the connection comes back inside some statement, maybe this dataset's own read.
+    connect(&m_db, &Database::recovered, this, [this] {
+        if (!m_stale || !isActive())
+            return;
+        try {
+            reread();
+            m_stale = false;
+        } catch (...) {
+        }
+    }, Qt::QueuedConnection);
     connect(&m_db, &Database::aboutToClose, this, [this] {
         // The connection goes regardless (it may be closing from a destructor): a refusing
         // beforeClose cannot keep the dataset open on it.
@@ -292,6 +311,7 @@ void Dataset::open()
         throw;
     }
     m_state = State::Browse;
+    m_stale = false;
     m_current = m_count > 0 ? 0 : -1;
     m_bof = true;
     m_eof = m_count == 0;
@@ -311,6 +331,7 @@ void Dataset::close()
         fire(beforeClose);
     emit aboutToReset();
     m_state = State::Inactive;
+    m_unposted.reset();
     m_reader.reset();
     dropPages();
     m_lookupCache.clear();
@@ -406,6 +427,7 @@ void Dataset::go(int row, bool alwaysAfterScroll)
 {
     row = m_count > 0 ? std::clamp(row, 0, m_count - 1) : -1;
     fire(beforeScroll);
+    m_unposted.reset();
     const bool moved = row != m_current;
     if (moved) {
         m_current = row;
@@ -521,6 +543,7 @@ void Dataset::beginInsert(bool atEnd)
     checkBrowseMode();
     fire(beforeInsert);
     fire(beforeScroll);
+    m_unposted.reset();
     const int row = atEnd || m_current < 0 ? m_count : m_current;
     m_currentBeforeInsert = m_current;
     m_old = m_buffer;
@@ -560,6 +583,7 @@ void Dataset::edit()
     }
     checkCanModify();
     fire(beforeEdit);
+    m_unposted.reset();
     m_old = m_buffer;
     m_modified = QVector<bool>(m_columns.size(), false);
     m_state = State::Edit;
@@ -661,6 +685,8 @@ void Dataset::post()
     if (!isEditing())
         return;
     fire(beforePost);
+    Unposted before{m_state, m_buffer, m_old, m_modified, m_count, m_current, m_insertRow, m_currentBeforeInsert};
+    const bool undoable = m_db.inTransaction(); // a row written on its own is stored for good
     try {
         if (m_state == State::Insert)
             writeInsert();
@@ -670,8 +696,39 @@ void Dataset::post()
         fire(postError);
         throw;
     }
+    m_unposted.reset();
+    if (undoable)
+        m_unposted = std::move(before);
     emit written();
     fire(afterPost);
+}
+
+bool Dataset::unpost()
+{
+    if (!m_unposted || m_state != State::Browse)
+        return false;
+    const Unposted before = *std::exchange(m_unposted, std::nullopt);
+    emit aboutToReset();
+    // Without the re-read the rollback asked for, the rows are as they were before the write.
+    if (m_stale)
+        m_count = before.count;
+    m_state = before.state;
+    m_buffer = before.buffer;
+    m_old = before.old;
+    m_modified = before.modified;
+    if (m_state == State::Insert) {
+        m_currentBeforeInsert = before.currentBeforeInsert;
+        m_insertRow = std::min(before.insertRow, m_count);
+        m_current = m_insertRow;
+    } else if (m_stale) {
+        m_current = before.current;
+    }
+    dropPages();
+    m_lookupCache.clear();
+    emit resetDone();
+    emit stateChanged(m_state);
+    emit currentRowChanged(m_current);
+    return true;
 }
 
 void Dataset::cancel()
@@ -711,6 +768,7 @@ void Dataset::remove()
     checkCanModify();
     fire(beforeDelete);
     fire(beforeScroll);
+    m_unposted.reset();
     m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :cash_rid").arg(m_reader->quotedTable(), m_reader->rowIdExpression()),
                  {{QStringLiteral("cash_rid"), m_state == State::Edit ? m_old.rowId : m_buffer.rowId}});
     const int row = m_current;

@@ -15,8 +15,9 @@
 // Writing model: post() and remove() write their row at once, inside whatever transaction is open on
 // the connection (none = the engine commits each statement). UPDATE and DELETE address exactly the row
 // that was read, by the engine's row id. A failed write throws AppError and leaves the dataset in its
-// insert/edit state with the typed values. A rollback of the connection re-reads the rows, so the
-// dataset shows what the database holds.
+// insert/edit state with the typed values. A rollback of the connection re-reads the rows, so the dataset
+// shows what the database holds; when the file cannot be read then, it reads again once the connection
+// can.
 //
 // Order: rows come in the SQL's ORDER BY order with the row id appended, so equal keys keep a stable
 // order and every row has one position. NULL keys sort first ascending. The SQL must be one SELECT
@@ -43,6 +44,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -106,6 +108,12 @@ public:
     void insert(); // new row at the current position
     void edit();   // on an empty dataset: insert()
     void post();
+    // After the transaction of the last post was rolled back (its commit failed): the dataset goes back
+    // to the insert or edit state that post wrote from, with the same values and marks of what was
+    // assigned, as a failed write leaves it, without events or statements. False, changing nothing,
+    // when that post wrote outside a transaction, or the dataset has moved, been edited, closed or
+    // posted again since.
+    bool unpost();
     void cancel();
     void remove(); // delete the current row (while inserting: cancel)
 
@@ -159,6 +167,13 @@ private:
     void writeInsert();
     void writeUpdate();
     void settleAfterWrite(const QVariant &rowId, bool inserted, int displayedAt);
+    // The dataset as the last post wrote from it, for unpost().
+    struct Unposted {
+        State state;
+        DatasetRow buffer, old;
+        QVector<bool> modified;
+        int count, current, insertRow, currentBeforeInsert;
+    };
     int positionOfRowId(const QVariant &rowId) const;
     void reread();
 
@@ -180,6 +195,9 @@ private:
     QVector<bool> m_modified;
     int m_insertRow = -1;
     int m_currentBeforeInsert = -1;
+    std::optional<Unposted> m_unposted;
+    // The re-read after the connection's last rollback failed: read again when the connection recovers.
+    bool m_stale = false;
 
     // Bounded cache of pages of stored rows.
     struct Page {

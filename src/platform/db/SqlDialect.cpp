@@ -1,5 +1,7 @@
 #include "SqlDialect.h"
 
+#include <QSqlError>
+
 namespace {
 
 class SqliteDialect : public SqlDialect {
@@ -49,6 +51,19 @@ public:
     // SQLite ends a transaction by itself on a full disk or a trigger's RAISE(ROLLBACK); BEGIN then
     // succeeds, and fails with "cannot start a transaction within a transaction" while one is open.
     QString transactionProbe() const override { return QStringLiteral("BEGIN"); }
+    // The driver passes the engine's result code as the native code; extended codes keep it in their
+    // low byte.
+    Failure failureOf(const QSqlError &error) const override
+    {
+        bool ok = false;
+        const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+        if (!ok)
+            return Failure::Other;
+        return code == 10 ? Failure::Io : code == 8 ? Failure::ReadOnly : Failure::Other; // SQLITE_IOERR, SQLITE_READONLY
+    }
+    QString readProbe() const override { return QStringLiteral("SELECT count(*) FROM sqlite_master"); }
+    // A change of the schema, since BEGIN IMMEDIATE on a file opened for reading takes a read lock only.
+    QString writeProbe() const override { return QStringLiteral("CREATE TABLE cash_write_probe (x integer)"); }
 };
 
 } // namespace
@@ -61,6 +76,12 @@ QString SqlDialect::isDistinct(const QString &left, const QString &right) const
 QString SqlDialect::parallelSortStatement(bool) const { return {}; }
 
 QString SqlDialect::transactionProbe() const { return {}; }
+
+SqlDialect::Failure SqlDialect::failureOf(const QSqlError &) const { return Failure::Other; }
+
+QString SqlDialect::readProbe() const { return {}; }
+
+QString SqlDialect::writeProbe() const { return {}; }
 
 QString SqlDialect::wholePart(const QString &expression) const
 {

@@ -3,6 +3,7 @@
 #include <memory>
 
 class QSqlDriver;
+class QSqlError;
 
 // Everything engine-specific about the SQL the dataset layer writes. The layer's rule for NULL keys is
 // "NULL sorts as the smallest value" (first ascending, last descending); a dialect pins its engine to
@@ -40,6 +41,17 @@ public:
     // A statement, run inside the transaction the driver believes open, that succeeds exactly when
     // the engine has none, and then starts one; empty where the driver keeps its state in step itself.
     virtual QString transactionProbe() const;
+
+    // What a failure says of the connection: the file could not be read or written (the engine may
+    // hold an undone write until it can), or the connection may only read it.
+    enum class Failure { Other, Io, ReadOnly };
+    virtual Failure failureOf(const QSqlError &error) const;
+    // A query that reads the database file: it succeeds once the engine has the file in hand again
+    // (SQLite first rolls back the journal a failed commit left). Empty where no such step is needed.
+    virtual QString readProbe() const;
+    // A write that fails on a connection that may only read the database, run in a transaction that
+    // is rolled back, so that it changes nothing. Empty where no such statement is known.
+    virtual QString writeProbe() const;
 };
 
 // Text to be matched literally by LIKE: \ % and _ escaped with '\'. The statement says

@@ -11,6 +11,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
 #include "support/ModalDriver.h"
+#include "support/UnwritableFile.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
 namespace {
 
@@ -657,6 +659,67 @@ private slots:
         QCOMPARE(stored(), j.rows());
         QCOMPARE(j.rows("mno, imoney, amoney").last(), existing ? QString("202403050001|5|185") : QString("202403050002|5|285"));
         QCOMPARE(j.balanceShown(), existing ? QString("185.00") : QString("285.00"));
+    }
+
+    // The database file stops taking writes while the dialog is open (a failing disk): OK says the
+    // save failed and the dialog keeps the entry; OK again, before the file is writable, says so again;
+    // once it is writable, OK stores the whole entry once, an edit's carry included, closes the dialog,
+    // and the grid reads again.
+    void saveThatMetAnIoErrorIsStoredOnceByOk_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new entry") << false;
+        QTest::newRow("edit with later rows") << true;
+    }
+    void saveThatMetAnIoErrorIsStoredOnceByOk()
+    {
+        QFETCH(bool, existing);
+        Journal j;
+        j.addRow(QDate(2024, 3, 1), "202403010001", 100, 100);
+        j.addRow(QDate(2024, 3, 2), "202403020001", 30, 130);
+        j.addRow(QDate(2024, 3, 3), "202403030001", 20, 150);
+        j.area.show();
+        settle();
+        const QString file = j.f.folder.file("db1.mdb");
+        std::unique_ptr<UnwritableFile> unwritable;
+        auto act = [&](TInpayAF *d) {
+            unwritable = std::make_unique<UnwritableFile>(file);
+            if (!existing)
+                enterSubject(d, "B02");
+            typeInto(d->DBE_imoney, "44");
+            d->SBtnEnter->click();
+            settle();
+            d->SBtnEnter->click();
+            settle();
+            QVERIFY(d->isVisible());
+            QCOMPARE(j.f.boxes.boxes().size(), 2);
+            QVERIFY2(j.f.boxes.texts()[0].contains("disk I/O error"), qPrintable(j.f.boxes.texts()[0]));
+            QVERIFY2(j.f.boxes.texts()[1].contains(QString::fromUtf8("資料庫無法讀寫")), qPrintable(j.f.boxes.texts()[1]));
+            QVERIFY(j.pay().isEditing());
+            QCOMPARE(d->DBE_imoney->text().trimmed(), QString("44.00"));
+            unwritable.reset();
+            d->SBtnEnter->click();
+        };
+        if (existing)
+            j.change(1, act);
+        else
+            j.add(act);
+        QVERIFY(!InpayAF);
+        QCOMPARE(j.f.boxes.boxes().size(), 2);
+        Database reader;
+        reader.open(j.f.dsn);
+        const QStringList stored = queryRows(reader, "select mno, imoney, amoney from inpay order by indexs");
+        QCOMPARE(stored, existing ? QStringList({"202403010001|100|100", "202403020001|44|144", "202403030001|20|164"})
+                                  : QStringList({"202403010001|100|100", "202403020001|30|130", "202403030001|20|150",
+                                                 "202403050001|44|194"}));
+        QVERIFY(!DaM1->DB1.inTransaction());
+        QCOMPARE(j.balanceShown(), existing ? QString("164.00") : QString("194.00"));
+        settle();
+        QAbstractItemModel *grid = InPayF->DBGInPay->model();
+        QCOMPARE(grid->rowCount(), stored.size());
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int column = 0; column < grid->columnCount(); ++column)
+                QVERIFY2(grid->index(row, column).data().toString() != "#ERR", qPrintable(QString("%1,%2").arg(row).arg(column)));
     }
 };
 
