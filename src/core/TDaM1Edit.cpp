@@ -365,13 +365,19 @@ void TDaM1::putBack(Dataset &dataset, const TypedRow &typed)
         return;
     // The row was written and then rolled back with its commit: it waits again as it was written, with
     // no statement run, since the failure may have left the database unreadable for now.
-    if (!dataset.isEditing() && !dataset.unpost()) {
-        if (edit.ownedBy(dataset))
-            ResetEditState();
-        if (typed.inserting)
-            dataset.append();
-        else
-            dataset.edit();
+    if (!dataset.isEditing()) {
+        if (dataset.unpost()) {
+            // Edited again, so the pending edit is the row's once more, unless another window holds one.
+            if (!edit.EditOwner)
+                edit.EditOwner = &dataset;
+        } else {
+            if (edit.ownedBy(dataset))
+                ResetEditState();
+            if (typed.inserting)
+                dataset.append();
+            else
+                dataset.edit();
+        }
     }
     for (int i = 0; i < dataset.fieldCount() && i < typed.values.size(); ++i) {
         Field &f = dataset.field(i);
