@@ -160,6 +160,7 @@ private:
     // No owner, no new row's key to find again.
     void endPendingEdit();
     void beginPostTransaction(const Dataset &dataset);
+    void commitWithoutRow();
     // The row being entered or edited as the user left it, and how to put it back after a failed save.
     struct TypedRow {
         bool inserting = false;

@@ -315,9 +315,11 @@ void TDaM1::QySinglePostError(Dataset &dataset)
 
 void TDaM1::QySingleBeforeClose(Dataset &dataset)
 {
-    // The typed row goes with the close; nothing of it was written.
-    if (edit.ownedBy(dataset) && dataset.isEditing())
-        endPendingEdit();
+    if (!edit.ownedBy(dataset) || !dataset.isEditing())
+        return;
+    // The typed row goes with the close, as with a cancel; a failing commit must not keep the dataset open.
+    endPendingEdit();
+    quietly([this] { commitWithoutRow(); });
 }
 
 void TDaM1::QySingleAfterCancel(Dataset &dataset)
@@ -325,9 +327,14 @@ void TDaM1::QySingleAfterCancel(Dataset &dataset)
     if (!edit.ownedBy(dataset))
         return;
     endPendingEdit();
-    // Nothing of the cancelled row was written, so the transaction holds only work meant to stand
-    // (the removal of blank rows): commit it now rather than leave it open for whatever statement
-    // comes next to be committed or rolled back with.
+    commitWithoutRow();
+}
+
+// Nothing of a dropped row was written, so the transaction holds only work meant to stand (the removal of
+// blank rows): it is committed now rather than left open for whatever statement comes next to be
+// committed or rolled back with.
+void TDaM1::commitWithoutRow()
+{
     try {
         CommitTrans();
     } catch (...) {

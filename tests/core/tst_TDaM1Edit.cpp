@@ -277,8 +277,7 @@ private slots:
         QVERIFY(!owner.isEditing());
         QVERIFY(!dm.edit.EditOwner);
         QVERIFY(dm.keyValue().isEmpty() && !dm.relocateDue());
-        if (route != "close")
-            QVERIFY(!dm.DB1.inTransaction());
+        QVERIFY(!dm.DB1.inTransaction());
 
         dm.QyInPay.edit();
         QVERIFY(dm.edit.ownedBy(dm.QyInPay));
