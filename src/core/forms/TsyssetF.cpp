@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 QPointer<TsyssetF> syssetF;
@@ -158,11 +159,35 @@ void TsyssetF::spin(int step)
     EdDecimals->setText(QString::number(next));
 }
 
-void TsyssetF::RB_0Click() { SystemSetup::setDateValue(programIni(), Settings, RB_0->isChecked() ? 0 : 1); }
+void TsyssetF::RB_0Click()
+{
+    storeChoice([this] { SystemSetup::setDateValue(programIni(), Settings, RB_0->isChecked() ? 0 : 1); });
+}
 
-void TsyssetF::CB2Click() { SystemSetup::setChkNewVer(programIni(), Settings, CB2->isChecked()); }
+void TsyssetF::CB2Click()
+{
+    storeChoice([this] { SystemSetup::setChkNewVer(programIni(), Settings, CB2->isChecked()); });
+}
 
-void TsyssetF::UseImeChange() { SystemSetup::setImeName(programIni(), Settings, UseIme->currentText()); }
+void TsyssetF::UseImeChange()
+{
+    storeChoice([this] { SystemSetup::setImeName(programIni(), Settings, UseIme->currentText()); });
+}
+
+// A store that fails keeps the setting as it was: the controls then show that again, not the refused choice.
+void TsyssetF::storeChoice(const std::function<void()> &store)
+{
+    try {
+        store();
+    } catch (...) {
+        const QSignalBlocker date(RB_0), other(RB_1), check(CB2), ime(UseIme);
+        CB2->setChecked(Settings.ChkNewVer);
+        RB_0->setChecked(Settings.DateValue == 0);
+        RB_1->setChecked(Settings.DateValue == 1);
+        UseIme->setCurrentIndex(UseIme->findText(Settings.ImeName, Qt::MatchFixedString));
+        throw;
+    }
+}
 
 void TsyssetF::SBtnCLOSEClick() { close(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -42,6 +43,7 @@ private:
     void RB_0Click();
     void CB2Click();
     void UseImeChange();
+    void storeChoice(const std::function<void()> &store);
     void spin(int step);
     bool FormKeyDown(QKeyEvent *key);
 

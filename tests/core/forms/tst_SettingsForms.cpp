@@ -118,6 +118,36 @@ private slots:
         QTRY_VERIFY(!syssetF);
     }
 
+    // A choice the settings file refuses (a full disk) is told, and its control shows the stored setting again.
+    void basicSettingsChoiceNotStoredShowsAsStored()
+    {
+        Windows w(QStringLiteral("[SYSTEM]\nDecimals=2\nDateValue=1\nChkNewVer=1\n"));
+        bool ran = false;
+        onNextModal("syssetF", [&](QWidget *modal) {
+            auto *d = qobject_cast<TsyssetF *>(modal);
+            QVERIFY(d);
+            w.fx.boxes.clear();
+            {
+                FileSizeLimit full(8);
+                QVERIFY(full.set());
+                d->CB2->click();
+                d->RB_0->click();
+            }
+            QCOMPARE(w.fx.boxes.boxes().size(), 2);
+            QVERIFY(d->CB2->isChecked());
+            QVERIFY(d->RB_1->isChecked() && !d->RB_0->isChecked());
+            QCOMPARE(w.ini("SYSTEM", "ChkNewVer"), QString("1"));
+            QCOMPARE(w.ini("SYSTEM", "DateValue"), QString("1"));
+            QVERIFY(Settings.ChkNewVer);
+            QCOMPARE(Settings.DateValue, 1);
+            QTest::keyClick(d->EdDecimals, Qt::Key_E, Qt::AltModifier);
+            ran = true;
+        });
+        PrepareSysSetForm()->exec();
+        QVERIFY(ran);
+        QTRY_VERIFY(!syssetF);
+    }
+
     // The open windows show amounts and dates in the new style as soon as the dialog closes: the
     // journal's grid is told to repaint and its balance box is rewritten, the payer's dates follow.
     void openWindowsFollowNewDecimalsAndDateStyle()
