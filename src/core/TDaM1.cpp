@@ -183,6 +183,8 @@ void TDaM1::DataModuleCreate()
                                : ProductCode.startsWith(u'2') ? uiText(Txt::FontSimplified)
                                                                : Settings.DefaultFontName;
     readProgramDir(ini, Settings, runningProgramFolder());
+    if (const QString why = OdbcConfig::dataSourcesUnreadable(); !why.isEmpty())
+        throw AppError(why);
     checkDatabaseFile(ini, Settings);
     readDataSourceSettings(ini, Settings);
     // One program per database.

@@ -12,6 +12,9 @@
 #include <sql.h>
 #include <odbcinst.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -287,6 +290,16 @@ QString userIniFile()
     const passwd *user = ::getpwuid(::getuid());
     const QByteArray home = user && user->pw_dir ? QByteArray(user->pw_dir) : QByteArrayLiteral("/home");
     return QFile::decodeName(home + "/.odbc.ini");
+}
+
+QString dataSourcesUnreadable()
+{
+    const QString target = targetFile();
+    const QByteArray path = QFile::encodeName(target);
+    if (!QFileInfo::exists(target) || ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0)
+        return {};
+    return QStringLiteral("無法寫入 %1：%2\nODBC 不會從無法寫入的 odbc.ini 讀取資料來源。")
+        .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 Attributes userDataSource(const QString &dsn)

@@ -14,6 +14,9 @@ using Attributes = QList<QPair<QString, QString>>;
 bool isSafeName(const QString &name);
 // The user's odbc.ini, as the installer library finds it.
 QString userIniFile();
+// Why no data source of the user's odbc.ini can be read: unixODBC opens the file for writing too, so one
+// its user may not write reads as empty. Empty when the file is missing or can be written.
+QString dataSourcesUnreadable();
 // A user data source as odbc.ini holds it, Driver among its keys, in file order; empty when undefined.
 Attributes userDataSource(const QString &dsn);
 // Makes the user data source exactly `definition` (keys in that order), or removes it when the

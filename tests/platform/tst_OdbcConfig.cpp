@@ -357,6 +357,9 @@ private slots:
             QString error;
             if (OdbcConfig::writeDataSource("Cash", "SQLite3", {{"Database", "/new/db1.mdb"}}, &error))
                 return 1;
+            // unixODBC reads nothing from such a file: the start says why.
+            if (!OdbcConfig::dataSourcesUnreadable().contains(odbc.odbcIni()))
+                return 3;
             return error.contains(odbc.odbcIni()) ? 0 : 2;
         });
         if (seen == OtherUser::CannotRun)
