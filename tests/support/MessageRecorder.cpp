@@ -1,5 +1,8 @@
 #include "MessageRecorder.h"
 
+#include <QTest>
+#include <QWidget>
+
 MessageRecorder::MessageRecorder()
 {
     m_previous = MessageBox::setSink([this](const MessageBox::Box &box) {
@@ -23,6 +26,26 @@ QStringList MessageRecorder::texts() const
     for (const auto &b : m_boxes)
         t << b.text;
     return t;
+}
+
+ActiveBoxRecorder::ActiveBoxRecorder(Answer answer) : m_answer(std::move(answer))
+{
+    m_previous = MessageBox::setSink([this](const MessageBox::Box &box) {
+        m_texts << box.text;
+        QWidget shown;
+        shown.show();
+        shown.activateWindow();
+        if (!QTest::qWaitForWindowActive(&shown))
+            qWarning("box not active");
+        return m_answer ? m_answer(m_texts) : QMessageBox::Ok;
+    });
+}
+
+void ActiveBoxRecorder::stop()
+{
+    if (m_recording)
+        MessageBox::setSink(m_previous);
+    m_recording = false;
 }
 
 ReadFailureRecorder::ReadFailureRecorder() : m_previous(ReadFailure::teller())

@@ -3,6 +3,7 @@
 #include "platform/ui/ReadFailure.h"
 
 #include <QList>
+#include <functional>
 
 // Records every message box while it lives and answers each from a queue (default: the box's
 // default button, else its first button).
@@ -34,4 +35,24 @@ public:
 private:
     QStringList m_told;
     std::function<void(const QString &)> m_previous;
+};
+
+// Records the texts of the boxes shown while it lives (or until stop()), each box taking the activation
+// from the window below it as a real box does; `answer` picks the button from the texts so far (Ok
+// when none is given).
+class ActiveBoxRecorder {
+public:
+    using Answer = std::function<QMessageBox::StandardButton(const QStringList &texts)>;
+    explicit ActiveBoxRecorder(Answer answer = {});
+    ~ActiveBoxRecorder() { stop(); }
+
+    const QStringList &texts() const { return m_texts; }
+    // Boxes go to whoever recorded them before.
+    void stop();
+
+private:
+    QStringList m_texts;
+    Answer m_answer;
+    MessageBox::Sink m_previous;
+    bool m_recording = true;
 };

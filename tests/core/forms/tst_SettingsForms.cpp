@@ -307,17 +307,8 @@ private slots:
         f->EdCorp->setFocus();
         QVERIFY(QTest::qWaitForWindowActive(&w.area));
         QTRY_VERIFY(f->EdCorp->hasFocus());
-        QStringList boxes;
-        MessageBox::Sink recorder = MessageBox::setSink([&boxes](const MessageBox::Box &box) {
-            boxes << box.text;
-            QWidget shown;
-            shown.show();
-            shown.activateWindow();
-            if (!QTest::qWaitForWindowActive(&shown))
-                qWarning("box not active");
-            return QMessageBox::Ok;
-        });
-        const auto restore = qScopeGuard([&] { MessageBox::setSink(recorder); });
+        ActiveBoxRecorder recorder;
+        const QStringList &boxes = recorder.texts();
         FileSizeLimit full(8);
         QVERIFY(full.set());
         f->EdCorp->selectAll();

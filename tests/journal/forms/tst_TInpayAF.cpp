@@ -482,20 +482,11 @@ private slots:
             QLineEdit *amount = expense ? d->DBE_omoney : d->DBE_imoney;
             amount->selectAll();
             typeInto(amount, typed);
-            QStringList boxes;
-            MessageBox::Sink recorder = MessageBox::setSink([&boxes](const MessageBox::Box &box) {
-                boxes << box.text;
-                QWidget shown;
-                shown.show();
-                shown.activateWindow();
-                if (!QTest::qWaitForWindowActive(&shown))
-                    qWarning("box not active");
-                return QMessageBox::Ok;
-            });
+            ActiveBoxRecorder boxes;
             d->SBtnEnter->click();
             settle();
-            MessageBox::setSink(recorder);
-            QCOMPARE(boxes, QStringList{told});
+            boxes.stop();
+            QCOMPARE(boxes.texts(), QStringList{told});
             QVERIFY(d->isVisible());
             QApplication::setActiveWindow(d);
             settle();
@@ -526,14 +517,8 @@ private slots:
             enterSubject(d, "A01");
             d->DBE_imoney->selectAll();
             typeInto(d->DBE_imoney, "12a");
-            const MessageBox::Sink recorder = MessageBox::setSink([&boxes](const MessageBox::Box &box) {
-                boxes << box.text;
-                QWidget shown;
-                shown.show();
-                shown.activateWindow();
-                if (!QTest::qWaitForWindowActive(&shown))
-                    qWarning("box not active");
-                return boxes.size() == 1 ? QMessageBox::No : QMessageBox::Yes;
+            ActiveBoxRecorder recorder([](const QStringList &texts) {
+                return texts.size() == 1 ? QMessageBox::No : QMessageBox::Yes;
             });
             const auto cancel = [&] {
                 if (keys)
@@ -548,7 +533,8 @@ private slots:
             QApplication::setActiveWindow(d);
             settle();
             cancel();
-            MessageBox::setSink(recorder);
+            recorder.stop();
+            boxes = recorder.texts();
         });
         QCOMPARE(boxes, QStringList({AddQuestion, AddQuestion}));
         QVERIFY(!InpayAF);
