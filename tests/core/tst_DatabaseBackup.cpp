@@ -251,7 +251,7 @@ private slots:
                 QSqlQuery q(db);
                 QVERIFY(q.exec("create table customers(id int, name text)"));
                 if (kind == "version")
-                    for (const QString &t : {"user1", "empl", "subjid", "inpay", "inpaytot", "commonset", "setsys", "inpaytag", "prga"})
+                    for (const char *t : {"user1", "empl", "subjid", "inpay", "inpaytot", "commonset", "setsys", "inpaytag", "prga"})
                         QVERIFY(q.exec(QStringLiteral("create table %1(x int)").arg(t)));
                 db.close();
             }

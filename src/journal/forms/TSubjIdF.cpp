@@ -30,8 +30,6 @@ namespace {
 const QString CodeField = QStringLiteral("subjno");
 constexpr int CodeColumn = 0;
 constexpr int NameColumn = 1;
-
-EditState &editState() { return DaM1->edit; }
 } // namespace
 
 TSubjIdF::TSubjIdF(QWidget *parent) : QWidget(parent)
