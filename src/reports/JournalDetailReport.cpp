@@ -3,6 +3,7 @@
 #include "ExcelLayer.h"
 #include "ReportLayoutAdapter.h"
 #include "ReportTagFilter.h"
+#include "core/BalanceRule.h"
 #include "core/ReportState.h"
 #include "core/UiTexts.h"
 #include "platform/db/Database.h"
@@ -55,12 +56,12 @@ bool JournalDetailReport::showsBalance() const
                        [](const ReportColumnDesign &c) { return c.column == Amoney; });
 }
 
-double journalBalanceBefore(Database &db, const QDate &from)
+qint64 journalBalanceUnitsBefore(Database &db, const QDate &from)
 {
-    return db.scalar(QStringLiteral("select coalesce(sum(imoney), 0) - coalesce(sum(omoney), 0) from inpay "
-                                    "where sdate < :from or sdate is null"),
-                     {{QStringLiteral("from"), from}})
-        .toDouble();
+    SqlParams params = BalanceRule::storedSqlParams();
+    params.insert(QStringLiteral("from"), from);
+    return BalanceRule::sumUnits(db, BalanceRule::changeUnitsSql(db.dialect()),
+                                 QStringLiteral(" FROM inpay WHERE sdate < :from OR sdate IS NULL"), params);
 }
 
 void JournalDetailReport::selectRows(Database &db)
@@ -79,17 +80,19 @@ void JournalDetailReport::selectRows(Database &db)
     QStringList own = {QStringLiteral("subjnm"), QStringLiteral("busnm")};
     // Rows are read once each and in order, so the balance runs on from row to row; only the untagged
     // report, which reads every row of the period, shows it.
-    std::shared_ptr<double> balance;
+    // Kept in whole units of the finest stored place: exact, with no drift over a long period.
+    std::shared_ptr<qint64> balance;
     if (showsBalance()) {
         own << QStringLiteral("amoney");
-        balance = std::make_shared<double>(journalBalanceBefore(db, params.value(QStringLiteral("from")).toDate()));
+        balance = std::make_shared<qint64>(journalBalanceUnitsBefore(db, params.value(QStringLiteral("from")).toDate()));
     }
     m_rows.stream(std::move(q), count, own, [subjects, payers, balance](ReportRows &rows, int r) {
         rows.setValue(r, Subjnm, subjects->name(rows.value(r, Subjno)));
         rows.setValue(r, Busnm, payers->name(rows.value(r, Busno)));
         if (balance) {
-            *balance = (*balance + rows.value(r, Imoney).toDouble()) - rows.value(r, Omoney).toDouble();
-            rows.setValue(r, Amoney, *balance);
+            constexpr int stored = BalanceRule::StoredPlaces;
+            *balance += BalanceRule::changeUnits(rows.value(r, Imoney).toDouble(), rows.value(r, Omoney).toDouble(), stored);
+            rows.setValue(r, Amoney, BalanceRule::fromUnits(*balance, stored));
         }
     });
 }

@@ -39,7 +39,8 @@ private:
     bool m_tagged;
 };
 
-// The running balance of the journal before a period: income less expense of every row dated before
-// `from` (and of rows without a date, which sort first), from zero, unrounded, a missing amount counting
-// as 0. In date order the period's rows follow those rows, so their balances run on from it.
-double journalBalanceBefore(Database &db, const QDate &from);
+// The running balance of the journal before a period, in whole units of the finest stored place:
+// income less expense of every row dated before `from` (and of rows without a date, which sort first),
+// from zero, as stored, a missing amount counting as 0. In date order the period's rows follow those
+// rows, so their balances run on from it.
+qint64 journalBalanceUnitsBefore(Database &db, const QDate &from);
