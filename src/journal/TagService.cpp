@@ -196,10 +196,11 @@ TagService::Save TagService::saveTag(const QString &typedName)
                                             .arg(TagList::MaxWidth));
         }
         tags.fieldByName(TagField).setValue(name);
-        // The row and the lists it renames go in one transaction.
+        // The row and the lists it renames go in one transaction; a failed save leaves the row as
+        // typed, still renaming from the name its edit began with.
         m_dm.StartTrans();
         const QScopedValueRollback<const TagService *> savingHere(saving, this);
-        tags.post();
+        m_dm.SaveRow(tags);
         m_dm.CommitTrans();
         if (!from.isEmpty() && name != from && m_dm.QyInPay.isActive())
             m_dm.QyInPay.reopen(true);

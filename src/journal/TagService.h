@@ -58,7 +58,8 @@ public:
     // cancelled (Dropped: the window removes its placeholder). Refused, with the row left in edit: a
     // taken name (NameTaken), a name no list could hold, an existing tag's name cleared, a rename
     // that would make a journal list too long.
-    // A failure rolls everything back and is rethrown; the dataset then shows what is stored.
+    // A failure rolls everything back and is rethrown, with the row back in edit as typed (the pending
+    // edit's, its old name kept), so that saving it again stores the rename whole.
     Save saveTag(const QString &typedName);
     // Deletes the current tag row and removes its name from the journal's lists, in one transaction;
     // a row with a blank name touches no list. A failure rolls all of it back and is rethrown.

@@ -340,6 +340,55 @@ private slots:
         QCOMPARE(js.currentBalance(), 120.0);
     }
 
+    // The file stops taking writes under the program: the delete's commit meets an I/O error and
+    // nothing is deleted. The window's dataset still stands on the row the user chose, and the retry,
+    // once the file is writable, deletes that row (an entry with its carry), not the one after it.
+    void failedDeleteIsRetriedOnTheChosenRow_data()
+    {
+        QTest::addColumn<bool>("entry");
+        QTest::newRow("journal entry") << true;
+        QTest::newRow("subject") << false;
+    }
+    void failedDeleteIsRetriedOnTheChosenRow()
+    {
+        QFETCH(bool, entry);
+        Books b;
+        b.threeEntries();
+        b.db().execute("insert into subjid (subjno, subjnm, indexs) values ('C03', 'tax', 3)");
+        Dataset &ds = entry ? b.pay() : b.dm().QySubjId;
+        const QString key = entry ? "mno" : "subjno";
+        const QString select = entry ? "select mno, amoney from inpay order by indexs" : "select subjno from subjid order by indexs";
+        ds.reopen();
+        ds.moveTo(1);
+        const QString chosen = ds.fieldByName(key).asString();
+        const QStringList before = queryRows(b.db(), select);
+        const auto remove = [&] {
+            if (entry)
+                JournalService(b.dm()).deleteEntry();
+            else
+                JournalService(b.dm()).deleteSubject();
+        };
+        auto unwritable = std::make_unique<UnwritableFile>(b.f.folder.file("db1.mdb"));
+        try {
+            remove();
+            QFAIL("the row was deleted");
+        } catch (const AppError &e) {
+            QVERIFY2(e.message().contains("disk I/O error"), qPrintable(e.message()));
+        }
+        QVERIFY(!b.transactionOpen());
+        QVERIFY(!b.dm().edit.EditOwner);
+        QCOMPARE(ds.fieldByName(key).asString(), chosen);
+
+        unwritable.reset();
+        QCOMPARE(queryRows(b.db(), select), before);
+        QCOMPARE(ds.fieldByName(key).asString(), chosen);
+        remove();
+        QVERIFY(!b.transactionOpen());
+        b.db().reconnect(); // only what was committed
+        QCOMPARE(queryRows(b.db(), select), entry ? QStringList({"202403010001|100", "202403030001|120"})
+                                                  : QStringList({"A01", "C03"}));
+    }
+
     void listsForTheEntryDialog()
     {
         Books b;

@@ -5,8 +5,10 @@
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
 #include "support/JournalRows.h"
+#include "support/UnwritableFile.h"
 
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -208,14 +210,15 @@ private slots:
         QVERIFY(t.lists()[5].endsWith("/Z/Q/"));
     }
 
-    // Whether the database undoes the failing statement alone or ends the whole transaction itself
-    // (RAISE(ROLLBACK), as a full disk does), nothing of the rename or delete stays, and the retry is
-    // done once.
+    // Whether the database undoes the failing statement alone, ends the whole transaction itself
+    // (RAISE(ROLLBACK), as a full disk does) or the file stops taking writes before the commit, nothing
+    // of the rename or delete stays. A failed rename waits as typed, renaming from the name its edit
+    // began with; a failed delete leaves the tag it was to delete current. The retry is done once.
     void failedRenameOrDeleteRollsEverythingBack_data()
     {
         QTest::addColumn<bool>("rename");
         QTest::addColumn<QString>("raise");
-        for (const char *raise : {"abort", "rollback"}) {
+        for (const char *raise : {"abort", "rollback", "io"}) {
             QTest::addRow("rename, %s", raise) << true << raise;
             QTest::addRow("delete, %s", raise) << false << raise;
         }
@@ -225,42 +228,57 @@ private slots:
         QFETCH(bool, rename);
         QFETCH(QString, raise);
         Tags t;
-        // The fifth row refuses every change, after earlier rows have been written.
-        t.db().execute(QString("create trigger refuse before update of stab on inpay when old.mno = 'm5' "
-                               "begin select raise(%1, 'row is locked'); end").arg(raise));
+        std::unique_ptr<UnwritableFile> unwritable;
+        if (raise == "io") {
+            unwritable = std::make_unique<UnwritableFile>(t.f.folder.file("db1.mdb"));
+        } else {
+            // The fifth row refuses every change, after earlier rows have been written.
+            t.db().execute(QString("create trigger refuse before update of stab on inpay when old.mno = 'm5' "
+                                   "begin select raise(%1, 'row is locked'); end").arg(raise));
+        }
         const QStringList before = t.lists();
         TagService service(t.dm(), {}, 1);
+        if (rename)
+            t.editTag("A");
+        else
+            QVERIFY(t.tags().locate("tagnm", "A"));
         const auto act = [&] {
-            if (rename) {
-                t.editTag("A");
+            if (rename)
                 service.saveTag("X");
-            } else {
-                QVERIFY(t.tags().locate("tagnm", "A"));
+            else
                 service.deleteTag();
-            }
         };
         bool failed = false;
         try {
             act();
         } catch (const AppError &e) {
-            failed = e.message().contains("row is locked");
+            failed = e.message().contains(raise == "io" ? "disk I/O error" : "row is locked");
         }
         QVERIFY(failed);
+        QVERIFY(!t.transactionOpen());
+        if (rename) {
+            QCOMPARE(t.tags().state(), Dataset::State::Edit);
+            QVERIFY(t.dm().edit.ownedBy(t.tags()));
+            QCOMPARE(t.dm().edit.OldTagName.trimmed(), QString("A"));
+        } else {
+            QVERIFY(!t.tags().isEditing());
+            QVERIFY(!t.dm().edit.EditOwner);
+        }
+        unwritable.reset();
         QCOMPARE(t.lists(), before);
         QCOMPARE(t.names(), QStringList({"A", "B", "AB", "C"}));
-        QVERIFY(!t.transactionOpen());
-        // The tag dataset shows what is stored, and holds no pending edit.
-        QVERIFY(!t.tags().isEditing());
-        QVERIFY(!t.dm().edit.EditOwner);
-        QCOMPARE(t.shown(), t.names());
-        QCOMPARE(t.tags().fieldByName("tagnm").asString().trimmed(), QString("A")); // the row it stands on
+        QTRY_COMPARE(t.shown(), QStringList({rename ? "X" : "A", "B", "AB", "C"}));
+        QCOMPARE(t.tags().fieldByName("tagnm").asString().trimmed(), QString(rename ? "X" : "A")); // the row it stands on
 
-        t.db().execute("drop trigger refuse");
+        if (raise != "io")
+            t.db().execute("drop trigger refuse");
         act();
         QVERIFY(!t.transactionOpen());
         t.db().reconnect(); // only what was committed
         QCOMPARE(t.names(), rename ? QStringList({"X", "B", "AB", "C"}) : QStringList({"B", "AB", "C"}));
         QVERIFY(!t.lists().join(u' ').contains("/A/"));
+        if (rename)
+            QVERIFY(t.lists().join(u' ').contains("/X/"));
     }
 
     // A tag row renamed with no tag service alive (a grid's own post) still carries the rename into

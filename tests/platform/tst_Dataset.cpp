@@ -571,6 +571,58 @@ private slots:
         QCOMPARE(ds->recordCount(), rows());
     }
 
+    // A delete whose transaction is rolled back (its commit met an I/O error, or the program rolled it
+    // back) leaves the dataset on the row it deleted, not on the one that took its place, also while
+    // the file cannot be read for the re-read; the retry deletes that row.
+    void rolledBackDeleteStandsOnItsRow_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("ioError");
+        for (const int row : {1, 2}) {
+            QTest::addRow("row %d, commit meets an I/O error", row) << row << true;
+            QTest::addRow("row %d, rolled back", row) << row << false;
+        }
+    }
+    void rolledBackDeleteStandsOnItsRow()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, ioError);
+        auto ds = makeItems();
+        ds->open();
+        ds->moveTo(row);
+        const QString chosen = ds->fieldByName(QStringLiteral("name")).asString();
+        std::unique_ptr<UnwritableFile> unwritable;
+        if (ioError)
+            unwritable = std::make_unique<UnwritableFile>(fx->file());
+        fx->db.beginTransaction();
+        ds->remove();
+        QVERIFY(ds->fieldByName(QStringLiteral("name")).asString() != chosen);
+        if (ioError)
+            QVERIFY_THROWS_EXCEPTION(AppError, fx->db.commit());
+        fx->db.rollback();
+        QCOMPARE(ds->currentRow(), row);
+        QCOMPARE(ds->recordCount(), 3);
+        QCOMPARE(ds->fieldByName(QStringLiteral("name")).asString(), chosen);
+
+        unwritable.reset();
+        QCOMPARE(rows(), 3);
+        QTRY_COMPARE(names(*ds), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        QCOMPARE(ds->fieldByName(QStringLiteral("name")).asString(), chosen);
+        fx->db.beginTransaction();
+        ds->remove();
+        fx->db.commit();
+        QCOMPARE(rows(QStringLiteral("name = '%1'").arg(chosen)), 0);
+        QCOMPARE(rows(), 2);
+        // A later rollback knows nothing of a delete that was committed, though a new row took the
+        // deleted one's row id.
+        const QString standing = ds->fieldByName(QStringLiteral("name")).asString();
+        fx->db.execute(QStringLiteral("insert into item(name, k) values ('new', 9)"));
+        fx->db.beginTransaction();
+        fx->db.rollback();
+        QCOMPARE(ds->recordCount(), 3);
+        QCOMPARE(ds->fieldByName(QStringLiteral("name")).asString(), standing);
+    }
+
     void reopenKeepsPosition()
     {
         auto ds = makeItems();

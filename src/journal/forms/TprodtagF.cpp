@@ -131,7 +131,8 @@ TprodtagF::TprodtagF(QWidget *parent)
     config.commitBeforeSave = false;
     // A new tag's typed name is not in its row at a cancel: the placeholder goes without a question.
     config.askBeforeDroppingNewRow = false;
-    // Refused or failed, the save reports it; a failure rolled back to what is stored ends the edit.
+    // Refused or failed, the save reports it and the row stays as typed; only a failure that could not
+    // keep the row open ends the edit.
     config.failedSave = MasterEditor::FailedSave::EndEditWhenRowClosed;
     // Only a placeholder the save itself dropped is deleted after it.
     config.dropBlankRowAfterSave = false;

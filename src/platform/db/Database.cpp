@@ -123,6 +123,7 @@ void Database::beginTransaction()
         throw AppError(message);
     }
     m_inTransaction = true;
+    ++m_transactionNumber;
     m_lostBy.clear();
 }
 

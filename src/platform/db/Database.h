@@ -45,6 +45,8 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // Tells transactions apart: a new number at each begin, kept until the next one begins.
+    quint64 transactionNumber() const { return m_transactionNumber; }
     // The engine ended the open transaction on its own: nothing of it can be stored any more.
     bool transactionLost() const { return !m_lostBy.isEmpty(); }
 
@@ -100,6 +102,7 @@ private:
     QString m_userName;
     Isolation m_isolation = Isolation::ReadCommitted;
     bool m_inTransaction = false;
+    quint64 m_transactionNumber = 0;
     // The failure that ended the engine's transaction under the open one; empty while it holds.
     mutable QString m_lostBy;
     // What the last such failure left the connection, and its message; Other once it is fit again.

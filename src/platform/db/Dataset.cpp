@@ -14,18 +14,7 @@ constexpr int kMaxLookupEntries = 4096;
 
 Dataset::Dataset(Database &database, QObject *parent) : QObject(parent), m_db(database)
 {
-    connect(&m_db, &Database::rolledBack, this, [this] {
-        if (!isActive())
-            return;
-        // Every dataset on the connection hears of the rollback: one that cannot read now shows so
-        // until the connection reads again.
-        try {
-            reread();
-            m_stale = false;
-        } catch (...) {
-            m_stale = true;
-        }
-    });
+    connect(&m_db, &Database::rolledBack, this, [this] { afterRollback(); });
     // Queued: the connection comes back inside some statement, maybe this dataset's own read.
     connect(&m_db, &Database::recovered, this, [this] {
         if (!m_stale || !isActive())
@@ -332,6 +321,7 @@ void Dataset::close()
     emit aboutToReset();
     m_state = State::Inactive;
     m_unposted.reset();
+    m_unremoved.reset();
     m_reader.reset();
     dropPages();
     m_lookupCache.clear();
@@ -396,6 +386,33 @@ void Dataset::reread()
     emit currentRowChanged(m_current);
 }
 
+void Dataset::afterRollback()
+{
+    const std::optional<Unremoved> undeleted = std::exchange(m_unremoved, std::nullopt);
+    if (!isActive())
+        return;
+    // The deleted row is back: the dataset stands on it again, not on the row that took its place,
+    // also while the file cannot be read and the re-read waits.
+    if (undeleted && undeleted->transaction == m_db.transactionNumber() && m_state == State::Browse) {
+        emit aboutToReset();
+        dropPages();
+        m_count = undeleted->count;
+        m_current = undeleted->current;
+        m_buffer = undeleted->row;
+        m_bof = m_eof = false;
+        emit resetDone();
+        emit currentRowChanged(m_current);
+    }
+    // Every dataset on the connection hears of the rollback: one that cannot read now shows so
+    // until the connection reads again.
+    try {
+        reread();
+        m_stale = false;
+    } catch (...) {
+        m_stale = true;
+    }
+}
+
 void Dataset::refresh()
 {
     checkActive();
@@ -428,6 +445,7 @@ void Dataset::go(int row, bool alwaysAfterScroll)
     row = m_count > 0 ? std::clamp(row, 0, m_count - 1) : -1;
     fire(beforeScroll);
     m_unposted.reset();
+    m_unremoved.reset();
     const bool moved = row != m_current;
     if (moved) {
         m_current = row;
@@ -544,6 +562,7 @@ void Dataset::beginInsert(bool atEnd)
     fire(beforeInsert);
     fire(beforeScroll);
     m_unposted.reset();
+    m_unremoved.reset();
     const int row = atEnd || m_current < 0 ? m_count : m_current;
     m_currentBeforeInsert = m_current;
     m_old = m_buffer;
@@ -584,6 +603,7 @@ void Dataset::edit()
     checkCanModify();
     fire(beforeEdit);
     m_unposted.reset();
+    m_unremoved.reset();
     m_old = m_buffer;
     m_modified = QVector<bool>(m_columns.size(), false);
     m_state = State::Edit;
@@ -697,6 +717,7 @@ void Dataset::post()
         throw;
     }
     m_unposted.reset();
+    m_unremoved.reset();
     if (undoable)
         m_unposted = std::move(before);
     emit written();
@@ -769,9 +790,12 @@ void Dataset::remove()
     fire(beforeDelete);
     fire(beforeScroll);
     m_unposted.reset();
+    m_unremoved.reset();
     m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :cash_rid").arg(m_reader->quotedTable(), m_reader->rowIdExpression()),
                  {{QStringLiteral("cash_rid"), m_state == State::Edit ? m_old.rowId : m_buffer.rowId}});
     const int row = m_current;
+    if (m_db.inTransaction())
+        m_unremoved = Unremoved{m_db.transactionNumber(), m_state == State::Edit ? m_old : m_buffer, m_count, row};
     // Out of edit state before anyone hears of the removal: a grid must not post the deleted row.
     m_state = State::Browse;
     emit rowAboutToBeRemoved(row);

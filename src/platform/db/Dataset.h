@@ -17,7 +17,8 @@
 // that was read, by the engine's row id. A failed write throws AppError and leaves the dataset in its
 // insert/edit state with the typed values. A rollback of the connection re-reads the rows, so the dataset
 // shows what the database holds; when the file cannot be read then, it reads again once the connection
-// can.
+// can. A row this dataset deleted in the transaction rolled back is current again, unless the dataset
+// moved since: a retried delete takes the row the user chose.
 //
 // Order: rows come in the SQL's ORDER BY order with the row id appended, so equal keys keep a stable
 // order and every row has one position. NULL keys sort first ascending. The SQL must be one SELECT
@@ -174,8 +175,15 @@ private:
         QVector<bool> modified;
         int count, current, insertRow, currentBeforeInsert;
     };
+    // The row the last remove() deleted inside a transaction, with where the dataset stood.
+    struct Unremoved {
+        quint64 transaction;
+        DatasetRow row;
+        int count, current;
+    };
     int positionOfRowId(const QVariant &rowId) const;
     void reread();
+    void afterRollback();
 
     Database &m_db;
     QString m_sql;
@@ -196,6 +204,7 @@ private:
     int m_insertRow = -1;
     int m_currentBeforeInsert = -1;
     std::optional<Unposted> m_unposted;
+    std::optional<Unremoved> m_unremoved;
     // The re-read after the connection's last rollback failed: read again when the connection recovers.
     bool m_stale = false;
 

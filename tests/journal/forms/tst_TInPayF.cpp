@@ -12,6 +12,7 @@
 #include "support/DatabaseFixture.h"
 #include "support/JournalRows.h"
 #include "support/ModalDriver.h"
+#include "support/UnwritableFile.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -216,6 +217,33 @@ private slots:
         QCOMPARE(w.EdTot->text().trimmed(), balance);
         QVERIFY(!DaM1->DB1.inTransaction());
         QCOMPARE(j.dm->QyInPay.recordCount(), after.size());
+    }
+
+    // The file stops taking writes: the delete is reported and nothing is deleted; the journal stays on
+    // the chosen row, and Alt+D again, once the file is writable, deletes that row with its carry.
+    void failedDeleteIsRetriedOnTheChosenRow()
+    {
+        Journal j(ThreeRows);
+        TInPayF &w = j.open();
+        j.selectRow(1);
+        auto unwritable = std::make_unique<UnwritableFile>(j.f.folder.file("db1.mdb"));
+        j.f.boxes.answer(QMessageBox::Yes);
+        QTest::keyClick(w.DBGInPay, Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(j.f.boxes.texts().size(), 2);
+        QVERIFY2(j.f.boxes.texts()[1].startsWith(QString::fromUtf8("資料庫作業失敗：")), qPrintable(j.f.boxes.texts()[1]));
+        QCOMPARE(j.dm->QyInPay.currentRow(), 1);
+        QCOMPARE(w.DBGInPay->currentIndex().row(), 1);
+
+        unwritable.reset();
+        QCOMPARE(j.balances(), QStringList({"A|100", "B|200", "C|150"}));
+        QTRY_COMPARE(j.dm->QyInPay.recordCount(), 3);
+        QCOMPARE(j.dm->QyInPay.fieldByName("mno").asString(), QString("B"));
+        j.f.boxes.clear();
+        j.f.boxes.answer(QMessageBox::Yes);
+        QTest::keyClick(w.DBGInPay, Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(j.f.boxes.texts().size(), 1);
+        QCOMPARE(j.balances(), QStringList({"A|100", "C|50"}));
+        QCOMPARE(w.EdTot->text().trimmed(), QString("50.00"));
     }
 
     void recountButton_data()

@@ -10,6 +10,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
 #include "support/ModalDriver.h"
+#include "support/UnwritableFile.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -320,6 +321,30 @@ private slots:
         s.w->SBtnDelete->click();
         QCOMPARE(s.stored(), QStringList({QString::fromUtf8("C3|雜支")}));
         QVERIFY(!s.f.dm().DB1.inTransaction());
+    }
+
+    // A delete whose commit meets an I/O error deletes nothing and leaves the chosen subject current:
+    // the retry deletes it, not the one after it.
+    void failedDeleteIsRetriedOnTheChosenRow()
+    {
+        Subjects s;
+        s.db().execute("insert into subjid (subjno, subjnm, indexs) values ('D4', 'x', 3)");
+        s.f.dm().QySubjId.reopen();
+        s.selectRow(1);
+        auto unwritable = std::make_unique<UnwritableFile>(s.f.folder.file("db1.mdb"));
+        s.f.boxes.answer(QMessageBox::Yes);
+        s.key(Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(s.f.boxes.texts().size(), 2);
+        QVERIFY2(s.f.boxes.texts()[1].startsWith(QString::fromUtf8("資料庫作業失敗：")), qPrintable(s.f.boxes.texts()[1]));
+        QCOMPARE(s.w->DBGSubjid->currentIndex().row(), 1);
+
+        unwritable.reset();
+        QCOMPARE(s.stored().size(), 3);
+        QCOMPARE(s.f.dm().QySubjId.fieldByName("subjno").asString(), QString("C3"));
+        s.f.boxes.answer(QMessageBox::Yes);
+        s.key(Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(s.stored(), QStringList({QString::fromUtf8("A1|現金"), "D4|x"}));
+        QVERIFY(!s.db().inTransaction());
     }
 
     void staleBlankRowsGoBeforeTheNextInsert()

@@ -7,6 +7,7 @@
 #include "support/DatabaseFixture.h"
 #include "support/JournalRows.h"
 #include "support/ModalDriver.h"
+#include "support/UnwritableFile.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -263,23 +264,47 @@ private slots:
         QVERIFY(!m.transactionOpen());
     }
 
-    void failedRenameIsReportedAndChangesNothing()
+    // A rename the database refuses, or whose commit meets a file that takes no writes, is reported and
+    // stores nothing; the row stays open as typed, and saving it again renames the tag and every
+    // journal list in one go.
+    void failedRenameIsReportedAndTheRetryStoresItWhole_data()
     {
+        QTest::addColumn<bool>("ioError");
+        QTest::newRow("refused by the database") << false;
+        QTest::newRow("file takes no writes") << true;
+    }
+    void failedRenameIsReportedAndTheRetryStoresItWhole()
+    {
+        QFETCH(bool, ioError);
         Master m;
-        m.db().execute("create trigger refuse before update of stab on inpay when old.mno = 'm4' "
-                       "begin select raise(abort, 'row is locked'); end");
-        m.run([](TprodtagF *w) {
+        std::unique_ptr<UnwritableFile> unwritable;
+        if (ioError)
+            unwritable = std::make_unique<UnwritableFile>(m.f.folder.file("db1.mdb"));
+        else
+            m.db().execute("create trigger refuse before update of stab on inpay when old.mno = 'm4' "
+                           "begin select raise(abort, 'row is locked'); end");
+        m.run([&](TprodtagF *w) {
             selectRow(w, 1); // B
             w->SBtnEdit->click();
             type(w, "Y");
-            w->SBtnpost->click();
+            key(w, Qt::Key_S, Qt::AltModifier);
+            QCOMPARE(m.f.boxes.boxes().size(), 1);
+            QVERIFY(w->isEditing() && w->cellEditor());
+            QCOMPARE(static_cast<QLineEdit *>(w->cellEditor())->text(), QString("Y"));
+            QVERIFY(!m.transactionOpen());
+            if (ioError)
+                unwritable.reset();
+            else
+                m.db().execute("drop trigger refuse");
+            QCOMPARE(m.names(), QStringList({"A", "B", "AB", "C"}));
+            QCOMPARE(m.lists(), QStringList({"/A/", "/A/B/", "/AB/", "/B/AB/C/"}));
+            key(w, Qt::Key_S, Qt::AltModifier);
             QVERIFY(!w->isEditing());
-            QVERIFY(w->SBtnInsert->isEnabled());
         });
         QCOMPARE(m.f.boxes.boxes().size(), 1);
-        QVERIFY(m.f.boxes.texts()[0].contains("row is locked"));
-        QCOMPARE(m.names(), QStringList({"A", "B", "AB", "C"}));
-        QCOMPARE(m.lists(), QStringList({"/A/", "/A/B/", "/AB/", "/B/AB/C/"}));
+        QVERIFY2(m.f.boxes.texts()[0].contains(ioError ? "disk I/O error" : "row is locked"), qPrintable(m.f.boxes.texts()[0]));
+        QCOMPARE(m.names(), QStringList({"A", "Y", "AB", "C"}));
+        QCOMPARE(m.lists(), QStringList({"/A/", "/A/Y/", "/AB/", "/Y/AB/C/"}));
         QVERIFY(!m.transactionOpen());
     }
 
