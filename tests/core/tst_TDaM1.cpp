@@ -18,6 +18,7 @@
 #include <QTest>
 #include <memory>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,6 +158,92 @@ private slots:
         QVERIFY(symlink ? QFileInfo(ldb).isSymLink() : QFileInfo(ldb).isDir());
     }
 
+    // A program folder on a medium mounted read-only: nobody can write there, so the start opens the
+    // database read-only without a lock file of its own; a lock another program holds still stops it.
+    void readOnlyMediumOpensReadOnly_data()
+    {
+        QTest::addColumn<QString>("lockFile"); // on the medium: "none", "left" by a program that ended, "held"
+        QTest::newRow("no lock file") << "none";
+        QTest::newRow("lock file left") << "left";
+        QTest::newRow("lock file held") << "held";
+    }
+    void readOnlyMediumOpensReadOnly()
+    {
+        QFETCH(QString, lockFile);
+        DataModuleFixture f;
+        f.create();
+        f.destroy();
+        const QString ldb = f.folder.file("db1.ldb");
+        FileLock other;
+        if (lockFile != "none")
+            QCOMPARE(other.lock(ldb, FileLock::Sharing::AllUsers), FileLock::Result::Locked);
+        if (lockFile == "left")
+            other.unlock();
+        const QByteArray folder = QFile::encodeName(f.folder.path());
+        if (::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0)
+            QSKIP("no bind mounts here");
+        const auto unmount = qScopeGuard([&] {
+            f.destroy();
+            ::umount2(folder.constData(), MNT_DETACH);
+        });
+        QCOMPARE(::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+
+        const bool started = guarded([&] { f.create(); });
+
+        if (lockFile == "held") {
+            QVERIFY(!started);
+            QCOMPARE(f.boxes.texts(), QStringList({QString::fromUtf8("無法2個人同時使用...")}));
+            return;
+        }
+        QVERIFY2(started, qPrintable(f.boxes.texts().join('|')));
+        QVERIFY(f.dm().DatabaseReadOnly());
+        QCOMPARE(queryRows(f.dm().DB1, "select user_number from user1"), QStringList({"VOSK"}));
+        QCOMPARE(QFileInfo::exists(ldb), lockFile == "left");
+    }
+
+    // A user odbc.ini that may not be written gives unixODBC none of its data sources: the start goes
+    // on when the system's odbc.ini defines the data source, and says why when nothing does.
+    void userOdbcIniThatCannotBeWritten_data()
+    {
+        QTest::addColumn<bool>("systemDefines");
+        QTest::newRow("system data source") << true;
+        QTest::newRow("no data source") << false;
+    }
+    void userOdbcIniThatCannotBeWritten()
+    {
+        QFETCH(bool, systemDefines);
+        DataModuleFixture f;
+        f.create();
+        f.destroy();
+        const QString system = QDir(qEnvironmentVariable("ODBCSYSINI")).filePath("odbc.ini");
+        const QByteArray before = readAll(system);
+        const auto putBack = qScopeGuard([&] {
+            QFile file(system);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(before);
+        });
+        if (systemDefines) {
+            QFile file(system);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(QStringLiteral("\n[%1]\nDriver=SQLite3\nDatabase=%2\nTimeout=2000\n")
+                           .arg(f.dsn, f.folder.file("db1.mdb"))
+                           .toUtf8());
+        }
+        UnwritableFile unwritable(f.odbc.odbcIni());
+        if (unwritable.how() != QLatin1String("immutable"))
+            QSKIP("the file cannot be made immutable here");
+
+        const QString error = appErrorOf([&] { f.create(); });
+
+        if (systemDefines) {
+            QCOMPARE(error, QString());
+            QCOMPARE(queryRows(f.dm().DB1, "select user_number from user1"), QStringList({"VOSK"}));
+        } else {
+            QVERIFY2(error.contains(f.odbc.odbcIni()), qPrintable(error));
+        }
+        f.destroy();
+    }
+
     void staleLockFileIsTakenInPlace()
     {
         // Deleting it instead would race with another program that locks it meanwhile.
@@ -276,6 +363,7 @@ private slots:
         const QString db = f.folder.file("db1.mdb");
         auto make = [](const QString &file) { QVERIFY(QFile(file).open(QIODevice::WriteOnly)); };
         const QStringList leftovers = {f.folder.file("vosksys.ini.cash-Ab3xZ9"), f.odbc.odbcIni() + ".cash-q1W2e3",
+                                       f.odbc.odbcIni() + ".define-Q9w8E7", // the start script's
                                        f.folder.file("Backup/20240115_01.partial"), f.folder.file("Backup/20240115_01_2.partial"),
                                        f.folder.file("Backup/20240115_01.partial-journal"),
                                        f.folder.file("db1_restoring_20240115_103000.tmp"),
@@ -284,10 +372,10 @@ private slots:
         const QStringList kept = {f.folder.file("vosksys.ini.backup"), f.folder.file("vosksys.ini.b4Edit"),
                                   f.folder.file("Backup/20240115_01.mdb"), f.folder.file("Backup/notes.partial"),
                                   f.folder.file("db1_before_restore_20240114_090000.mdb")};
-        for (const QString &file : leftovers.mid(0, 7) + kept.mid(0, 4))
+        for (const QString &file : leftovers.mid(0, 8) + kept.mid(0, 4))
             make(file);
         // The restore gave the old file its second name, and the kill came before the new file's rename.
-        QCOMPARE(::link(QFile::encodeName(db).constData(), QFile::encodeName(leftovers[7]).constData()), 0);
+        QCOMPARE(::link(QFile::encodeName(db).constData(), QFile::encodeName(leftovers[8]).constData()), 0);
         QVERIFY(QFile::copy(db, kept[4])); // a finished restore's old file
 
         f.create();
