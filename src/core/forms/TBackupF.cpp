@@ -119,11 +119,11 @@ void TBackupF::doneBox(const QString &text, bool failed)
 
 void TBackupF::SBtnEnterClick()
 {
-    PBar1->setValue(1);
     if (!DaM1)
         throw AppError(QStringLiteral("資料模組尚未開啟"));
     // Only the file the program works on, never another folder's.
     const QString database = DatabaseBackup::liveDatabaseFile(*DaM1);
+    PBar1->setValue(1);
     const QString folder = DirectoryList1->directory();
     DatabaseBackup::ensureFolder(folder);
     PBar1->setValue(20);
