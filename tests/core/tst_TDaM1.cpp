@@ -16,12 +16,37 @@
 #include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTest>
+#include <functional>
 #include <memory>
 
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+constexpr int CannotMount = 100;
+
+// Runs `job` in a forked child that sees `folder` as a medium mounted read-only, in a mount namespace of
+// its own that ends with it. Returns the job's exit code, or CannotMount.
+int onReadOnlyMedium(const QString &folder, const std::function<int()> &job)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const QByteArray path = QFile::encodeName(folder);
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0
+            || ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            ::_exit(CannotMount);
+        ::_exit(job());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+} // namespace
 
 class TestTDaM1 : public QObject {
     Q_OBJECT
@@ -179,26 +204,18 @@ private slots:
             QCOMPARE(other.lock(ldb, FileLock::Sharing::AllUsers), FileLock::Result::Locked);
         if (lockFile == "left")
             other.unlock();
-        const QByteArray folder = QFile::encodeName(f.folder.path());
-        if (::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0)
-            QSKIP("no bind mounts here");
-        const auto unmount = qScopeGuard([&] {
-            f.destroy();
-            ::umount2(folder.constData(), MNT_DETACH);
+        // What the start made of it, told by the child that saw the folder read-only.
+        enum Seen { ReadOnly = 0, InUse, Refused, NotReadOnly, LockFileWrong };
+        const int seen = onReadOnlyMedium(f.folder.path(), [&] {
+            if (!guarded([&] { f.create(); }))
+                return f.boxes.texts() == QStringList({QString::fromUtf8("無法2個人同時使用...")}) ? InUse : Refused;
+            if (!f.dm().DatabaseReadOnly() || queryRows(f.dm().DB1, "select user_number from user1") != QStringList({"VOSK"}))
+                return NotReadOnly;
+            return QFileInfo::exists(ldb) == (lockFile == "left") ? ReadOnly : LockFileWrong;
         });
-        QCOMPARE(::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
-
-        const bool started = guarded([&] { f.create(); });
-
-        if (lockFile == "held") {
-            QVERIFY(!started);
-            QCOMPARE(f.boxes.texts(), QStringList({QString::fromUtf8("無法2個人同時使用...")}));
-            return;
-        }
-        QVERIFY2(started, qPrintable(f.boxes.texts().join('|')));
-        QVERIFY(f.dm().DatabaseReadOnly());
-        QCOMPARE(queryRows(f.dm().DB1, "select user_number from user1"), QStringList({"VOSK"}));
-        QCOMPARE(QFileInfo::exists(ldb), lockFile == "left");
+        if (seen == CannotMount)
+            QSKIP("no read-only bind mounts here");
+        QCOMPARE(seen, int(lockFile == "held" ? InUse : ReadOnly));
     }
 
     // A user odbc.ini that may not be written gives unixODBC none of its data sources: the start goes
