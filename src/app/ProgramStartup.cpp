@@ -70,6 +70,9 @@ int ProgramStartup(QApplication &app, const StartupSteps &steps)
 
     if (steps.databaseReadOnly && steps.databaseReadOnly())
         MessageBox::warning(QString::fromUtf8(ReadOnlyDatabaseText));
+    if (steps.startWarning)
+        if (const QString warning = steps.startWarning(); !warning.isEmpty())
+            MessageBox::warning(warning);
 
     if (Settings.ChkNewVer && steps.checkNewVersion)
         steps.checkNewVersion();

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <functional>
 
 class QApplication;
@@ -11,6 +12,8 @@ struct StartupSteps {
     std::function<bool()> dbVersionMismatch;
     // True when the database refuses writes: the user is told, and the program goes on.
     std::function<bool()> databaseReadOnly;
+    // A warning on what the program cannot do with this database; empty when none. The program goes on.
+    std::function<QString()> startWarning;
     std::function<void()> checkNewVersion;
     // Asks the update question; true when its Yes started the updater (the program then ends).
     std::function<bool()> askForUpdate;

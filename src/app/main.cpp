@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
     };
     steps.dbVersionMismatch = [] { return DbVersionMismatch; };
     steps.databaseReadOnly = [&dataModule] { return dataModule && dataModule->DatabaseReadOnly(); };
+    steps.startWarning = [&dataModule] { return dataModule ? dataModule->BackupRefusal() : QString(); };
     useVersionCheck(steps);
     steps.createMainWindow = [&mainWindow] {
         mainWindow = std::make_unique<TMainF>();

@@ -1,16 +1,20 @@
 #include "DatabaseBackup.h"
 
+#include "core/ProgramSettings.h"
 #include "core/Schema.h"
 #include "core/TDaM1.h"
 #include "core/UiTexts.h"
 #include "platform/Errors.h"
+#include "platform/IniFile.h"
 #include "platform/PasswordHash.h"
+#include "platform/db/Database.h"
 #include "platform/db/SqliteFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <filesystem>
 #include <system_error>
@@ -22,6 +26,9 @@ const QString DbName = QStringLiteral("db1.mdb");
 
 // Tables that only a database of another product holds.
 const QStringList ForeignTables = {QStringLiteral("prga"), QStringLiteral("prgb")};
+// What every version of this program's database holds; the start creates the other tables when missing.
+const QStringList OwnTables = {QStringLiteral("user1"), QStringLiteral("empl"), QStringLiteral("subjid"),
+                               QStringLiteral("inpay")};
 
 void checkOpen(SqliteFile &db)
 {
@@ -32,7 +39,7 @@ void checkOpen(SqliteFile &db)
     for (const QString &t : ForeignTables)
         if (Schema::tableListed(tables, t))
             throw AppError(QStringLiteral("不是本系統的資料庫檔案"));
-    for (const QString &t : Schema::tableNames())
+    for (const QString &t : OwnTables)
         if (!Schema::tableListed(tables, t))
             throw AppError(QStringLiteral("不是本系統的資料庫檔案（缺少資料表 %1）").arg(t));
 }
@@ -79,6 +86,28 @@ QString freeName(const QString &folder, const QString &stem, const QString &suff
     return name;
 }
 
+// The engine's words for a file it could not write, as the user reads them.
+QString diskProblem(const QString &engineText)
+{
+    static const struct { const char *engine; const char *told; } known[] = {
+        {"disk is full", "磁碟空間不足"},
+        {"disk I/O error", "磁碟無法讀寫"},
+        {"readonly", "資料夾或磁碟為唯讀"},
+        {"unable to open", "無法建立檔案"},
+    };
+    for (const auto &k : known)
+        if (engineText.contains(QLatin1String(k.engine), Qt::CaseInsensitive))
+            return QString::fromUtf8(k.told);
+    return engineText;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString(), ec)
+        && !ec;
+}
+
 } // namespace
 
 QString databaseFile(const QString &programDir) { return QDir(programDir).filePath(DbName); }
@@ -107,17 +136,24 @@ QString takeBackup(const QString &databaseFile, const QString &folder, const QDa
     // Not *.mdb while it is unfinished, so that the restore list never offers it.
     const QString partial = freeName(folder, QFileInfo(target).completeBaseName(), QStringLiteral(".partial"));
     try {
-        {
-            SqliteFile live(databaseFile);
-            live.copyTo(partial);
+        const auto cannotWrite = [&target](const QString &engineText) {
+            return AppError::refusal(QStringLiteral("無法寫入備份檔 %1：%2").arg(target, diskProblem(engineText)));
+        };
+        try {
+            {
+                SqliteFile live(databaseFile);
+                live.copyTo(partial);
+            }
+            hashClearPasswords(partial);
+        } catch (const AppError &e) {
+            throw cannotWrite(e.message());
         }
-        hashClearPasswords(partial);
         {
             SqliteFile copy(partial);
             checkOpen(copy);
         }
         if (!syncFileToDisk(partial))
-            throw AppError(QStringLiteral("無法寫入 %1").arg(partial));
+            throw cannotWrite(QStringLiteral("disk I/O error"));
         // Never over a file that appeared meanwhile.
         if (!QFile::rename(partial, target))
             throw AppError(QStringLiteral("無法建立 %1").arg(target));
@@ -150,6 +186,7 @@ QString replaceDatabase(const QString &backupFile, const QString &databaseFile, 
     const QString stamp = now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
     const QString temporary = freeName(folder, QStringLiteral("db1_restoring_") + stamp, QStringLiteral(".tmp"));
     const QString kept = freeName(folder, QStringLiteral("db1_before_restore_") + stamp, QStringLiteral(".mdb"));
+    bool keptMade = false;
     try {
         {
             SqliteFile source(backupFile);
@@ -161,6 +198,7 @@ QString replaceDatabase(const QString &backupFile, const QString &databaseFile, 
         namespace fs = std::filesystem;
         std::error_code ec;
         if (QFileInfo::exists(databaseFile)) {
+            keptMade = true; // the name was free: whatever stands there now is ours
             fs::create_hard_link(QFile::encodeName(databaseFile).toStdString(), QFile::encodeName(kept).toStdString(), ec);
             if (ec) {
                 // A file system without hard links: the old database is kept as a snapshot instead.
@@ -173,6 +211,9 @@ QString replaceDatabase(const QString &backupFile, const QString &databaseFile, 
             throw AppError(QStringLiteral("無法取代 %1：%2").arg(databaseFile, QString::fromStdString(ec.message())));
     } catch (...) {
         removeQuietly(temporary);
+        // The database was not replaced: its second name, or its copy, is of no use to anyone.
+        if (keptMade)
+            removeQuietly(kept);
         throw;
     }
     return kept;
@@ -205,6 +246,32 @@ void removeInterruptedFiles(const QString &databaseFile, const QString &backupFo
     });
 }
 
+QString connectionFile(Database &db)
+{
+    QSqlQuery q = db.query(QStringLiteral("PRAGMA database_list"));
+    while (q.next())
+        if (q.value(1).toString() == QLatin1String("main"))
+            return q.value(2).toString();
+    return {};
+}
+
+QString liveDatabaseFile(Database &db, const QString &dataSource, const QString &dataFolder)
+{
+    const QString used = connectionFile(db);
+    const QString own = databaseFile(dataFolder);
+    if (used.isEmpty() || !sameFile(used, own))
+        throw AppError::refusal(QStringLiteral("資料來源 %1 連接的資料庫是 %2，不是資料夾 %3 的 db1.mdb：\n"
+                                               "資料備份及備份回復作業無法使用。")
+                                    .arg(dataSource, used.isEmpty() ? QStringLiteral("（不明）") : used,
+                                         QDir::toNativeSeparators(dataFolder)));
+    return used;
+}
+
+QString liveDatabaseFile(TDaM1 &dm)
+{
+    return liveDatabaseFile(dm.DB1, Settings.DriveType, lockFolder(programIni(), Settings));
+}
+
 QString restore(TDaM1 &dm, const QString &backupFile, const QString &databaseFile, const QDateTime &now)
 {
     dm.RefuseWhileChangePending(QStringLiteral("資料正在編輯中，請先儲存或取消後再回復"));
@@ -213,9 +280,30 @@ QString restore(TDaM1 &dm, const QString &backupFile, const QString &databaseFil
     for (Dataset *d : {&dm.QySubjId, &dm.QyEmpl, &dm.QyInPay, &dm.QyUser, &dm.Qyinpaytag, &dm.QyCommonSet, &dm.QyEmpl_S})
         if (d->isActive())
             active << d;
-    dm.DB1.reconnect();
-    for (Dataset *d : active)
-        d->open();
+    const auto reopen = [&] {
+        dm.DB1.reconnect();
+        // An older database of this program is brought up to date as a start does.
+        dm.PrepareDatabase();
+        for (Dataset *d : active)
+            d->open();
+    };
+    try {
+        reopen();
+    } catch (const AppError &e) {
+        // The old file takes its place again, so that a failure never leaves the backup half brought up.
+        dm.DB1.close();
+        removeQuietly(databaseFile + QStringLiteral("-journal"));
+        std::error_code ec;
+        if (!kept.isEmpty() && QFileInfo::exists(kept))
+            std::filesystem::rename(QFile::encodeName(kept).toStdString(), QFile::encodeName(databaseFile).toStdString(), ec);
+        else
+            ec = std::make_error_code(std::errc::no_such_file_or_directory);
+        quietly(reopen);
+        if (ec)
+            throw AppError(QStringLiteral("備份檔無法更新為本版本的資料庫：%1\n原資料庫保留為 %2，請結束程式後將它改名為 db1.mdb")
+                               .arg(e.message(), kept));
+        throw AppError(QStringLiteral("備份檔無法更新為本版本的資料庫：%1\n資料庫維持回復前的內容").arg(e.message()));
+    }
     return kept;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class Database;
 class TDaM1;
 
 // Backups of the journal database and their restore. A backup is a checked snapshot of what was
@@ -28,12 +29,14 @@ QString takeBackup(const QString &databaseFile, const QString &folder, const QDa
 // The names (without folder) of the folder's *.mdb files, by name.
 QStringList backupFiles(const QString &folder);
 
-// Throws AppError when the file is not an intact database of this program.
+// Throws AppError when the file is not an intact database of this program: one of any version, since the
+// start creates the tables an older one lacks.
 void checkBackup(const QString &file);
 
 // Replaces the database file by a checked copy of the backup: the copy is made and checked beside the
 // database first, the old file keeps a name of its own beside it, and the new one takes its place in one
-// rename. Returns the old file's new path. Anything refused or failing leaves the database file as it was.
+// rename. Returns the old file's new path. Anything refused or failing leaves the database file as it was,
+// and nothing beside it.
 QString replaceDatabase(const QString &backupFile, const QString &databaseFile, const QDateTime &now);
 
 // Removes what a backup or a restore killed midway left: unfinished snapshots in the backup folder, the
@@ -41,8 +44,18 @@ QString replaceDatabase(const QString &backupFile, const QString &databaseFile, 
 // the kill and so names the live file. Nothing that a finished backup or restore made is touched.
 void removeInterruptedFiles(const QString &databaseFile, const QString &backupFolder);
 
+// The file the connection works on, as the engine names it; empty when it names none.
+QString connectionFile(Database &db);
+// The file backup and restore work on: the one the connection uses, which must be the data folder's
+// db1.mdb (a data source may name another folder's file). A refusal saying so when it is not.
+QString liveDatabaseFile(Database &db, const QString &dataSource, const QString &dataFolder);
+// The same for the data module's connection, data source and data folder.
+QString liveDatabaseFile(TDaM1 &dm);
+
 // The restore as the program runs it: refused while an edit holds a transaction open; after the
-// replacement the data module reconnects, so that nothing more is written to the old file.
+// replacement the data module reconnects, so that nothing more is written to the old file, and brings
+// an older database up to date as a start does. When that fails the old file takes its place again
+// before the failure is thrown.
 QString restore(TDaM1 &dm, const QString &backupFile, const QString &databaseFile, const QDateTime &now);
 
 } // namespace DatabaseBackup

@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 TDaM1 *DaM1 = nullptr;
 bool DbVersionMismatch = false;
 
@@ -183,8 +185,12 @@ void TDaM1::DataModuleCreate()
                                : ProductCode.startsWith(u'2') ? uiText(Txt::FontSimplified)
                                                                : Settings.DefaultFontName;
     readProgramDir(ini, Settings, runningProgramFolder());
-    if (const QString why = OdbcConfig::dataSourcesUnreadable(); !why.isEmpty())
-        throw AppError(why);
+    // The user's odbc.ini may be unreadable to unixODBC while the system's defines the data source.
+    if (const QString why = OdbcConfig::dataSourcesUnreadable(); !why.isEmpty()) {
+        if (!OdbcConfig::systemDataSourceDefined(ini.readString(QStringLiteral("Main"), QStringLiteral("DriveType"))))
+            throw AppError(why);
+        qWarning("%s", qUtf8Printable(why));
+    }
     checkDatabaseFile(ini, Settings);
     readDataSourceSettings(ini, Settings);
     // One program per database.
@@ -202,13 +208,7 @@ void TDaM1::DataModuleCreate()
     checkReportPrinter(ini, Settings, systemPrinterNames());
     CreateAddressDsn();
     connectDB1();
-    CreateMissingTables();
-    reconnectDB1();
-    // The database's own decimals, before an upgrade rebuilds balances with them.
-    applySetSysRule();
-    Schema::UpgradeSchema(DB1, Settings.Decimals);
-    reconnectDB1();
-    SetMoneyFormat();
+    PrepareDatabase();
     SetDaM1FieldLabels([this](const QString &dataset, const QString &field, const QString &label) {
         if (Dataset *d = datasetByName(dataset))
             if (Field *f = d->findField(field))
@@ -218,6 +218,11 @@ void TDaM1::DataModuleCreate()
         d->open();
     EnsureDefaultUser();
     m_readOnlyAtStart = DB1.refusesWrites();
+    try {
+        DatabaseBackup::liveDatabaseFile(*this);
+    } catch (const AppError &e) {
+        m_backupRefusal = e.message();
+    }
 }
 
 Dataset *TDaM1::datasetByName(const QString &name)
@@ -231,12 +236,26 @@ Dataset *TDaM1::datasetByName(const QString &name)
 void TDaM1::takeLockFile()
 {
     const QString folder = lockFolder(programIni(), Settings);
+    const QString file = QDir(folder).filePath(QStringLiteral("db1.ldb"));
     // A file left by a program that ended is simply locked again; it is never deleted here, since another
     // program may hold it. One we cannot open or lock may be another user's: it counts as in use too.
-    if (m_ldbLock.lock(QDir(folder).filePath(QStringLiteral("db1.ldb")), FileLock::Sharing::AllUsers)
-        != FileLock::Result::Locked) {
-        throw AppError(uiText(Txt::NoTwoUsersAtOnce), AppError::Kind::Error, AppError::Button::Yes);
+    const QFileInfo info(file);
+    const bool existed = info.exists() || info.isSymLink();
+    switch (m_ldbLock.lock(file, FileLock::Sharing::AllUsers)) {
+    case FileLock::Result::Locked:
+        return;
+    case FileLock::Result::HeldElsewhere:
+        break;
+    case FileLock::Result::Failed:
+        if (existed)
+            break;
+        // On a read-only medium nobody can write the database: it is opened read-only (told at start).
+        if (m_ldbLock.errorNumber() == EROFS)
+            return;
+        throw AppError(QStringLiteral("無法在資料夾 %1 建立鎖定檔 db1.ldb：%2\n資料夾無法寫入，資料庫並未被其他人使用。")
+                           .arg(QDir::toNativeSeparators(folder), m_ldbLock.errorString()));
     }
+    throw AppError(uiText(Txt::NoTwoUsersAtOnce), AppError::Kind::Error, AppError::Button::Yes);
 }
 
 void TDaM1::ProbeForeignDatabase()
@@ -302,6 +321,17 @@ void TDaM1::CreateMissingTables()
     Schema::CreateMissingTables(DB1);
 }
 
+void TDaM1::PrepareDatabase()
+{
+    CreateMissingTables();
+    reconnectDB1();
+    // The database's own decimals, before an upgrade rebuilds balances with them.
+    applySetSysRule();
+    Schema::UpgradeSchema(DB1, Settings.Decimals);
+    reconnectDB1();
+    SetMoneyFormat();
+}
+
 void TDaM1::applySetSysRule()
 {
     QSqlQuery q = DB1.query(QStringLiteral("select * from setsys"));
@@ -314,8 +344,12 @@ void TDaM1::applySetSysRule()
     Settings.DateValue = dateValueOrDefault(q.value(QStringLiteral("datevalue")));
     Settings.Decimals = decimalsOrDefault(q.value(QStringLiteral("decimals")));
     q.finish();
-    programIni().writeInteger(QStringLiteral("SYSTEM"), QStringLiteral("decimals"), Settings.Decimals);
-    programIni().writeInteger(QStringLiteral("SYSTEM"), QStringLiteral("DATEVALUE"), Settings.DateValue);
+    // Only a copy of what the table holds, which wins at every start: a settings file that cannot be
+    // written (a read-only medium) loses nothing.
+    quietly([] {
+        programIni().writeInteger(QStringLiteral("SYSTEM"), QStringLiteral("decimals"), Settings.Decimals);
+        programIni().writeInteger(QStringLiteral("SYSTEM"), QStringLiteral("DATEVALUE"), Settings.DateValue);
+    });
 }
 
 void TDaM1::SetMoneyFormat()

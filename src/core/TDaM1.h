@@ -27,6 +27,9 @@ public:
     // and the address dialog tells it instead of opening what the old definition names.
     QString AddressDsnFailure;
     void CreateMissingTables();
+    // What every connection to a database file does first, at start and after a restore: the missing
+    // tables, the database's own decimals and date style, the upgrade, the money format.
+    void PrepareDatabase();
     void SetMoneyFormat();
     void EnsureDefaultUser();
 
@@ -35,6 +38,9 @@ public:
     Database DDB1;
     // The database refused writes when the program started; it still shows and prints.
     bool DatabaseReadOnly() const { return m_readOnlyAtStart; }
+    // Why backup and restore refuse to work on the database the program opened (a data source that names
+    // another folder's file), told at start; empty when they work.
+    QString BackupRefusal() const { return m_backupRefusal; }
 
     Dataset QySubjId{DB1};
     Dataset QyEmpl{DB1};
@@ -188,6 +194,7 @@ private:
     void applySetSysRule();
 
     FileLock m_ldbLock;
+    QString m_backupRefusal;
     bool m_readOnlyAtStart = false;
 };
 

@@ -22,6 +22,7 @@ FileLock::Result FileLock::lock(const QString &fileName, Sharing sharing)
 {
     unlock();
     m_fileName = fileName;
+    m_errno = 0;
     const QByteArray path = QFile::encodeName(fileName);
     const mode_t mode = sharing == Sharing::AllUsers ? 0666 : 0600;
     // A round is lost only to a holder that removed the file between our open and our lock.
@@ -31,10 +32,14 @@ FileLock::Result FileLock::lock(const QString &fileName, Sharing sharing)
         if (fd < 0 && errno == EEXIST) {
             created = false;
             fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+            // A lock needs no write access: a file on a read-only medium, or one we may only read, locks too.
+            if (fd < 0 && (errno == EACCES || errno == EROFS))
+                fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
             if (fd < 0 && errno == ENOENT)
                 continue;
         }
         if (fd < 0) {
+            m_errno = errno;
             m_error = errorText(errno);
             return Result::Failed;
         }

@@ -15,16 +15,20 @@ public:
     enum class Result { Locked, HeldElsewhere, Failed };
     // Who may open a file that lock() creates: AllUsers for a lock shared by everyone who uses a folder.
     enum class Sharing { OwnerOnly, AllUsers };
-    // Creates the file when missing. HeldElsewhere: another live lock holds it. Failed: the file cannot be
+    // Creates the file when missing; an existing one that may not be written is locked through a read-only
+    // open. HeldElsewhere: another live lock holds it. Failed: the file cannot be
     // opened or locked, which may also mean that another user's program holds it.
     Result lock(const QString &fileName, Sharing sharing = Sharing::OwnerOnly);
     void unlock();
     bool isLocked() const { return m_fd >= 0; }
     const QString &fileName() const { return m_fileName; }
     QString errorString() const { return m_error; }
+    // The system's error number of a failed open (EROFS: a read-only medium); 0 for other failures.
+    int errorNumber() const { return m_errno; }
 
 private:
     int m_fd = -1;
+    int m_errno = 0;
     QString m_fileName;
     QString m_error;
 };

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -401,13 +402,34 @@ QString dataSourceAttribute(const QString &dsn, const QString &key)
     return QString::fromUtf8(buf);
 }
 
+bool systemDataSourceDefined(const QString &dsn)
+{
+    char buf[4096] = {};
+    SQLSetConfigMode(ODBC_SYSTEM_DSN);
+    SQLGetPrivateProfileString(dsn.toUtf8().constData(), nullptr, "", buf, sizeof buf, "odbc.ini");
+    SQLSetConfigMode(ODBC_BOTH_DSN);
+    return buf[0] != '\0';
+}
+
 void removeInterruptedWrites()
 {
     const QString target = targetFile();
     FileLock turn;
     // While another of ours writes, its copy is no leftover.
-    if (takeTurn(turn, target))
-        removeInterruptedCopies(target);
+    if (!takeTurn(turn, target))
+        return;
+    removeInterruptedCopies(target);
+    // The start script's copy: the script writes under the same lock, so one found while we hold it was
+    // left by a kill.
+    if (!turn.isLocked())
+        return;
+    const QFileInfo info(target);
+    const QRegularExpression script(
+        QStringLiteral("^%1\\.define-[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(info.fileName())));
+    const QDir folder = info.absoluteDir();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (script.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
 }
 
 } // namespace OdbcConfig

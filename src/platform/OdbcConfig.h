@@ -29,7 +29,10 @@ bool writeDataSource(const QString &dsn, const QString &driver, const Attributes
                      QString *error = nullptr);
 // The value of one attribute of a data source (user's, else system's), empty when absent.
 QString dataSourceAttribute(const QString &dsn, const QString &key);
-// Removes the working copies that a replacement of odbc.ini killed midway left beside it.
+// True when the system odbc.ini defines the data source (unixODBC reads it whatever the user's file is).
+bool systemDataSourceDefined(const QString &dsn);
+// Removes the working copies that a replacement of odbc.ini killed midway left beside it, the start
+// script's (odbc.ini.define-XXXXXX) among them.
 void removeInterruptedWrites();
 
 // Tests: the n-th installer write from now on (1 = the next) fails, once.

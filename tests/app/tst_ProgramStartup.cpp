@@ -115,6 +115,21 @@ private slots:
         QCOMPARE(boxes.boxes()[0].kind, MessageBox::Kind::Warning);
     }
 
+    // What the program cannot do with this database (backups of another folder's file) is told as a
+    // warning after the splash, and the program goes on.
+    void startWarningIsToldAndStartGoesOn()
+    {
+        TestProgramFolder folder;
+        folder.writeIni("[Main]\nDriveType=startup-g\n");
+        MessageRecorder boxes;
+        StartupSteps s = recordingSteps();
+        s.startWarning = [this] { return splashVisibleDuring("warning") ? QString() : QStringLiteral("無法備份"); };
+        QCOMPARE(ProgramStartup(*qApp, s), 0);
+        QCOMPARE(ran, QStringList({"dm+splash", "dm", "probe", "ask", "main", "loop"}));
+        QCOMPARE(boxes.texts(), QStringList({QStringLiteral("無法備份")}));
+        QCOMPARE(boxes.boxes()[0].kind, MessageBox::Kind::Warning);
+    }
+
     void boxesDuringStartupAreNotCoveredBySplash()
     {
         TestProgramFolder folder;

@@ -9,6 +9,7 @@
 #include "support/DatabaseFixture.h"
 #include "support/JournalRows.h"
 #include "support/TestRoutines.h"
+#include "support/UnwritableFile.h"
 
 #include <QAtomicInt>
 #include <QCryptographicHash>
@@ -17,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -64,6 +66,29 @@ struct Program {
     DataModuleFixture fx;
     QString backups;
 };
+
+// Runs statements on a database file through a connection of its own.
+void alter(const QString &file, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "alter");
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString &sql : statements)
+            QVERIFY2(q.exec(sql), qPrintable(sql + ": " + q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("alter");
+}
+
+// A backup as an older version of the program wrote it: passwords in the clear and no column for
+// their hashes, no tag table, no balance column.
+QStringList olderVersion()
+{
+    return {"alter table user1 drop column pass_hash", "update user1 set user_pass = 'pw1'", "drop table inpaytag",
+            "alter table inpay drop column amoney1"};
+}
 
 // Posts journal rows through a connection of its own, one transaction each: an entry row and the
 // running total in inpaytot, so that a copy caught between the two would show.
@@ -278,6 +303,85 @@ private slots:
             QCOMPARE(p.strayFiles(), QStringList());
             QCOMPARE(p.db().scalar("select count(*) from inpay").toInt(), 4);
         }
+    }
+
+    // An older database of this program is restored and brought up to date as a start would: the program
+    // works on it at once, its users and journal too.
+    void restoreBringsAnOlderDatabaseUpToDate()
+    {
+        Program p;
+        const QString chosen = p.backup();
+        alter(chosen, olderVersion());
+        addJournalRows(p.db(), {{QDate(2024, 1, 6), "later", 1.0, 0.0, 26, 4}});
+
+        QCOMPARE(appErrorOf([&] { DatabaseBackup::restore(p.fx.dm(), chosen, p.database(), Now); }), QString());
+
+        SqliteFile restored(p.database());
+        QVERIFY(restored.tableNames().contains("inpaytag"));
+        QVERIFY(restored.columnNames("inpay").contains("amoney1"));
+        QCOMPARE(restored.rows("select user_pass, length(pass_hash) > 0 from user1"), (QList<QVariantList>{{"", 1}}));
+        TDaM1 &dm = p.fx.dm();
+        QVERIFY(dm.QyUser.isActive());
+        QCOMPARE(dm.QyUser.fieldByName("user_number").asString(), QString("VOSK"));
+        QCOMPARE(p.db().scalar("select count(*) from inpay").toInt(), 3);
+        QCOMPARE(p.strayFiles().size(), 1); // the old database, kept
+    }
+
+    // When the restored file cannot be brought up to date, the old one takes its place again: the
+    // failure is told with the database as it was, and nothing is left beside it.
+    void failedUpgradePutsTheOldDatabaseBack()
+    {
+        Program p;
+        const QString chosen = p.backup();
+        alter(chosen, olderVersion() << "create trigger keep before update on user1 begin select raise(abort, 'refused'); end");
+        addJournalRows(p.db(), {{QDate(2024, 1, 6), "later", 1.0, 0.0, 26, 4}});
+        const QByteArray before = readAll(p.database());
+
+        const QString error = appErrorOf([&] { DatabaseBackup::restore(p.fx.dm(), chosen, p.database(), Now); });
+
+        QVERIFY2(error.contains("refused") && error.contains(QStringLiteral("資料庫維持回復前的內容")), qPrintable(error));
+        QCOMPARE(readAll(p.database()), before);
+        QCOMPARE(p.strayFiles(), QStringList());
+        QCOMPARE(p.db().scalar("select count(*) from inpay").toInt(), 4);
+        QVERIFY(p.fx.dm().QyUser.isActive());
+    }
+
+    // A database file that cannot be replaced (immutable) refuses the restore as often as it is tried,
+    // and leaves no copy of itself behind.
+    void restoreThatCannotReplaceLeavesNothing()
+    {
+        Program p;
+        const QString chosen = p.backup();
+        UnwritableFile unwritable(p.database());
+        if (unwritable.how() != QLatin1String("immutable"))
+            QSKIP("the file cannot be made immutable here");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const QString error = appErrorOf([&] { DatabaseBackup::restore(p.fx.dm(), chosen, p.database(), Now); });
+            QVERIFY2(error.contains(p.database()), qPrintable(error));
+            QCOMPARE(p.strayFiles(), QStringList());
+        }
+    }
+
+    // The file backup and restore work on is the one the connection uses; a data source that names
+    // another folder's database is refused for both, and the start keeps the reason to tell.
+    void onlyTheOpenDatabaseIsBackedUp()
+    {
+        DataModuleFixture fx;
+        fx.create();
+        const QString own = fx.folder.file("db1.mdb");
+        QCOMPARE(QFileInfo(DatabaseBackup::liveDatabaseFile(fx.dm())).canonicalFilePath(), QFileInfo(own).canonicalFilePath());
+        QCOMPARE(fx.dm().BackupRefusal(), QString());
+        fx.destroy();
+        QTemporaryDir other;
+        const QString theirs = QDir(other.path()).filePath("db1.mdb");
+        SqliteFile(own).copyTo(theirs);
+        fx.odbc.addDataSource(fx.dsn, theirs);
+
+        TDaM1 &dm = fx.create();
+
+        const QString refusal = dm.BackupRefusal();
+        QVERIFY2(refusal.contains(theirs) && refusal.contains(fx.folder.path()), qPrintable(refusal));
+        QCOMPARE(appErrorOf([&] { DatabaseBackup::liveDatabaseFile(dm); }), refusal);
     }
 
     // The restore waits for an open transaction, and for a row being typed: also one that waits as typed

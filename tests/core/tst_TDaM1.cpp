@@ -16,11 +16,37 @@
 #include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTest>
+#include <functional>
 #include <memory>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+constexpr int CannotMount = 100;
+
+// Runs `job` in a forked child that sees `folder` as a medium mounted read-only, in a mount namespace of
+// its own that ends with it. Returns the job's exit code, or CannotMount.
+int onReadOnlyMedium(const QString &folder, const std::function<int()> &job)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const QByteArray path = QFile::encodeName(folder);
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0
+            || ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            ::_exit(CannotMount);
+        ::_exit(job());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+} // namespace
 
 class TestTDaM1 : public QObject {
     Q_OBJECT
@@ -157,6 +183,84 @@ private slots:
         QVERIFY(symlink ? QFileInfo(ldb).isSymLink() : QFileInfo(ldb).isDir());
     }
 
+    // A program folder on a medium mounted read-only: nobody can write there, so the start opens the
+    // database read-only without a lock file of its own; a lock another program holds still stops it.
+    void readOnlyMediumOpensReadOnly_data()
+    {
+        QTest::addColumn<QString>("lockFile"); // on the medium: "none", "left" by a program that ended, "held"
+        QTest::newRow("no lock file") << "none";
+        QTest::newRow("lock file left") << "left";
+        QTest::newRow("lock file held") << "held";
+    }
+    void readOnlyMediumOpensReadOnly()
+    {
+        QFETCH(QString, lockFile);
+        DataModuleFixture f;
+        f.create();
+        f.destroy();
+        const QString ldb = f.folder.file("db1.ldb");
+        FileLock other;
+        if (lockFile != "none")
+            QCOMPARE(other.lock(ldb, FileLock::Sharing::AllUsers), FileLock::Result::Locked);
+        if (lockFile == "left")
+            other.unlock();
+        // What the start made of it, told by the child that saw the folder read-only.
+        enum Seen { ReadOnly = 0, InUse, Refused, NotReadOnly, LockFileWrong };
+        const int seen = onReadOnlyMedium(f.folder.path(), [&] {
+            if (!guarded([&] { f.create(); }))
+                return f.boxes.texts() == QStringList({QString::fromUtf8("無法2個人同時使用...")}) ? InUse : Refused;
+            if (!f.dm().DatabaseReadOnly() || queryRows(f.dm().DB1, "select user_number from user1") != QStringList({"VOSK"}))
+                return NotReadOnly;
+            return QFileInfo::exists(ldb) == (lockFile == "left") ? ReadOnly : LockFileWrong;
+        });
+        if (seen == CannotMount)
+            QSKIP("no read-only bind mounts here");
+        QCOMPARE(seen, int(lockFile == "held" ? InUse : ReadOnly));
+    }
+
+    // A user odbc.ini that may not be written gives unixODBC none of its data sources: the start goes
+    // on when the system's odbc.ini defines the data source, and says why when nothing does.
+    void userOdbcIniThatCannotBeWritten_data()
+    {
+        QTest::addColumn<bool>("systemDefines");
+        QTest::newRow("system data source") << true;
+        QTest::newRow("no data source") << false;
+    }
+    void userOdbcIniThatCannotBeWritten()
+    {
+        QFETCH(bool, systemDefines);
+        DataModuleFixture f;
+        f.create();
+        f.destroy();
+        const QString system = QDir(qEnvironmentVariable("ODBCSYSINI")).filePath("odbc.ini");
+        const QByteArray before = readAll(system);
+        const auto putBack = qScopeGuard([&] {
+            QFile file(system);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(before);
+        });
+        if (systemDefines) {
+            QFile file(system);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(QStringLiteral("\n[%1]\nDriver=SQLite3\nDatabase=%2\nTimeout=2000\n")
+                           .arg(f.dsn, f.folder.file("db1.mdb"))
+                           .toUtf8());
+        }
+        UnwritableFile unwritable(f.odbc.odbcIni());
+        if (unwritable.how() != QLatin1String("immutable"))
+            QSKIP("the file cannot be made immutable here");
+
+        const QString error = appErrorOf([&] { f.create(); });
+
+        if (systemDefines) {
+            QCOMPARE(error, QString());
+            QCOMPARE(queryRows(f.dm().DB1, "select user_number from user1"), QStringList({"VOSK"}));
+        } else {
+            QVERIFY2(error.contains(f.odbc.odbcIni()), qPrintable(error));
+        }
+        f.destroy();
+    }
+
     void staleLockFileIsTakenInPlace()
     {
         // Deleting it instead would race with another program that locks it meanwhile.
@@ -276,6 +380,7 @@ private slots:
         const QString db = f.folder.file("db1.mdb");
         auto make = [](const QString &file) { QVERIFY(QFile(file).open(QIODevice::WriteOnly)); };
         const QStringList leftovers = {f.folder.file("vosksys.ini.cash-Ab3xZ9"), f.odbc.odbcIni() + ".cash-q1W2e3",
+                                       f.odbc.odbcIni() + ".define-Q9w8E7", // the start script's
                                        f.folder.file("Backup/20240115_01.partial"), f.folder.file("Backup/20240115_01_2.partial"),
                                        f.folder.file("Backup/20240115_01.partial-journal"),
                                        f.folder.file("db1_restoring_20240115_103000.tmp"),
@@ -284,10 +389,10 @@ private slots:
         const QStringList kept = {f.folder.file("vosksys.ini.backup"), f.folder.file("vosksys.ini.b4Edit"),
                                   f.folder.file("Backup/20240115_01.mdb"), f.folder.file("Backup/notes.partial"),
                                   f.folder.file("db1_before_restore_20240114_090000.mdb")};
-        for (const QString &file : leftovers.mid(0, 7) + kept.mid(0, 4))
+        for (const QString &file : leftovers.mid(0, 8) + kept.mid(0, 4))
             make(file);
         // The restore gave the old file its second name, and the kill came before the new file's rename.
-        QCOMPARE(::link(QFile::encodeName(db).constData(), QFile::encodeName(leftovers[7]).constData()), 0);
+        QCOMPARE(::link(QFile::encodeName(db).constData(), QFile::encodeName(leftovers[8]).constData()), 0);
         QVERIFY(QFile::copy(db, kept[4])); // a finished restore's old file
 
         f.create();

@@ -107,10 +107,10 @@ void TBackupF::DirectoryChange(const QString &path)
     Label2->setText(Settings.BackupDir);
 }
 
-void TBackupF::doneBox(const QString &text)
+void TBackupF::doneBox(const QString &text, bool failed)
 {
     MessageBox::Box box;
-    box.kind = MessageBox::Kind::Information;
+    box.kind = failed ? MessageBox::Kind::Warning : MessageBox::Kind::Information;
     box.text = text;
     box.buttons = QMessageBox::Yes;
     box.defaultButton = QMessageBox::Yes;
@@ -119,6 +119,10 @@ void TBackupF::doneBox(const QString &text)
 
 void TBackupF::SBtnEnterClick()
 {
+    if (!DaM1)
+        throw AppError(QStringLiteral("資料模組尚未開啟"));
+    // Only the file the program works on, never another folder's.
+    const QString database = DatabaseBackup::liveDatabaseFile(*DaM1);
     PBar1->setValue(1);
     const QString folder = DirectoryList1->directory();
     DatabaseBackup::ensureFolder(folder);
@@ -127,7 +131,7 @@ void TBackupF::SBtnEnterClick()
     PBar1->setValue(50);
     QString failure;
     try {
-        DatabaseBackup::takeBackup(DatabaseBackup::databaseFile(Settings.ProgramDir), folder, currentDate());
+        DatabaseBackup::takeBackup(database, folder, currentDate());
     } catch (const AppError &e) {
         failure = e.message();
     }
@@ -137,7 +141,7 @@ void TBackupF::SBtnEnterClick()
         Settings.BackupDir = QDir::toNativeSeparators(folder);
         programIni().writeString(QStringLiteral("SYSTEM"), QStringLiteral("BackupDir"), Settings.BackupDir);
     } else {
-        doneBox(uiText(Txt::BackupFailed) + u'\r' + failure);
+        doneBox(uiText(Txt::BackupFailed) + u'\r' + failure, true);
     }
     PBar1->setValue(0);
 }
@@ -199,11 +203,12 @@ void TReBackupF::SBtnEnterClick()
     if (!chosen || !chosen->isSelected())
         return; // nothing chosen, nothing copied
     const QString backup = QDir(Settings.BackupDir).filePath(chosen->text());
+    QString kept;
     try {
         if (!DaM1)
             throw AppError(QStringLiteral("資料模組尚未開啟"));
-        DatabaseBackup::restore(*DaM1, backup, DatabaseBackup::databaseFile(Settings.ProgramDir),
-                                QDateTime::currentDateTime());
+        kept = DatabaseBackup::restore(*DaM1, backup, DatabaseBackup::liveDatabaseFile(*DaM1),
+                                       QDateTime::currentDateTime());
     } catch (const AppError &e) {
         MessageBox::plain(uiText(Txt::WarningTitle) + QStringLiteral(": ") + uiText(Txt::RestoreFailed) + u'\r'
                           + e.message());
@@ -211,7 +216,10 @@ void TReBackupF::SBtnEnterClick()
     }
     // The open windows show the restored database from now on, the journal's balance box too.
     ShownValues::renewAll();
-    MessageBox::plain(uiText(Txt::ProcessingDone) + QStringLiteral("\n\r") + Label2->text());
+    QString done = uiText(Txt::ProcessingDone) + QStringLiteral("\n\r") + Label2->text();
+    if (!kept.isEmpty())
+        done += QStringLiteral("\n回復前的資料庫保留為 %1").arg(QDir::toNativeSeparators(kept));
+    MessageBox::plain(done);
 }
 
 void TReBackupF::SBtnExitClick() { FieldConventions::closeForm(this); }

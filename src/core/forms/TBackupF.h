@@ -34,7 +34,7 @@ private:
     void FormShow();
     void DirectoryChange(const QString &path);
     bool FormKeyDown(QKeyEvent *key);
-    void doneBox(const QString &text);
+    void doneBox(const QString &text, bool failed = false);
 
     bool m_shown = false;
 };

@@ -40,6 +40,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -420,7 +421,13 @@ private slots:
         w.fx.boxes.clear();
         w.selectFile(f->ListBox1, QFileInfo(good).fileName());
         f->SBtnEnter->click();
-        QCOMPARE(w.fx.boxes.texts(), QStringList{QStringLiteral("已處理完畢\n\n注意:回復後,請先退出系統再進入")});
+        QCOMPARE(w.fx.boxes.boxes().size(), 1);
+        // It says where the database before the restore was kept.
+        const QStringList lines = w.fx.boxes.texts().first().split(u'\n');
+        QCOMPARE(lines.mid(0, 3), (QStringList{QStringLiteral("已處理完畢"), QString(), QStringLiteral("注意:回復後,請先退出系統再進入")}));
+        const QStringList kept = QDir(w.fx.folder.path()).entryList({"db1_before_restore_*.mdb"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(lines.mid(3), QStringList{QStringLiteral("回復前的資料庫保留為 %1").arg(w.fx.folder.file(kept.first()))});
         QCOMPARE(w.fx.dm().DB1.scalar("select count(*) from subjid where subjno = 'S9'").toInt(), 0);
         // The open journal shows the restored database: no rows, and their balance.
         QCOMPARE(InPayF->DSInPay->rowCount(), 0);
@@ -428,6 +435,61 @@ private slots:
         f->SBtnExit->click();
         QTRY_VERIFY(!ReBackupF);
         delete InPayF->parentWidget();
+    }
+
+    // A backup that cannot be written is told as a warning in the program's words, and leaves nothing.
+    void backupThatCannotBeWrittenIsAWarning()
+    {
+        Windows w;
+        TBackupF *f = ShowBackupForm();
+        const QString folder = w.fx.folder.file("Backup");
+        {
+            FileSizeLimit full(8);
+            f->SBtnEnter->click();
+        }
+        QCOMPARE(w.fx.boxes.boxes().size(), 1);
+        const MessageBox::Box box = w.fx.boxes.boxes().first();
+        QCOMPARE(box.kind, MessageBox::Kind::Warning);
+        QVERIFY2(box.text.startsWith(QStringLiteral("備份失敗\n無法寫入備份檔 %1").arg(folder)), qPrintable(box.text));
+        QVERIFY2(!box.text.contains("VACUUM") && !box.text.contains("disk"), qPrintable(box.text));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        f->SBtnCLOSE->click();
+        QTRY_VERIFY(!BackupF);
+    }
+
+    // A data source that names another folder's database (a second program folder's start script
+    // defined it): the backup copies nothing and the restore replaces nothing, each saying why.
+    void backupAndRestoreRefuseAnotherFoldersDatabase()
+    {
+        Windows w;
+        const QString own = w.fx.folder.file("db1.mdb");
+        Settings.BackupDir = w.fx.folder.file("Backup");
+        DatabaseBackup::takeBackup(own, Settings.BackupDir, QDate(2024, 1, 15));
+        w.fx.destroy();
+        QTemporaryDir other;
+        const QString theirs = QDir(other.path()).filePath("db1.mdb");
+        SqliteFile(own).copyTo(theirs);
+        w.fx.odbc.addDataSource(w.fx.dsn, theirs);
+        w.fx.create();
+        const QString refusal = w.fx.dm().BackupRefusal();
+        QVERIFY(!refusal.isEmpty());
+        const QByteArray ownBefore = readAll(own), theirsBefore = readAll(theirs);
+
+        TBackupF *b = ShowBackupForm();
+        b->SBtnEnter->click();
+        QCOMPARE(w.fx.boxes.texts(), QStringList{refusal});
+        QCOMPARE(QDir(Settings.BackupDir).entryList(QDir::Files), QStringList{"20240115_01.mdb"});
+        b->SBtnCLOSE->click();
+
+        w.fx.boxes.clear();
+        TReBackupF *r = ShowReBackupForm();
+        w.selectFile(r->ListBox1, "20240115_01.mdb");
+        r->SBtnEnter->click();
+        QCOMPARE(w.fx.boxes.texts(), QStringList{QStringLiteral("警告訊息: 備份檔回復錯誤\n") + refusal});
+        QCOMPARE(readAll(own), ownBefore);
+        QCOMPARE(readAll(theirs), theirsBefore);
+        r->SBtnExit->click();
+        QTRY_VERIFY(!BackupF && !ReBackupF);
     }
 
     void dataFolderWindow_data()
