@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -352,6 +354,20 @@ private slots:
         QCOMPARE(u.rows(), QStringList{"VOSK|柯瑞||P02"});
         QCOMPARE(DaM1->edit.CurrentBusno, QString("P02"));
         QVERIFY(u.fx.boxes.boxes().isEmpty());
+        // OK on the empty list a filter left gives the row the empty code.
+        u.key(Qt::Key_U, Qt::AltModifier);
+        u.key(Qt::Key_Return);
+        u.key(Qt::Key_Return);
+        onNextModal("EMPL_SF", [](QWidget *modal) {
+            auto *picker = qobject_cast<TEMPL_SF *>(modal);
+            picker->RadioButton1->setChecked(true);
+            picker->EditFACNO1->setText("Z");
+            picker->SBtnSelect->click();
+            picker->SBtnEnter->click();
+        });
+        u.key(Qt::Key_F1);
+        QCOMPARE(u.fx.boxes.texts(), QStringList{"查無符合條件的資料"});
+        QCOMPARE(u.dm().QyUser.fieldByName("busno").asString(), QString());
     }
 
     void unknownPayerIsRefusedInItsCell()
