@@ -248,6 +248,62 @@ private slots:
                  QStringList{"B2|LIN"});
     }
 
+    // A fixed-size window opened over a maximised one, or chosen again after it, opens at its size in
+    // front and takes the keys; the maximised one stays so behind it.
+    void fixedSizeWindowOpensAtItsSizeOverAMaximisedOne_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("company data") << "SysDataSet";
+        QTest::newRow("backup") << "Backup1";
+        QTest::newRow("restore") << "ReBackup";
+    }
+    void fixedSizeWindowOpensAtItsSizeOverAMaximisedOne()
+    {
+        QFETCH(QString, item);
+        QMdiArea *area = main->mdiArea();
+        triggerMenuItem(*main, "InPay");
+        QMdiSubWindow *journal = area->activeSubWindow();
+        journal->showMaximized();
+        for (int round = 0; round < 2; ++round) {
+            triggerMenuItem(*main, item);
+            QMdiSubWindow *fixed = area->activeSubWindow();
+            QVERIFY(fixed && fixed != journal);
+            QWidget *form = fixed->widget();
+            QVERIFY(form->minimumSize() == form->maximumSize());
+            QCoreApplication::processEvents();
+            QVERIFY(!fixed->isMaximized());
+            QCOMPARE(form->size(), form->minimumSize());
+            QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).last(), fixed);
+            QVERIFY(form->isAncestorOf(QApplication::focusWidget()));
+            QVERIFY(journal->isMaximized());
+            triggerMenuItem(*main, "InPay"); // the journal in front again, then the fixed one chosen again
+            QCOMPARE(area->activeSubWindow(), journal);
+            QVERIFY(journal->isMaximized());
+        }
+    }
+
+    // Minimising the maximised child shows the one before it maximised, in its place.
+    void minimisedMaximisedChildLeavesTheNextMaximised()
+    {
+        QMdiArea *area = main->mdiArea();
+        triggerMenuItem(*main, "SubjId");
+        QMdiSubWindow *subjects = area->activeSubWindow();
+        triggerMenuItem(*main, "Empl");
+        QMdiSubWindow *payers = area->activeSubWindow();
+        payers->showMaximized();
+        triggerMenuItem(*main, "InPay");
+        QMdiSubWindow *journal = area->activeSubWindow();
+        QVERIFY(journal->isMaximized());
+        journal->showMinimized();
+        QTRY_COMPARE(area->activeSubWindow(), payers);
+        QVERIFY(payers->isMaximized());
+        QVERIFY(!subjects->isMaximized());
+        payers->showMinimized();
+        QTRY_COMPARE(area->activeSubWindow(), subjects);
+        QVERIFY(subjects->isMaximized());
+        QVERIFY(subjects->widget()->isAncestorOf(QApplication::focusWidget()));
+    }
+
     // The users window opens at its design size, all its columns in view.
     void usersWindowOpensAtItsDesignSize()
     {

@@ -2,9 +2,11 @@
 
 #include "core/TextRoutines.h"
 #include "platform/ui/InputMethod.h"
+#include "platform/ui/TypingRule.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace {
@@ -33,4 +35,6 @@ void makeCodeField(QWidget *field)
 {
     disableInputMethod(field);
     field->installEventFilter(new CapitalsFilter(field));
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        keepTypingRule(line, [](QChar c) { return c >= u'a' && c <= u'z' ? UpCaseChar(c) : c; });
 }

@@ -228,6 +228,12 @@ void TsyssetF::mousePressEvent(QMouseEvent *event)
 
 bool TsyssetF::FormKeyDown(QKeyEvent *key)
 {
+    // The spin buttons take no focus: Up and Down in the field step it, as the buttons do.
+    if (focusWidget() == EdDecimals && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+        guarded([this, key] { spin(key->key() == Qt::Key_Up ? 1 : -1); });
+        return true;
+    }
     return runCloseAndEnterKeys(this, key, [this] { SBtnCLOSEClick(); });
 }
 

@@ -1,11 +1,13 @@
 #include "UserGrid.h"
 
 #include "core/Schema.h"
+#include "core/TextRoutines.h"
 #include "core/UserPassword.h"
 #include "platform/Errors.h"
 #include "platform/ui/InputMethod.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PasswordMask.h"
+#include "platform/ui/TypingRule.h"
 #include "platform/TextWidth.h"
 #include "platform/db/Dataset.h"
 
@@ -60,10 +62,21 @@ QWidget *UserGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     editor->setFrame(false);
     const auto *model = qobject_cast<const DatasetModel *>(index.model());
     const Field *field = model ? model->fieldAt(index.column()) : nullptr;
+    // A paste follows the rule of the typed keys first (TUserF::DBGUserKeyPress); what is left is cut to
+    // the width.
+    const QStringList codes{QStringLiteral("user_number"), PasswordField, QStringLiteral("busno")};
+    if (field && (codes.contains(field->name()) || field->name() == QLatin1String("user_name")))
+        keepTypingRule(editor, [code = codes.contains(field->name())](QChar c) -> std::optional<QChar> {
+            if (c >= u'a' && c <= u'z')
+                return UpCaseChar(c);
+            if (code && !(c >= u'0' && c <= u'9') && !(c >= u'A' && c <= u'Z'))
+                return std::nullopt;
+            return c;
+        });
     if (field && field->size() > 0) {
         const int width = field->size();
-        connect(editor, &QLineEdit::textEdited, editor, [editor, width](const QString &text) {
-            if (big5Width(text) > width)
+        connect(editor, &QLineEdit::textEdited, editor, [editor, width] {
+            if (const QString text = editor->text(); big5Width(text) > width)
                 editor->setText(big5Left(text, width));
         });
     }

@@ -147,8 +147,8 @@ void TEMPL_SF::SBtnSelectClick()
 
 void TEMPL_SF::SBtnEnterClick()
 {
-    // An empty list offers nothing to choose: closing on it is a cancel.
-    m_chosen = !DaM1->QyEmpl_S.isEmpty();
+    // A choice on an empty list (a filter that found nothing) gives the caller the empty code.
+    m_chosen = true;
     accept();
 }
 

@@ -139,6 +139,7 @@ TInPayF::TInPayF(QWidget *parent) : QWidget(parent)
     DSInPay->setGridColumns(designColumns());
     DSInPay->attachView(DBGInPay);
     DSInPay->applyTo(*DBGInPay);
+    DSInPay->followWidths(*DBGInPay);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -14,6 +14,7 @@
 #include "platform/ui/GridCellEditor.h"
 #include "platform/ui/ButtonCaption.h"
 #include "platform/ui/FieldConventions.h"
+#include "platform/ui/TypingRule.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -30,6 +31,16 @@ namespace {
 const QString CodeField = QStringLiteral("subjno");
 constexpr int CodeColumn = 0;
 constexpr int NameColumn = 1;
+
+// A code takes the digits and the capitals; a to z become capitals, everything else is refused.
+std::optional<QChar> codeChar(QChar c)
+{
+    if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
+        return c;
+    if (c >= u'a' && c <= u'z')
+        return c.toUpper();
+    return std::nullopt;
+}
 } // namespace
 
 TSubjIdF::TSubjIdF(QWidget *parent) : QWidget(parent)
@@ -48,8 +59,8 @@ TSubjIdF::TSubjIdF(QWidget *parent) : QWidget(parent)
         [](const QModelIndex &index) { return index.column() == CodeColumn ? 6 : 20; },
         [](QLineEdit *e, const QModelIndex &index) {
             if (index.column() == CodeColumn) {
-                e->setMaxLength(6);
                 disableInputMethod(e);
+                keepTypingRule(e, codeChar, 6);
             }
         });
     setUpInPlaceGrid(DBGSubjid, delegate, [this] { return ds().state() == Dataset::State::Browse; }, this);
@@ -271,10 +282,11 @@ bool TSubjIdF::DBGSubjIdKeyPress(QKeyEvent *key)
     const QChar c = text.at(0);
     if (!c.isPrint())
         return false;
-    if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
+    const std::optional<QChar> kept = codeChar(c);
+    if (kept == c)
         return false;
-    if (c >= u'a' && c <= u'z') {
-        QKeyEvent upper(QEvent::KeyPress, key->key(), key->modifiers(), QString(c.toUpper()));
+    if (kept) {
+        QKeyEvent upper(QEvent::KeyPress, key->key(), key->modifiers(), QString(*kept));
         if (QWidget *e = cellEditor())
             QCoreApplication::sendEvent(e, &upper);
     }

@@ -52,7 +52,8 @@ class WidthValidator : public QValidator {
 public:
     WidthValidator(QLineEdit *line, int width) : QValidator(line), m_line(line), m_width(width), m_shown(line->text())
     {
-        connect(line, &QLineEdit::textChanged, this, [this](const QString &text) { m_shown = text; });
+        // The edit's own text, not the signal's: a text corrected while the signal travels is the newer.
+        connect(line, &QLineEdit::textChanged, this, [this] { m_shown = m_line->text(); });
     }
     State validate(QString &input, int &pos) const override
     {

@@ -1,5 +1,7 @@
 #include "FieldConventions.h"
 
+#include "platform/ui/TypingRule.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -211,6 +213,8 @@ void installUpperCase(QWidget *field)
     // Combo and spin boxes take the keys themselves and hand them to their edit line.
     field->removeEventFilter(filter<UpperCaseFilter>());
     field->installEventFilter(filter<UpperCaseFilter>());
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        keepTypingRule(line, [](QChar c) { return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 'a' + 'A') : c; });
 }
 
 void installRightClickClose(QWidget *form)

@@ -16,7 +16,7 @@ void installField(QWidget *field);
 // text edits) that exists now.
 void installOnFields(QWidget *form);
 
-// Typed letters a to z become capitals (code fields).
+// Typed or pasted letters a to z become capitals (code fields).
 void installUpperCase(QWidget *field);
 
 // A right mouse press on the form's background (the form itself, a label, a group box or a bare

@@ -102,6 +102,86 @@ private:
     bool m_maximised = false;
 };
 
+// A form that keeps one size: its sub-window is never maximised.
+bool fixedSize(const QMdiSubWindow *sub)
+{
+    const QWidget *form = sub ? sub->widget() : nullptr;
+    return form && form->minimumSize() == form->maximumSize();
+}
+
+// The area's maximised children, as in a multiple-document frame: while the active child is maximised,
+// the child activated next is shown maximised too, also when the maximised one is minimised; a fixed-size
+// child opens at its size in front of a maximised one, which stays maximised behind it.
+class MaximisedChildren : public QObject {
+public:
+    explicit MaximisedChildren(QMdiArea *area) : QObject(area), m_area(area)
+    {
+        setObjectName(QStringLiteral("MaximisedChildren"));
+        // The toolkit's own carrying would maximise a fixed-size child and restore the one behind it.
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+        connect(area, &QMdiArea::subWindowActivated, this, &MaximisedChildren::activated);
+    }
+
+    void watch(QMdiSubWindow *sub) { sub->installEventFilter(this); }
+
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() != QEvent::WindowStateChange)
+            return false;
+        auto *sub = static_cast<QMdiSubWindow *>(obj);
+        const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+        if (sub->isMaximized() && fixedSize(sub)) {
+            QTimer::singleShot(0, sub, [sub] { sub->showNormal(); });
+        } else if (sub->isMinimized() && before.testFlag(Qt::WindowMaximized)) {
+            // The next child takes the place of the minimised one, maximised as it was.
+            QTimer::singleShot(0, this, [this, sub = QPointer<QMdiSubWindow>(sub)] { showNextMaximised(sub); });
+        }
+        return false;
+    }
+
+private:
+    void activated(QMdiSubWindow *sub)
+    {
+        if (!sub || sub->isMaximized() || sub->isMinimized() || fixedSize(sub))
+            return;
+        const QList<QMdiSubWindow *> others = maximisedOthers(sub);
+        if (others.isEmpty())
+            return;
+        // One maximised child at a time, as the area's frame buttons expect; a restored child comes to the
+        // front, so the new one is maximised after.
+        for (QMdiSubWindow *other : others)
+            other->showNormal();
+        sub->showMaximized();
+    }
+
+    QList<QMdiSubWindow *> maximisedOthers(const QMdiSubWindow *sub) const
+    {
+        QList<QMdiSubWindow *> out;
+        for (QMdiSubWindow *other : m_area->subWindowList())
+            if (other != sub && other->isVisible() && other->isMaximized())
+                out << other;
+        return out;
+    }
+
+    void showNextMaximised(const QPointer<QMdiSubWindow> &minimised)
+    {
+        if (!minimised || !minimised->isMinimized())
+            return;
+        const QList<QMdiSubWindow *> order = m_area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            QMdiSubWindow *next = *it;
+            if (next == minimised || !next->isVisible() || next->isMinimized())
+                continue;
+            if (!fixedSize(next))
+                next->showMaximized();
+            m_area->setActiveSubWindow(next);
+            return;
+        }
+    }
+
+    QMdiArea *m_area;
+};
+
 bool usable(const QWidget *w, const QWidget *form)
 {
     return w && w != form && form->isAncestorOf(w) && w->isVisibleTo(form) && w->isEnabled();
@@ -221,8 +301,12 @@ void adoptMdiChild(QWidget *form, QMdiArea *area, std::function<void()> clearVar
     new FocusMemory(form);
     const bool sized = form->testAttribute(Qt::WA_Resized);
     const QSize design = form->size();
+    auto *maximised = area->findChild<MaximisedChildren *>(QStringLiteral("MaximisedChildren"), Qt::FindDirectChildrenOnly);
+    if (!maximised)
+        maximised = new MaximisedChildren(area);
     QMdiSubWindow *sub = area->addSubWindow(form, buttons);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    maximised->watch(sub);
     new CloseWatch(sub, form, std::move(clearVariable));
     new MinimisedFrom(sub);
     form->show();

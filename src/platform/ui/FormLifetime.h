@@ -69,7 +69,9 @@ void bringToFront(QWidget *form);
 
 // Places a new form in the area, at the size the form gave itself (as far as the area holds it): it frees
 // itself (with its sub-window) when closed, `form` empties at that moment, and a form that closes itself
-// takes its sub-window along.
+// takes its sub-window along. While the active child is maximised, the child activated next (also the one
+// that takes the place of a minimised one) is maximised too; a fixed-size form never is: it stands at its
+// size in front of the maximised one.
 void adoptMdiChild(QWidget *form, QMdiArea *area, std::function<void()> clearVariable);
 // Empties the variable as soon as the top-level window closes (it is freed right after).
 void freeOnClose(QWidget *window, std::function<void()> clearVariable);

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QTableView>
 
@@ -15,11 +16,21 @@ GridColumnModel::GridColumnModel(Dataset &dataset, QObject *parent) : DatasetMod
 
 void GridColumnModel::setGridColumns(const QList<GridColumn> &columns)
 {
+    // The view's sections are made anew at their default width: that is none of the columns' own.
+    const QScopedValueRollback<bool> replacing(m_replacing, true);
     m_columns = columns;
     QStringList names;
     for (const GridColumn &c : columns)
         names << c.fieldName;
     setColumns(names);
+}
+
+void GridColumnModel::followWidths(QTableView &view)
+{
+    connect(view.horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (!m_replacing && width > 0 && column >= 0 && column < m_columns.size())
+            m_columns[column].width = width;
+    });
 }
 
 void GridColumnModel::applyTo(QTableView &view) const

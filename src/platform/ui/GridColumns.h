@@ -27,8 +27,11 @@ public:
     // Replaces the collection; applyTo() then gives a view the widths and visibility.
     void setGridColumns(const QList<GridColumn> &columns);
     void applyTo(QTableView &view) const;
-    // The collection as the view shows it now.
+    // The collection as the view shows it now; a hidden column with the width it was last shown at.
     QList<GridColumn> columns(const QTableView &view) const;
+    // Follows the widths the view gives its shown columns, so that a column hidden later keeps its own
+    // (the view reports none for a hidden column).
+    void followWidths(QTableView &view);
     const GridColumn &column(int index) const { return m_columns[index]; }
     int gridColumnCount() const { return int(m_columns.size()); }
 
@@ -38,6 +41,7 @@ public:
 
 private:
     QList<GridColumn> m_columns;
+    bool m_replacing = false;
 };
 
 // The column-layout file: a plain INI text written whole or not at all. Reading takes only the known

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
 
@@ -18,6 +19,23 @@
 QPointer<TPrintF> PrintF;
 
 namespace {
+// -1 for Up or Left, 1 for Down or Right, without Shift, Ctrl or Alt; 0 for any other key.
+int arrowStep(const QKeyEvent *key)
+{
+    if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return 0;
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        return -1;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 QRadioButton *makeOption(QWidget *parent, const char *name, const QString &text, int top)
 {
     auto *b = new QRadioButton(text, parent);
@@ -93,6 +111,10 @@ bool TPrintF::eventFilter(QObject *watched, QEvent *event)
         return true;
     if (runOkCancelKeys(key, [this] { SBtnEnterClick(); }, [this] { SBtnPrintCancelClick(); }))
         return true;
+    if (const int step = arrowStep(key); step != 0) {
+        moveChoice(qobject_cast<QRadioButton *>(watched), step);
+        return true;
+    }
     if (plainEnter(key) && watched != this) {
         auto *field = static_cast<QRadioButton *>(watched);
         // The options in their tab order, round: the toolkit keeps only the selected option of a group
@@ -110,6 +132,37 @@ bool TPrintF::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TPrintF::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The kept dialog opens on the option it holds, whichever control had the focus when it closed.
+    for (QRadioButton *b : {RBtScreen, RBtToPrint, RBtWord, RBtExcel})
+        if (b->isChecked())
+            b->setFocus(Qt::OtherFocusReason);
+}
+
+// An arrow key chooses the option above or below the one with the focus (else the chosen one), round
+// the group, as the toolkit would only when the focused option is the chosen one.
+void TPrintF::moveChoice(QRadioButton *from, int step)
+{
+    QRadioButton *const order[] = {RBtScreen, RBtToPrint, RBtWord, RBtExcel};
+    const auto begin = std::begin(order), end = std::end(order);
+    auto at = std::find(begin, end, from);
+    if (at == end)
+        at = std::find_if(begin, end, [](QRadioButton *b) { return b->isChecked(); });
+    if (at == end)
+        at = begin;
+    const int n = int(std::size(order));
+    for (int i = 1; i <= n; ++i) {
+        QRadioButton *next = order[((at - begin) + step * i + n) % n];
+        if (next->isEnabled()) {
+            next->setChecked(true);
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void ShowPrintOptions()

@@ -22,6 +22,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void moveChoice(QRadioButton *from, int step);
 };
 
 extern QPointer<TPrintF> PrintF;

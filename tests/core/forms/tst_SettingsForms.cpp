@@ -119,6 +119,28 @@ private slots:
         QTRY_VERIFY(!syssetF);
     }
 
+    // Up and Down in the decimals step them as the spin buttons do, between 0 and 3.
+    void decimalsStepWithTheArrowKeys()
+    {
+        Windows w(QStringLiteral("[SYSTEM]\nDecimals=1\n"));
+        QStringList shown;
+        onNextModal("syssetF", [&](QWidget *modal) {
+            auto *d = qobject_cast<TsyssetF *>(modal);
+            QCOMPARE(d->focusWidget(), d->EdDecimals);
+            for (Qt::Key k : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down,
+                              Qt::Key_Down, Qt::Key_Up}) {
+                QTest::keyClick(d->EdDecimals, k);
+                shown << d->EdDecimals->text();
+            }
+            QTest::keyClick(d->EdDecimals, Qt::Key_E, Qt::AltModifier);
+        });
+        PrepareSysSetForm()->exec();
+        QCOMPARE(shown, QStringList({"2", "3", "3", "2", "1", "0", "0", "1"}));
+        QVERIFY(w.fx.boxes.boxes().isEmpty());
+        QCOMPARE(w.ini("SYSTEM", "Decimals"), QString("1"));
+        QTRY_VERIFY(!syssetF);
+    }
+
     // A choice the settings file refuses (a full disk) is told, and its control shows the stored setting again.
     void basicSettingsChoiceNotStoredShowsAsStored()
     {

@@ -15,6 +15,9 @@
 #include "platform/ui/TDBGrid.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -162,6 +165,26 @@ private slots:
         QCOMPARE(u.cell(u.dm().QyUser.currentRow(), Pass), UserPassword::Mask);
         u.select("VOSK");
         QCOMPARE(u.cell(u.dm().QyUser.currentRow(), Pass), QString());
+    }
+
+    // A paste into a cell follows its typed keys: capitals, and in the code columns digits and letters only.
+    void pasteFollowsTheTypedKeys()
+    {
+        UserWindow u;
+        const auto typeThenPaste = [&u](const QString &typed, const QString &pasted) {
+            u.type(typed); // opens the cell's editor
+            QGuiApplication::clipboard()->setText(pasted);
+            u.key(Qt::Key_V, Qt::ControlModifier);
+            u.key(Qt::Key_Return);
+        };
+        u.key(Qt::Key_A, Qt::AltModifier);
+        typeThenPaste("u", "3-x");
+        typeThenPaste("a", "nn");
+        typeThenPaste("p", "w 9");
+        typeThenPaste("p", "01");
+        QCOMPARE(u.rows("user_number, user_name, busno").at(1), QString("U3X|ANN|P01"));
+        QVERIFY(verifyPassword("PW9", u.hashOf("U3X")));
+        QVERIFY(u.fx.boxes.boxes().isEmpty());
     }
 
     // A new user's number is never blank and never one that exists, whether its column is left or the
@@ -331,6 +354,20 @@ private slots:
         QCOMPARE(u.rows(), QStringList{"VOSK|柯瑞||P02"});
         QCOMPARE(DaM1->edit.CurrentBusno, QString("P02"));
         QVERIFY(u.fx.boxes.boxes().isEmpty());
+        // OK on the empty list a filter left gives the row the empty code.
+        u.key(Qt::Key_U, Qt::AltModifier);
+        u.key(Qt::Key_Return);
+        u.key(Qt::Key_Return);
+        onNextModal("EMPL_SF", [](QWidget *modal) {
+            auto *picker = qobject_cast<TEMPL_SF *>(modal);
+            picker->RadioButton1->setChecked(true);
+            picker->EditFACNO1->setText("Z");
+            picker->SBtnSelect->click();
+            picker->SBtnEnter->click();
+        });
+        u.key(Qt::Key_F1);
+        QCOMPARE(u.fx.boxes.texts(), QStringList{"查無符合條件的資料"});
+        QCOMPARE(u.dm().QyUser.fieldByName("busno").asString(), QString());
     }
 
     void unknownPayerIsRefusedInItsCell()

@@ -9,6 +9,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -135,6 +136,25 @@ private slots:
         QCOMPARE(s.code(), QString("D4"));
         QVERIFY(!s.db().inTransaction());
         QVERIFY(s.f.boxes.boxes().isEmpty());
+    }
+
+    // The code and the ID take a paste as they take typed keys: its small letters as capitals.
+    void pastedCodeAndIdAreCapitalised()
+    {
+        Window s;
+        const auto paste = [](QLineEdit *edit, const char *text) {
+            edit->setFocus();
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        };
+        s.key(s.w, Qt::Key_A, Qt::AltModifier);
+        paste(s.w->DBE_BUSNO, "zz-123");
+        QCOMPARE(s.w->DBE_BUSNO->text(), QString("ZZ-123"));
+        s.key(s.w->DBE_BUSNO, Qt::Key_Return);
+        paste(s.w->DBE_Id, "a1b2");
+        s.key(s.w, Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(queryRows(s.db(), "select busno, id from empl where upper(busno) = 'ZZ-123'"),
+                 QStringList{"ZZ-123|A1B2"});
     }
 
     // 性別 of a new payer starts empty, whatever the payer before chose: Down and Up both take the first

@@ -204,15 +204,17 @@ private slots:
         QVERIFY(buttonTip);
     }
 
-    void choiceOnAnEmptyListIsACancelAndNextShowingListsAll()
+    // OK on the empty list a filter left is a choice of the empty code: the caller's payer goes.
+    void choiceOnAnEmptyListGivesTheEmptyCodeAndNextShowingListsAll()
     {
         Payers p;
-        QVERIFY(!pick([](TEMPL_SF *w) {
+        QVERIFY(pick([](TEMPL_SF *w) {
             w->RadioButton2->setChecked(true);
             typeInto(w->EdFACNM, "zz");
             w->SBtnSelect->click();
             w->SBtnEnter->click();
         }));
+        QCOMPARE(p.f.dm().QyEmpl_S.fieldByName("busno").asString(), QString());
         QStringList again;
         bool nameKept = false;
         QString leftInEdit = "?";

@@ -346,6 +346,23 @@ private slots:
         QVERIFY(QFile::exists(widths));
     }
 
+    // A column hidden through the check list comes back at its own width, also where only the layout
+    // file remembers it.
+    void hiddenColumnComesBackAtItsOwnWidth()
+    {
+        Journal j(ThreeRows);
+        TInPayF &w = j.open();
+        w.DBGInPay->setColumnWidth(4, 150);
+        w.ChkLB1->item(2)->setCheckState(Qt::Unchecked); // remark (column 4) hidden
+        j.closeWindow();
+        QVERIFY(QFile::remove(j.rep("InPay.ini")));
+        TInPayF &again = j.open();
+        QVERIFY(again.DBGInPay->isColumnHidden(4));
+        again.ChkLB1->item(2)->setCheckState(Qt::Checked);
+        QVERIFY(!again.DBGInPay->isColumnHidden(4));
+        QCOMPARE(again.DBGInPay->columnWidth(4), 150);
+    }
+
     void layoutFileIsReadAsData()
     {
         Journal j(ThreeRows);

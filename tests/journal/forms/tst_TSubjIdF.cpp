@@ -13,6 +13,8 @@
 #include "support/UnwritableFile.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QTest>
 #include <QToolButton>
@@ -98,6 +100,32 @@ private slots:
         QVERIFY(s.f.boxes.boxes().isEmpty());
         QVERIFY(!DaM1->edit.EditOwner);
         QVERIFY(!s.f.dm().DB1.inTransaction());
+    }
+
+    // A code pasted into its cell keeps the typed keys' rule: capitals, digits and letters only, the
+    // text already typed around it as it was.
+    void pastedCodeFollowsTheTypedKeys()
+    {
+        Subjects s;
+        s.key(Qt::Key_A, Qt::AltModifier);
+        s.type("q");
+        QGuiApplication::clipboard()->setText("zz-1 2");
+        QTest::keyClick(s.target(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(qobject_cast<QLineEdit *>(s.w->cellEditor())->text(), QString("QZZ12"));
+        QGuiApplication::clipboard()->setText("345"); // as typing stops at six characters
+        QTest::keyClick(s.target(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(qobject_cast<QLineEdit *>(s.w->cellEditor())->text(), QString("QZZ123"));
+        QTest::keyClick(s.target(), Qt::Key_Backspace);
+        QTest::keyClick(s.target(), Qt::Key_Home);
+        QGuiApplication::clipboard()->setText(".");
+        QTest::keyClick(s.target(), Qt::Key_V, Qt::ControlModifier); // nothing of it passes
+        QCOMPARE(qobject_cast<QLineEdit *>(s.w->cellEditor())->text(), QString("QZZ12"));
+        s.type("xy"); // the seventh character is refused
+        s.key(Qt::Key_Return);
+        s.type(QString::fromUtf8("雜項"));
+        s.key(Qt::Key_Return);
+        s.key(Qt::Key_Escape);
+        QCOMPARE(s.stored().last(), QString::fromUtf8("XQZZ12|雜項"));
     }
 
     // Tab goes along a typed row as Enter does, through the same checks; Shift+Tab stays put. Neither

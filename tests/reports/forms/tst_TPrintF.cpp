@@ -79,6 +79,38 @@ private slots:
                  }),
                  qMakePair(3, 1));
     }
+
+    // The kept dialog opens with the focus on the option it holds, and the arrow keys choose, round the
+    // group, from the option with the focus.
+    void arrowKeysChooseTheOption()
+    {
+        QCOMPARE(choose([](TPrintF &f) {
+                     f.RBtScreen->setChecked(true);
+                     f.RBtScreen->setFocus();
+                     key(f.RBtScreen, Qt::Key_Return); // the focus moves on, the screen is chosen
+                 }),
+                 qMakePair(1, 1));
+        QCOMPARE(choose([](TPrintF &f) {
+                     QCOMPARE(f.focusWidget(), f.RBtScreen);
+                     key(f.focusWidget(), Qt::Key_Down);
+                     QVERIFY(f.RBtToPrint->isChecked());
+                     key(f.focusWidget(), Qt::Key_Y, Qt::AltModifier);
+                 }),
+                 qMakePair(4, 1));
+        QCOMPARE(choose([](TPrintF &f) {
+                     QCOMPARE(f.focusWidget(), f.RBtToPrint);
+                     key(f.focusWidget(), Qt::Key_Up);
+                     key(f.focusWidget(), Qt::Key_Up);
+                     QVERIFY(f.RBtExcel->isChecked());
+                     f.RBtScreen->setFocus(); // an option that is not the chosen one
+                     key(f.focusWidget(), Qt::Key_Down);
+                     QCOMPARE(f.focusWidget(), f.RBtToPrint);
+                     key(f.focusWidget(), Qt::Key_Right);
+                     QCOMPARE(f.focusWidget(), f.RBtWord);
+                     key(f.focusWidget(), Qt::Key_Y, Qt::AltModifier);
+                 }),
+                 qMakePair(3, 1));
+    }
 };
 
 QTEST_MAIN(TestTPrintF)

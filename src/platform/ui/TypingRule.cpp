@@ -1,0 +1,56 @@
+#include "TypingRule.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace {
+
+class TypingRuleKeeper : public QObject {
+public:
+    TypingRuleKeeper(QLineEdit *line, TypedChar rule, int maxLength)
+        : QObject(line), m_line(line), m_rule(std::move(rule)), m_maxLength(maxLength)
+    {
+        m_before = line->text();
+        // The edit's own text, not the signal's: a correction made while the signal travels is the newer.
+        connect(line, &QLineEdit::textChanged, this, [this] { m_before = m_line->text(); });
+        connect(line, &QLineEdit::textEdited, this, [this](const QString &text) { edited(text); });
+    }
+
+private:
+    void edited(const QString &after)
+    {
+        const QString before = m_before;
+        qsizetype prefix = 0;
+        while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < before.size() - prefix && suffix < after.size() - prefix
+               && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+            ++suffix;
+        const QString inserted = after.mid(prefix, after.size() - prefix - suffix);
+        QString kept;
+        for (const QChar c : inserted)
+            if (const std::optional<QChar> k = m_rule(c))
+                kept += *k;
+        if (m_maxLength >= 0)
+            kept.truncate(std::max<qsizetype>(0, m_maxLength - (after.size() - inserted.size())));
+        if (kept == inserted)
+            return;
+        m_line->setText(after.left(prefix) + kept + after.right(suffix));
+        m_line->setModified(true); // still the user's change
+        m_line->setCursorPosition(int(prefix + kept.size()));
+    }
+
+    QLineEdit *m_line;
+    TypedChar m_rule;
+    int m_maxLength;
+    QString m_before;
+};
+
+} // namespace
+
+void keepTypingRule(QLineEdit *line, TypedChar rule, int maxLength)
+{
+    new TypingRuleKeeper(line, std::move(rule), maxLength);
+}
