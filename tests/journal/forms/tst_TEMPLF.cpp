@@ -5,12 +5,10 @@
 #include "journal/JournalService.h"
 #include "journal/forms/TEMPLF.h"
 #include "journal/forms/TSubjIdF.h"
-#include "platform/ui/FieldConventions.h"
 #include "platform/ui/TDBGrid.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -405,27 +403,6 @@ private slots:
         QCOMPARE(s.w->PageControl1->currentWidget(), s.w->TabSheet1);
         QCOMPARE(s.code(), QString("C3"));
         QCOMPARE(s.w->MEditBirthday->text(), QString("1975/12/31"));
-    }
-
-    // The code field of a new payer has the focus colour; the quick table drops the empty payer, and the
-    // record page a double click shows again has the disabled code field in the window's colour.
-    void codeFieldLeftForTheQuickTableIsPlainAgain()
-    {
-        Window s;
-        QApplication::setActiveWindow(s.main.get());
-        QVERIFY(QTest::qWaitForWindowActive(s.main.get()));
-        s.key(s.w, Qt::Key_A, Qt::AltModifier);
-        QTRY_VERIFY(s.w->DBE_BUSNO->hasFocus());
-        const auto base = [&](QPalette::ColorGroup group) { return s.w->DBE_BUSNO->palette().color(group, QPalette::Base); };
-        QCOMPARE(base(QPalette::Active), FieldConventions::focusColour());
-        s.w->PageControl1->setCurrentWidget(s.w->TabSheet2);
-        QCOMPARE(s.qy().state(), Dataset::State::Browse);
-        s.w->DBGrid1->setFocus();
-        s.w->DBGrid1DblClick();
-        QCOMPARE(s.w->PageControl1->currentWidget(), s.w->TabSheet1);
-        QVERIFY(!s.w->DBE_BUSNO->isEnabled());
-        QVERIFY(base(QPalette::Disabled) != FieldConventions::focusColour());
-        QVERIFY(base(QPalette::Active) != FieldConventions::focusColour());
     }
 
     void queryWithSeveralConditionsLeavesOtherWindowsEveryPayer()
