@@ -208,7 +208,7 @@ bool fitsOneLine(const QString &text)
 void setDataFolder(IniFile &ini, ProgramSettings &s, const QString &folder)
 {
     // A folder name may hold any character but '/': one with a line break would write lines of its own.
-    if (folder.isEmpty() || !fitsOneLine(folder) || folder != folder.trimmed() || folder.contains(u'[')
+    if (folder.isEmpty() || !fitsOneLine(folder) || folder.contains(u'[')
         || folder.contains(u']'))
         throw AppError(QStringLiteral("路徑名稱無效：%1").arg(companyText(folder)));
     const QString database = DatabaseBackup::databaseFile(folder);

@@ -256,6 +256,7 @@ private slots:
         QTest::addColumn<QString>("dsn");
         QTest::addColumn<QString>("refusal");    // empty: accepted
         QTest::newRow("good folder") << "shared data" << "this program's" << "cashdata" << "";
+        QTest::newRow("folder name ending in a blank") << "p4 " << "this program's" << "cashdata" << "";
         QTest::newRow("no db1.mdb") << "empty" << "none" << "cashdata" << uiText(Txt::DatabaseNotFound);
         QTest::newRow("not a database") << "junk" << "not a database" << "cashdata" << QString::fromUtf8("資料庫檔案已損壞");
         QTest::newRow("another program's database") << "other" << "another program's" << "cashdata"
