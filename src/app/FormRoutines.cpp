@@ -26,6 +26,10 @@ void installFormRoutines()
     TInPayF::entryDialog() = &ShowInpayEditDialog;
     columnWidthDialog() = &ShowColumnWidthDialog;
     ReadFailure::teller() = &TMainF::setStatusText;
+    ReadFailure::withdrawer() = [](const QString &message) {
+        if (TMainF::statusText() == message) // not what a menu item or a window wrote since
+            TMainF::setStatusText(QString());
+    };
     setLoginRoutine(&RunLogin);
     setReportPrintJob(&PrintOnReportPrinter);
 }

@@ -26,6 +26,14 @@ bool isLineBreak(QChar c)
 }
 
 bool isControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f || isLineBreak(c); }
+
+// A value the file reads back already, an empty one where it has no key included, is not written: a
+// window that closes with nothing changed leaves a settings file it cannot write alone.
+void storeText(IniFile &ini, const QString &section, const QString &key, const QString &value)
+{
+    if (ini.readString(section, key) != value)
+        ini.writeString(section, key, value);
+}
 } // namespace
 
 int decimalsFromText(const QString &text)
@@ -156,26 +164,37 @@ QString companyText(const QString &text)
     return out;
 }
 
-void setCompanyField(IniFile &ini, ProgramSettings &s, CompanyField field, const QString &text)
+namespace {
+struct CompanyTarget {
+    QString ProgramSettings::*setting;
+    const char *key;
+};
+
+const CompanyTarget &companyTarget(CompanyField field)
 {
     // In the order of CompanyField.
-    static const struct {
-        QString ProgramSettings::*setting;
-        const char *key;
-    } targets[] = {{&ProgramSettings::CorpName, "CORPNMC"},
-                   {&ProgramSettings::CorpAdrs, "CORPADRS"},
-                   {&ProgramSettings::CorpTel, "CORPTEL"},
-                   {&ProgramSettings::CorpFax, "CORPFAX"}};
-    const auto &target = targets[int(field)];
+    static const CompanyTarget targets[] = {{&ProgramSettings::CorpName, "CORPNMC"},
+                                            {&ProgramSettings::CorpAdrs, "CORPADRS"},
+                                            {&ProgramSettings::CorpTel, "CORPTEL"},
+                                            {&ProgramSettings::CorpFax, "CORPFAX"}};
+    return targets[int(field)];
+}
+} // namespace
+
+void setCompanyField(IniFile &ini, ProgramSettings &s, CompanyField field, const QString &text)
+{
+    const CompanyTarget &target = companyTarget(field);
     const QString value = companyText(text);
     // The variable only follows a value the file took (a Big5 file refuses what Big5 cannot hold).
-    ini.writeString(Corp, QString::fromLatin1(target.key), value);
+    storeText(ini, Corp, QString::fromLatin1(target.key), value);
     s.*target.setting = value;
 }
 
+QString companyField(const ProgramSettings &s, CompanyField field) { return s.*companyTarget(field).setting; }
+
 void savePhotoPath(IniFile &ini, const ProgramSettings &s)
 {
-    ini.writeString(Sys, QStringLiteral("PhotoPath"), companyText(s.PhotoPath));
+    storeText(ini, Sys, QStringLiteral("PhotoPath"), companyText(s.PhotoPath));
 }
 
 bool fitsOneLine(const QString &text)
@@ -189,7 +208,7 @@ bool fitsOneLine(const QString &text)
 void setDataFolder(IniFile &ini, ProgramSettings &s, const QString &folder)
 {
     // A folder name may hold any character but '/': one with a line break would write lines of its own.
-    if (folder.isEmpty() || !fitsOneLine(folder) || folder != folder.trimmed() || folder.contains(u'[')
+    if (folder.isEmpty() || !fitsOneLine(folder) || folder.contains(u'[')
         || folder.contains(u']'))
         throw AppError(QStringLiteral("路徑名稱無效：%1").arg(companyText(folder)));
     const QString database = DatabaseBackup::databaseFile(folder);

@@ -28,7 +28,9 @@ enum class CompanyField { Name, Address, Phone, Fax };
 // A company text as it is kept: every line break becomes a blank and other control characters go, so
 // that it stays one line of the settings file and one line of a report heading.
 QString companyText(const QString &text);
+// The company and photo stores write only a value the file does not read back already.
 void setCompanyField(IniFile &ini, ProgramSettings &s, CompanyField field, const QString &text);
+QString companyField(const ProgramSettings &s, CompanyField field);
 void savePhotoPath(IniFile &ini, const ProgramSettings &s);
 
 // Points the data source at the database of `folder` and then stores the folder as the data folder.

@@ -1,6 +1,9 @@
 #include "DesktopOpen.h"
 
+#include "platform/Errors.h"
+
 #include <QDesktopServices>
+#include <QDir>
 #include <QUrl>
 
 #include <utility>
@@ -15,6 +18,12 @@ bool open(const QString &path)
     if (Current)
         return Current(path);
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void openOrThrow(const QString &path)
+{
+    if (!open(path))
+        throw AppError(QStringLiteral("沒有可開啟 %1 的應用程式。").arg(QDir::toNativeSeparators(path)));
 }
 
 Opener setOpener(Opener opener) { return std::exchange(Current, std::move(opener)); }

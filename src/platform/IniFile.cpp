@@ -39,6 +39,15 @@ void checkName(const QString &name)
         throw AppError(QStringLiteral("設定名稱無效：%1").arg(oneLine(name)));
 }
 
+// A value as its line holds it. Reading trims the blanks around a value and takes off a pair of quotes
+// around it, so a value those would change is written in quotes, and reads back as it was written.
+QString storedValue(const QString &value)
+{
+    const QString line = oneLine(value);
+    const bool quoted = line.size() >= 2 && line.startsWith(u'"') && line.endsWith(u'"');
+    return line != line.trimmed() || quoted ? u'"' + line + u'"' : line;
+}
+
 // Code page 950, the one older settings files are written in.
 const char *const Big5Name = "windows-950";
 
@@ -258,7 +267,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         raw.insert(at, encode(line) + m_newline);
         lines.insert(at, line);
     };
-    const QString entry = key.trimmed() + u'=' + oneLine(value);
+    const QString entry = key.trimmed() + u'=' + storedValue(value);
     int s = findSection(section);
     if (s < 0) {
         if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
@@ -273,7 +282,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
             int keep = int(old.indexOf(u'=')) + 1;
             while (keep < old.size() && old[keep] == u' ')
                 ++keep;
-            const QString line = old.left(keep) + oneLine(value);
+            const QString line = old.left(keep) + storedValue(value);
             if (line != old) {
                 raw[k] = encode(line) + lineEnd(raw[k]);
                 lines[k] = line;

@@ -23,6 +23,7 @@ public:
     bool readBool(const QString &section, const QString &key, bool def) const;
     bool hasKey(const QString &section, const QString &key) const;
 
+    // A value is read back as it was written, blanks around it included.
     // Throw AppError when the file cannot be written, or when its code page cannot hold the value; the
     // file is then unchanged. A value the file holds already writes nothing.
     void writeString(const QString &section, const QString &key, const QString &value);

@@ -294,6 +294,5 @@ void ExcelShow()
         writeXlsx(wb.sheet, wb.savedFile);
         wb.savedAt = wb.sheet.changeCount();
     }
-    if (!DesktopOpen::open(wb.savedFile))
-        throw AppError(QStringLiteral("沒有可開啟 %1 的應用程式。").arg(QDir::toNativeSeparators(wb.savedFile)));
+    DesktopOpen::openOrThrow(wb.savedFile);
 }

@@ -366,9 +366,8 @@ void WordExport(const QString &LastCol, int HeaderRows)
         QString error;
         if (!Docx::write(doc, file, &error))
             throw AppError(error);
-        // No application for it: an error box with no text, and the output ends there.
-        if (!DesktopOpen::open(file))
-            throw AppError(QString());
+        // No application for it: the saved document is named, and the output ends there.
+        DesktopOpen::openOrThrow(file);
     } catch (...) {
         ExcelQuit(false);
         throw;

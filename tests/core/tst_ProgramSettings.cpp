@@ -52,6 +52,27 @@ private slots:
         QCOMPARE(s.OdbcName, QString("/old/place"));
     }
 
+    // A folder name with blanks at its end is stored and read back whole, and a second start finds it
+    // unchanged and writes nothing.
+    void folderEndingInABlankReadsBackWhole()
+    {
+        TestProgramFolder folder;
+        const QString running = folder.file("p4 ");
+        ProgramSettings s;
+        readProgramDir(programIni(), s, running);
+        readDataSourceSettings(programIni(), s);
+        QCOMPARE(s.ProgramDir, running);
+        QCOMPARE(s.OdbcName, running);
+        const QString written = folder.readIni();
+        ProgramSettings next;
+        IniFile again(programIniPath(folder.path()));
+        readProgramDir(again, next, running);
+        readDataSourceSettings(again, next);
+        QCOMPARE(next.ProgramDir, running);
+        QCOMPARE(next.OdbcName, running);
+        QCOMPARE(folder.readIni(), written);
+    }
+
     void printerCheck_data()
     {
         QTest::addColumn<QString>("storedName");

@@ -204,9 +204,10 @@ private slots:
         QCOMPARE(Settings.CorpName, kept);
         IniFile again(programIniPath(folder.path()));
         QCOMPARE(again.readString("Main", "DriveType"), QString("cash"));
-        QCOMPARE(again.readString("CORP", "CORPNMC"), kept.trimmed()); // as readers take it
-        // The file holds the text as kept, blanks included.
-        QVERIFY2(folder.readIni().remove(u'\r').split(u'\n').contains("CORPNMC=" + kept), qPrintable(folder.readIni()));
+        QCOMPARE(again.readString("CORP", "CORPNMC"), kept);
+        // The file holds the text as kept, in quotes where blanks end it.
+        const QString line = kept == kept.trimmed() ? kept : u'"' + kept + u'"';
+        QVERIFY2(folder.readIni().remove(u'\r').split(u'\n').contains("CORPNMC=" + line), qPrintable(folder.readIni()));
         QCOMPARE(folder.readIni().count(u'\n'), 4);
     }
 
@@ -255,6 +256,7 @@ private slots:
         QTest::addColumn<QString>("dsn");
         QTest::addColumn<QString>("refusal");    // empty: accepted
         QTest::newRow("good folder") << "shared data" << "this program's" << "cashdata" << "";
+        QTest::newRow("folder name ending in a blank") << "p4 " << "this program's" << "cashdata" << "";
         QTest::newRow("no db1.mdb") << "empty" << "none" << "cashdata" << uiText(Txt::DatabaseNotFound);
         QTest::newRow("not a database") << "junk" << "not a database" << "cashdata" << QString::fromUtf8("資料庫檔案已損壞");
         QTest::newRow("another program's database") << "other" << "another program's" << "cashdata"

@@ -148,6 +148,39 @@ private slots:
         QCOMPARE(again.readString("CORP", "CORPADRS"), comma);
     }
 
+    // Blanks around a value and quotes around all of it survive any number of writes and a fresh read,
+    // also where the file puts blanks after the '=' of its own.
+    void valuesKeepTheirBlanksAndQuotes_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("value");
+        const QByteArray none("[CORP]\nCORPNMC=x\n"), spaced("[CORP]\nCORPADRS =  old\n");
+        QTest::newRow("leading and trailing blank") << none << QStringLiteral(" Addr 1 ");
+        QTest::newRow("trailing blanks") << none << QStringLiteral("/opt/p4  ");
+        QTest::newRow("tab and wide blank") << none << QStringLiteral("\t台北\u3000");
+        QTest::newRow("quoted whole") << none << QStringLiteral("\"quoted\"");
+        QTest::newRow("quote alone") << none << QStringLiteral("\"");
+        QTest::newRow("quotes inside") << none << QStringLiteral("a \"b\" c");
+        QTest::newRow("blanks only") << none << QStringLiteral("   ");
+        QTest::newRow("after the file's blanks") << spaced << QStringLiteral(" Addr 1 ");
+    }
+    void valuesKeepTheirBlanksAndQuotes()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, value);
+        write(before);
+        for (int round = 0; round < 3; ++round) {
+            IniFile ini(path());
+            ini.writeString("corp", "CORPADRS", value);
+            QCOMPARE(ini.readString("CORP", "CORPADRS"), value);
+            QCOMPARE(IniFile(path()).readString("CORP", "corpadrs"), value);
+        }
+        const QByteArray once = bytes();
+        IniFile(path()).writeString("CORP", "CORPADRS", value);
+        QCOMPARE(bytes(), once);
+        QCOMPARE(contents().count("CORPADRS", Qt::CaseInsensitive), 1);
+    }
+
     void lineBreaksCannotAddEntries()
     {
         IniFile ini(path());

@@ -465,10 +465,10 @@ private slots:
     // Whatever fails, the spreadsheet is quit and the failure goes on to the caller.
     void wordExportQuitsTheSpreadsheetInEveryCase()
     {
-        // No application for the document: an error with no text; the document was written.
+        // No application for the document: the error names it, as written.
         QString xlsx = reportSheet(1);
         openResult = false;
-        QCOMPARE(failingWordExport(QStringLiteral("F")), QString());
+        QCOMPARE(failingWordExport(QStringLiteral("F")), QStringLiteral("沒有可開啟 %1 的應用程式。").arg(docxOf(xlsx)));
         QCOMPARE(opened, QStringList{docxOf(xlsx)});
         QCOMPARE(checkAllXml(docxOf(xlsx)), QString());
         openResult = true;

@@ -48,9 +48,21 @@ void ActiveBoxRecorder::stop()
     m_recording = false;
 }
 
-ReadFailureRecorder::ReadFailureRecorder() : m_previous(ReadFailure::teller())
+ReadFailureRecorder::ReadFailureRecorder()
+    : m_previous(ReadFailure::teller()), m_previousWithdraw(ReadFailure::withdrawer())
 {
-    ReadFailure::teller() = [this](const QString &message) { m_told << message; };
+    ReadFailure::teller() = [this](const QString &message) {
+        m_told << message;
+        m_shown = message;
+    };
+    ReadFailure::withdrawer() = [this](const QString &message) {
+        if (m_shown == message)
+            m_shown.clear();
+    };
 }
 
-ReadFailureRecorder::~ReadFailureRecorder() { ReadFailure::teller() = m_previous; }
+ReadFailureRecorder::~ReadFailureRecorder()
+{
+    ReadFailure::teller() = m_previous;
+    ReadFailure::withdrawer() = m_previousWithdraw;
+}

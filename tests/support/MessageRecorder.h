@@ -31,10 +31,13 @@ public:
     ~ReadFailureRecorder();
 
     const QStringList &told() const { return m_told; }
+    // What the status line would show: the last told, until it is taken back.
+    const QString &shown() const { return m_shown; }
 
 private:
     QStringList m_told;
-    std::function<void(const QString &)> m_previous;
+    QString m_shown;
+    std::function<void(const QString &)> m_previous, m_previousWithdraw;
 };
 
 // Records the texts of the boxes shown while it lives (or until stop()), each box taking the activation

@@ -5,6 +5,7 @@
 #include "core/UiTexts.h"
 #include "core/forms/CashGB.h"
 #include "core/forms/SettingsWidgets.h"
+#include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/ui/ButtonCaption.h"
 #include "platform/ui/FieldConventions.h"
@@ -104,14 +105,32 @@ void TSysDataSetF::fieldExit(QLineEdit *edit)
         : edit == EdAdrs                      ? CompanyField::Address
         : edit == EdTel                       ? CompanyField::Phone
                                               : CompanyField::Fax;
-    SystemSetup::setCompanyField(programIni(), Settings, field, edit->text());
+    try {
+        SystemSetup::setCompanyField(programIni(), Settings, field, edit->text());
+    } catch (...) {
+        // The field shows what is stored, not the refused text, which the close would only try again.
+        edit->setText(SystemSetup::companyField(Settings, field));
+        throw;
+    }
 }
 
 void TSysDataSetF::FormClose()
 {
+    // Every store is tried, and what failed is told in one box.
+    QStringList failures;
+    const auto attempt = [&failures](const auto &store) {
+        try {
+            store();
+        } catch (const AppError &e) {
+            if (!failures.contains(e.message()))
+                failures << e.message();
+        }
+    };
     for (QLineEdit *e : {EdCorp, EdAdrs, EdTel, EdFax})
-        fieldExit(e);
-    SystemSetup::savePhotoPath(programIni(), Settings);
+        attempt([this, e] { fieldExit(e); });
+    attempt([] { SystemSetup::savePhotoPath(programIni(), Settings); });
+    if (!failures.isEmpty())
+        throw AppError(failures.join(u'\n'));
 }
 
 void TSysDataSetF::closeEvent(QCloseEvent *event)

@@ -60,7 +60,10 @@ bool isFieldChange(const QFocusEvent *e, QWidget *w)
 
 class FieldFilter : public QObject {
 public:
-    using QObject::QObject;
+    explicit FieldFilter(QObject *parent) : QObject(parent)
+    {
+        connect(qApp, &QApplication::focusChanged, this, [] { dropStaleColours(); });
+    }
 
     bool eventFilter(QObject *obj, QEvent *event) override
     {
@@ -72,6 +75,10 @@ public:
             break;
         case QEvent::FocusOut:
             if (isFieldChange(static_cast<QFocusEvent *>(event), w))
+                leave(w);
+            break;
+        case QEvent::EnabledChange:
+            if (!w->isEnabled())
                 leave(w);
             break;
         case QEvent::KeyPress: {
@@ -91,9 +98,34 @@ public:
     }
 
 private:
+    // Fields coloured now; only the focus field of a window, or the one a box or another program took
+    // the focus from, should be.
+    static QList<QPointer<QWidget>> &coloured()
+    {
+        static QList<QPointer<QWidget>> fields;
+        return fields;
+    }
+
+    // A field whose window moved its focus on while that window was not active (behind a box, a print,
+    // a page that hid it) heard nothing of it: once its window is active again without the focus in
+    // it, it has been left.
+    static void dropStaleColours()
+    {
+        // A drop-down list gives the focus back to its field.
+        const QWidget *focus = QApplication::focusWidget();
+        if (QApplication::activePopupWidget() || (focus && focus->window()->windowType() == Qt::Popup))
+            return;
+        const QList<QPointer<QWidget>> fields = coloured();
+        for (const QPointer<QWidget> &w : fields)
+            if (w && w->isActiveWindow() && w != focus && !w->isAncestorOf(focus))
+                leave(w);
+    }
+
     static void enter(QWidget *w)
     {
         if (!w->property(ColouredProperty).toBool()) {
+            coloured().removeAll(nullptr);
+            coloured() << w;
             w->setProperty(ColouredProperty, true);
             // Kept so that leaving gives back exactly what the field had, inherited or its own.
             w->setProperty("focusOwnPalette", w->testAttribute(Qt::WA_SetPalette));
@@ -114,6 +146,7 @@ private:
     {
         if (!w->property(ColouredProperty).toBool())
             return;
+        coloured().removeAll(w);
         w->setProperty(ColouredProperty, false);
         if (w->property("focusOwnPalette").toBool())
             w->setPalette(w->property("focusSavedPalette").value<QPalette>());

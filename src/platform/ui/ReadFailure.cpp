@@ -12,11 +12,35 @@ std::function<void(const QString &)> &teller()
     return tell;
 }
 
+std::function<void(const QString &)> &withdrawer()
+{
+    static std::function<void(const QString &)> withdraw;
+    return withdraw;
+}
+
+namespace {
+int Failing = 0;  // episodes told and not yet ended
+QString LastTold; // what the user was told last
+} // namespace
+
+void Episode::end()
+{
+    if (!m_told)
+        return;
+    m_told = false;
+    if (--Failing == 0 && !LastTold.isEmpty()) {
+        if (withdrawer())
+            withdrawer()(LastTold);
+        LastTold.clear();
+    }
+}
+
 void Episode::failed()
 {
     if (m_told)
         return;
     m_told = true;
+    ++Failing;
     QString reason;
     try {
         throw;
@@ -27,6 +51,7 @@ void Episode::failed()
     } catch (...) {
     }
     const QString message = reason.isEmpty() ? QStringLiteral("資料讀取失敗") : QStringLiteral("資料讀取失敗：") + reason;
+    LastTold = message;
     if (teller())
         teller()(message);
     else

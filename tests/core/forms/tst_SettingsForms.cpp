@@ -321,7 +321,7 @@ private slots:
     }
 
     // A store that fails (a full disk) is told once, while its box takes the focus from the field as a
-    // real box does; closing tries again and tells that once too.
+    // real box does; the field then shows the stored value, so closing has nothing to try again.
     void companyStoreThatFailsIsToldOnce()
     {
         Windows w(QStringLiteral("[CORP]\nCORPNMC=舊公司\n"));
@@ -340,16 +340,43 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes[0].contains(programIniPath(w.fx.folder.path())), qPrintable(boxes[0]));
+        QCOMPARE(f->EdCorp->text(), QString("舊公司"));
 
         QApplication::setActiveWindow(&w.area);
         f->EdCorp->setFocus();
         QTRY_VERIFY(f->EdCorp->hasFocus());
         f->SBtnCLOSE->click();
         QTRY_VERIFY(!SysDataSetF);
-        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.size(), 1);
         full.lift();
         QCOMPARE(w.ini("CORP", "CORPNMC"), QString("舊公司"));
         QCOMPARE(Settings.CorpName, QString("舊公司"));
+    }
+
+    // A settings file that cannot be written: a close with nothing changed writes nothing and tells
+    // nothing, also where the file has no company keys and no photo folder; a close with several fields
+    // changed tries each and tells the failure once, and the next start reads what the file still holds.
+    void companyCloseOnAnUnwritableFile()
+    {
+        Windows w(QStringLiteral("[SYSTEM]\nDecimals=2\n"));
+        const QString before = w.fx.folder.readIni();
+        FileSizeLimit full(8);
+        QVERIFY(full.set());
+        ShowSysDataSetForm()->SBtnCLOSE->click();
+        QTRY_VERIFY(!SysDataSetF);
+        QVERIFY(w.fx.boxes.boxes().isEmpty());
+
+        TSysDataSetF *f = ShowSysDataSetForm();
+        f->EdCorp->setText("公司");
+        f->EdTel->setText("02-1");
+        f->EdFax->setText("02-2");
+        f->SBtnCLOSE->click();
+        QTRY_VERIFY(!SysDataSetF);
+        QCOMPARE(w.fx.boxes.boxes().size(), 1);
+        QVERIFY(!w.fx.boxes.boxes().first().text.contains(u'\n'));
+        full.lift();
+        QCOMPARE(w.fx.folder.readIni(), before);
+        QCOMPARE(Settings.CorpName, QString());
     }
 
     void backupWindow()

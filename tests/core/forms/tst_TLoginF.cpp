@@ -3,8 +3,11 @@
 #include "platform/PasswordHash.h"
 #include "support/DataModuleFixture.h"
 
+#include "platform/ui/FieldConventions.h"
 #include "platform/ui/FormLifetime.h"
+#include "support/MessageRecorder.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -118,6 +121,26 @@ private slots:
             QVERIFY(f->EdUserNo->text().isEmpty() && f->EdUserNM->text().isEmpty() && f->EdUserID->text().isEmpty());
             QVERIFY(f->EdUserNo->hasFocus());
         }
+    }
+
+    // The box of a failed attempt takes the focus from the password, which the number field has after it:
+    // the password shows the window's colour again.
+    void failedAttemptLeavesThePasswordPlain()
+    {
+        DataModuleFixture fx;
+        addUsers(fx.create());
+        TLoginF *f = freshLogin();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        const QColor plain = f->EdUserID->palette().color(QPalette::Base);
+        ActiveBoxRecorder boxes;
+        attempt(f, "VOSK", "x");
+        QCOMPARE(boxes.texts(), QStringList{WrongPassword});
+        QApplication::setActiveWindow(f);
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        QTRY_VERIFY(f->EdUserNo->hasFocus());
+        QCOMPARE(f->EdUserNo->palette().color(QPalette::Base), FieldConventions::focusColour());
+        QCOMPARE(f->EdUserID->palette().color(QPalette::Base), plain);
     }
 
     void leavingTheNumberShowsTheName()

@@ -5,6 +5,7 @@
 #include "platform/ui/TDBGrid.h"
 #include "support/DatabaseFixture.h"
 #include "support/MessageRecorder.h"
+#include "support/UnwritableFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -219,6 +220,28 @@ private slots:
         fx->run({QStringLiteral("drop table many")});
         QCOMPARE(model.data(model.index(150, 0)).toString(), ReadFailure::Mark);
         QCOMPARE(told.told().size(), 3);
+    }
+
+    // A failure told while the database file cannot be read is taken back once the connection reads it
+    // again and the grid has read its rows anew.
+    void aToldFailureGoesWhenTheGridReadsAgain()
+    {
+        ReadFailureRecorder told;
+        ds->open();
+        DatasetModel model(*ds);
+        {
+            UnwritableFile unwritable(fx->file());
+            fx->db.beginTransaction();
+            fx->db.execute(QStringLiteral("update item set amount = amount + 1"));
+            QVERIFY_THROWS_EXCEPTION(AppError, fx->db.commit());
+            fx->db.rollback();
+            QCOMPARE(model.data(model.index(1, 0)).toString(), ReadFailure::Mark);
+            QVERIFY(!told.shown().isEmpty());
+        }
+        fx->db.scalar(QStringLiteral("select count(*) from item")); // reads the file again
+        QTRY_COMPARE(told.shown(), QString());
+        QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("b"));
+        QCOMPARE(told.told().size(), 1);
     }
 
     // A bound editor takes what its char(10) column holds and no more, Chinese counting two.

@@ -1,6 +1,7 @@
 #include "platform/ui/ButtonCaption.h"
 #include "platform/ui/FieldConventions.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace FieldConventions;
 
@@ -54,6 +57,50 @@ private slots:
         QCOMPARE(baseOf(own), focusColour());
         second->setFocus(Qt::TabFocusReason);
         QCOMPARE(baseOf(own), QColor(Qt::yellow)); // its own colour comes back
+    }
+
+    // While a box is up its field keeps the colour, and keeps it when the focus comes back to it. When the
+    // window moved its focus on meanwhile, the field gets its colour back once the window is active again;
+    // disabled, it gets it back at once.
+    void fieldLeftWhileItsWindowWasInactive()
+    {
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        auto *first = new QLineEdit(&form);
+        auto *second = new QLineEdit(&form);
+        auto *third = new QLineEdit(&form);
+        for (QWidget *w : {first, second, third})
+            layout->addWidget(w);
+        installOnFields(&form);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const QColor plain = baseOf(second);
+        QVERIFY(first->hasFocus());
+        QDialog box;
+        const auto boxUpWhile = [&](const std::function<void()> &meanwhile) {
+            box.show();
+            QApplication::setActiveWindow(&box);
+            QVERIFY(QTest::qWaitForWindowActive(&box));
+            meanwhile();
+            box.hide();
+            QApplication::setActiveWindow(&form);
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+        };
+
+        boxUpWhile([&] { QCOMPARE(baseOf(first), focusColour()); });
+        QVERIFY(first->hasFocus());
+        QCOMPARE(baseOf(first), focusColour());
+
+        boxUpWhile([&] { second->setFocus(Qt::OtherFocusReason); });
+        QTRY_VERIFY(second->hasFocus());
+        QCOMPARE(baseOf(first), plain);
+        QCOMPARE(baseOf(second), focusColour());
+
+        boxUpWhile([&] {
+            second->setEnabled(false);
+            QVERIFY(second->palette().color(QPalette::Disabled, QPalette::Base) != focusColour());
+        });
+        QVERIFY(second->palette().color(QPalette::Disabled, QPalette::Base) != focusColour());
     }
 
     void enterMovesToTheNextField()
