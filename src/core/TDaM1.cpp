@@ -206,7 +206,7 @@ void TDaM1::DataModuleCreate()
     reconnectDB1();
     // The database's own decimals, before an upgrade rebuilds balances with them.
     applySetSysRule();
-    Schema::UpgradeSchema(DB1, Settings.Decimals);
+    Schema::UpgradeSchema(DB1);
     reconnectDB1();
     SetMoneyFormat();
     SetDaM1FieldLabels([this](const QString &dataset, const QString &field, const QString &label) {
