@@ -113,6 +113,17 @@ QString reportMoneyText(const QVariant &value);
 // empty for a missing amount.
 QString sheetNumberText(const QVariant &value);
 
+// Sums of amounts kept exactly, as counts of whole units of the finest stored place: a driver hands a
+// floating sum over with fifteen significant digits, which at thirteen whole digits cuts the last place.
+// The count from the integer text of a statement; a missing sum stays missing.
+QVariant storedUnitsValue(const QVariant &integerText);
+// Such a count as printed reports show amounts; empty for a missing sum.
+QString reportUnitsText(const QVariant &units);
+// Such a count as a sheet cell takes it: a plain number with every place; empty for a missing sum.
+QString sheetUnitsText(const QVariant &units);
+// The total of such a column over the rows the item's band covers, as reportUnitsText shows it.
+report::ReportItem unitsTotal(const QRectF &rect, int column);
+
 // The names the page header's items carry.
 namespace ReportHeaderItem {
 inline const QString Corp = QStringLiteral("QRLaCorp");
@@ -185,3 +196,5 @@ QString excelPeriodText();
 // merged from A up to the column before `incomeColumn`, the sums in that column and the next one as
 // numbers in those columns' money format, like the rows above them.
 void excelTotalRow(int row, int label, QChar incomeColumn, double income, double expense);
+// The same with the sums as sheet texts.
+void excelTotalRow(int row, int label, QChar incomeColumn, const QString &income, const QString &expense);
