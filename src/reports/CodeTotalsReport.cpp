@@ -167,7 +167,7 @@ void CodeTotalsReport::fillSheet()
         expense += m_rows.value(r, T2).toLongLong();
     }
 
-    excelTotalRow(n + 6, Txt::GrandTotal, u'D', sheetUnitsText(income), sheetUnitsText(expense));
+    excelTotalRow(n + 6, Txt::GrandTotal, u'D', income, expense);
 }
 
 std::unique_ptr<TInPayRep4F> PrepareInPayRep4() { return std::make_unique<TInPayRep4F>(); }

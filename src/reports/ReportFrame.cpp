@@ -244,15 +244,32 @@ QString sheetUnitsText(const QVariant &units)
     return text;
 }
 
-ReportItem unitsTotal(const QRectF &rect, int column)
+namespace {
+template<class Units>
+ReportItem totalOf(const QRectF &rect, int column, Units units)
 {
-    return ReportItem::computed(rect, [column](const ItemContext &c) {
+    return ReportItem::computed(rect, [column, units](const ItemContext &c) {
         qint64 total = 0;
         for (int r = std::max(c.firstRow, 0); c.run && r <= c.lastRow; ++r)
-            total += c.run->value(r, column).toLongLong();
+            total += units(c.run->value(r, column));
         return reportUnitsText(total);
     });
 }
+} // namespace
+
+ReportItem unitsTotal(const QRectF &rect, int column)
+{
+    return totalOf(rect, column, [](const QVariant &v) { return v.toLongLong(); });
+}
+
+qint64 amountUnits(const QVariant &amount)
+{
+    if (amount.isNull() || !amount.isValid())
+        return 0;
+    return BalanceRule::toUnits(amount.toDouble(), BalanceRule::StoredPlaces);
+}
+
+ReportItem amountTotal(const QRectF &rect, int column) { return totalOf(rect, column, amountUnits); }
 
 QString excelPeriodText()
 {
@@ -261,12 +278,7 @@ QString excelPeriodText()
            QStringLiteral(" ") + DateToDisplay(RepDateTo, Settings.DateValue);
 }
 
-void excelTotalRow(int row, int label, QChar incomeColumn, double income, double expense)
-{
-    excelTotalRow(row, label, incomeColumn, sheetNumberText(income), sheetNumberText(expense));
-}
-
-void excelTotalRow(int row, int label, QChar incomeColumn, const QString &income, const QString &expense)
+void excelTotalRow(int row, int label, QChar incomeColumn, qint64 incomeUnits, qint64 expenseUnits)
 {
     const QString at = QString::number(row);
     const QString in = incomeColumn + at;
@@ -274,8 +286,8 @@ void excelTotalRow(int row, int label, QChar incomeColumn, const QString &income
     ExcelMerge(QStringLiteral("A") + at + QStringLiteral(":") + QChar(incomeColumn.unicode() - 1) + at, true);
     ExcelHAlign(QStringLiteral("A") + at, XlRight);
     ExcelValue(QStringLiteral("A") + at, uiText(label));
-    ExcelValue(in, income);
-    ExcelValue(out, expense);
+    ExcelValue(in, sheetUnitsText(incomeUnits));
+    ExcelValue(out, sheetUnitsText(expenseUnits));
 }
 
 ReportFrame::ReportFrame(const QString &title, bool usesLayoutFile) : corpName(Settings.CorpName), title(title)

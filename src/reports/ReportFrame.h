@@ -123,6 +123,10 @@ QString reportUnitsText(const QVariant &units);
 QString sheetUnitsText(const QVariant &units);
 // The total of such a column over the rows the item's band covers, as reportUnitsText shows it.
 report::ReportItem unitsTotal(const QRectF &rect, int column);
+// A stored amount as such a count (0 for a missing one), so that amounts add up exactly.
+qint64 amountUnits(const QVariant &amount);
+// The total of an amount column over the rows the item's band covers, added as such counts.
+report::ReportItem amountTotal(const QRectF &rect, int column);
 
 // The names the page header's items carry.
 namespace ReportHeaderItem {
@@ -194,7 +198,6 @@ private:
 QString excelPeriodText();
 // A total row of a sheet: the label (text number `label`, "總合計:" or "合計:") right-aligned in the cells
 // merged from A up to the column before `incomeColumn`, the sums in that column and the next one as
-// numbers in those columns' money format, like the rows above them.
-void excelTotalRow(int row, int label, QChar incomeColumn, double income, double expense);
-// The same with the sums as sheet texts.
-void excelTotalRow(int row, int label, QChar incomeColumn, const QString &income, const QString &expense);
+// numbers in those columns' money format, like the rows above them; the sums are counts of whole units
+// of the finest stored place.
+void excelTotalRow(int row, int label, QChar incomeColumn, qint64 incomeUnits, qint64 expenseUnits);
