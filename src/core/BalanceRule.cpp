@@ -13,6 +13,16 @@ constexpr int MaxDecimals = StoredPlaces;
 
 int places(int decimals) { return std::clamp(decimals, 0, MaxDecimals); }
 double scaleOf(int decimals) { return std::pow(10.0, places(decimals)); }
+constexpr qint64 StoredScale = 1000;
+static_assert(StoredPlaces == 3, "StoredScale is 10^StoredPlaces");
+// Whole units of `decimals` places in one unit of the finest stored place.
+qint64 stepOf(int decimals)
+{
+    qint64 step = 1;
+    for (int i = places(decimals); i < StoredPlaces; ++i)
+        step *= 10;
+    return step;
+}
 } // namespace
 
 bool withinLimit(double amount) { return std::isfinite(amount) && std::fabs(amount) < AmountLimit; }
@@ -47,24 +57,34 @@ double balanceAfter(double before, double income, double expense, int decimals)
 
 qint64 roundStoredUnits(qint64 storedUnits, int decimals)
 {
-    qint64 step = 1;
-    for (int i = places(decimals); i < StoredPlaces; ++i)
-        step *= 10;
+    const qint64 step = stepOf(decimals);
     const qint64 whole = storedUnits / step, rest = storedUnits % step;
     if (2 * (rest < 0 ? -rest : rest) >= step)
         return whole + (storedUnits < 0 ? -1 : 1);
     return whole;
 }
 
-// Half away from zero, decided as RoundAmount decides it on the decimal text: the product with
-// 10^decimals may fall a few units of the last binary place short of an exact half
-// (1.005 * 100 = 100.4999...); the nudge of 2^-50 lifts it over without moving any amount of up to
-// fifteen significant digits across a half.
+// Half away from zero, decided as RoundAmount decides it on the decimal text. An amount of at most
+// the stored places is first taken whole in those places (exact: the product lies well within half a
+// unit of its whole number) and then rounded in integers. Any other amount keeps the scaled form: its
+// product may fall a few units of the last binary place short of an exact half (1.005 * 100 =
+// 100.4999...), which the nudge of 2^-50 lifts over; at the bound's thirteen digits that nudge would
+// be worth more than half a unit, so it never touches an amount the journal stores.
 QString unitsSql(const SqlDialect &sql, const QString &column, const QString &tag)
 {
+    const QString stored = sql.wholePart(QStringLiteral("abs(%1) * %2 + 0.5").arg(column).arg(StoredScale));
+    const QString exact = QStringLiteral("CASE WHEN %1 < 0 THEN -1 ELSE 1 END * %2")
+                              .arg(column, sql.wholePart(QStringLiteral("(%1 + :half%2) / :step%2").arg(stored, tag)));
     // The whole part cuts towards zero, so the half is added away from zero on either side.
-    return sql.wholePart(QStringLiteral("coalesce(%1, 0) * :scale%2 * :nudge%2 + CASE WHEN %1 < 0 THEN -0.5 ELSE 0.5 END")
-                             .arg(column, tag));
+    const QString scaled = sql.wholePart(
+        QStringLiteral("coalesce(%1, 0) * :scale%2 * :nudge%2 + CASE WHEN %1 < 0 THEN -0.5 ELSE 0.5 END").arg(column, tag));
+    return QStringLiteral("(CASE WHEN %1 / %2.0 = abs(%3) THEN %4 ELSE %5 END)")
+        .arg(stored).arg(StoredScale).arg(column, exact, scaled);
+}
+
+QString sumOfUnitsSql(const SqlDialect &sql, const QString &column, const QString &tag)
+{
+    return QStringLiteral("sum(CASE WHEN %1 IS NULL THEN NULL ELSE %2 END)").arg(column, unitsSql(sql, column, tag));
 }
 
 QString changeUnitsSql(const SqlDialect &sql)
@@ -90,25 +110,24 @@ SqlParams sqlParams(int decimals, const QStringList &tags)
 {
     const double scale = scaleOf(decimals);
     const double nudge = 1.0 + std::ldexp(1.0, -50);
+    const qint64 step = stepOf(decimals);
     SqlParams params{{QStringLiteral("scale"), scale}};
     for (const QString &tag : tags) {
         params.insert(QStringLiteral("scale") + tag, scale);
         params.insert(QStringLiteral("nudge") + tag, nudge);
+        params.insert(QStringLiteral("step") + tag, step);
+        params.insert(QStringLiteral("half") + tag, step / 2);
     }
     return params;
 }
 
 SqlParams storedSqlParams(const QStringList &tags)
 {
-    // A stored amount times 10^StoredPlaces lies within a few units of the last binary place of its
-    // whole number, far from any half: taking the nearest one needs no nudge, which at this scale
-    // would move amounts of thirteen digits.
-    const double scale = scaleOf(StoredPlaces);
-    SqlParams params{{QStringLiteral("scale"), scale}};
-    for (const QString &tag : tags) {
-        params.insert(QStringLiteral("scale") + tag, scale);
+    // An amount with more places is taken to the nearest unit: no nudge, which at this scale would
+    // move amounts of thirteen digits.
+    SqlParams params = sqlParams(StoredPlaces, tags);
+    for (const QString &tag : tags)
         params.insert(QStringLiteral("nudge") + tag, 1.0);
-    }
     return params;
 }
 

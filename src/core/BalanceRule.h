@@ -38,6 +38,9 @@ qint64 roundStoredUnits(qint64 storedUnits, int decimals);
 // The same rule in SQL. Each expression names the parameters that sqlParams(decimals) binds.
 // A rounded amount (or NULL as 0) in whole units; `tag` keeps the parameter names of two uses apart.
 QString unitsSql(const SqlDialect &sql, const QString &column, const QString &tag);
+// The sum of a column over a group, each amount as unitsSql takes it; NULL when no row of the group
+// holds an amount, as sum() gives.
+QString sumOfUnitsSql(const SqlDialect &sql, const QString &column, const QString &tag);
 // A journal row's change in whole units: imoney less omoney.
 QString changeUnitsSql(const SqlDialect &sql);
 // An amount of whole units, as the double the program stores.

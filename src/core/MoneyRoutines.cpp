@@ -24,35 +24,55 @@ double readFixed(const std::string &text)
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
 }
+
+// An unsigned plain decimal cut to at most `decimals` places, half away from zero on its digits.
+std::string roundedText(std::string text, int decimals)
+{
+    const auto point = text.find('.');
+    if (point == std::string::npos || text.size() - point - 1 <= size_t(decimals))
+        return text;
+    const bool up = text[point + 1 + decimals] >= '5';
+    text.resize(decimals > 0 ? point + 1 + decimals : point);
+    if (up) {
+        // Carry from the last kept digit leftwards, over the point.
+        qsizetype i = qsizetype(text.size()) - 1;
+        for (; i >= 0; --i) {
+            if (text[i] == '.')
+                continue;
+            if (text[i] != '9') {
+                ++text[i];
+                break;
+            }
+            text[i] = '0';
+        }
+        if (i < 0)
+            text.insert(text.begin(), '1');
+    }
+    return text;
+}
+
+// An unsigned decimal with its whole part in groups of three, after a minus unless it is zero.
+QString groupedText(bool negative, const std::string &text)
+{
+    const auto point = text.find('.');
+    const std::string whole = point == std::string::npos ? text : text.substr(0, point);
+    QString grouped;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped += u',';
+        grouped += QLatin1Char(whole[i]);
+    }
+    const bool zero = text.find_first_not_of("0.") == std::string::npos;
+    return (negative && !zero ? QStringLiteral("-") : QString()) + grouped
+         + (point == std::string::npos ? QString() : QString::fromStdString(text.substr(point)));
+}
 } // namespace
 
 double RoundAmount(int decimals, double amount)
 {
     if (!std::isfinite(amount))
         return amount;
-    decimals = clampDecimals(decimals);
-    std::string text = fixedText(std::fabs(amount), std::nullopt);
-    const auto point = text.find('.');
-    if (point != std::string::npos && text.size() - point - 1 > size_t(decimals)) {
-        const bool up = text[point + 1 + decimals] >= '5';
-        text.resize(point + 1 + decimals);
-        if (up) {
-            // Carry from the last kept digit leftwards, over the point.
-            qsizetype i = qsizetype(text.size()) - 1;
-            for (; i >= 0; --i) {
-                if (text[i] == '.')
-                    continue;
-                if (text[i] != '9') {
-                    ++text[i];
-                    break;
-                }
-                text[i] = '0';
-            }
-            if (i < 0)
-                text.insert(text.begin(), '1');
-        }
-    }
-    const double rounded = readFixed(text);
+    const double rounded = readFixed(roundedText(fixedText(std::fabs(amount), std::nullopt), clampDecimals(decimals)));
     return rounded == 0 ? 0.0 : std::copysign(rounded, amount);
 }
 
@@ -62,16 +82,35 @@ QString formatAmount(int decimals, double amount)
     const double rounded = RoundAmount(decimals, amount);
     if (!std::isfinite(rounded))
         return QString::number(rounded);
-    const QString text = QString::fromStdString(fixedText(std::fabs(rounded), decimals));
-    const qsizetype point = text.indexOf(u'.');
-    const QString whole = point < 0 ? text : text.left(point);
-    QString grouped;
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            grouped += u',';
-        grouped += whole[i];
+    return groupedText(rounded < 0, fixedText(std::fabs(rounded), decimals));
+}
+
+QString unitsText(qint64 units, int places)
+{
+    // Through the unsigned magnitude, so that the most negative count has one too.
+    const quint64 magnitude = units < 0 ? 0 - quint64(units) : quint64(units);
+    std::string digits = std::to_string(magnitude);
+    if (places > 0) {
+        if (digits.size() <= size_t(places))
+            digits.insert(0, size_t(places) + 1 - digits.size(), '0');
+        digits.insert(digits.size() - size_t(places), 1, '.');
     }
-    return (rounded < 0 ? QStringLiteral("-") : QString()) + grouped + (point < 0 ? QString() : text.mid(point));
+    return (units < 0 ? QStringLiteral("-") : QString()) + QString::fromStdString(digits);
+}
+
+QString formatUnits(int decimals, qint64 units, int places)
+{
+    decimals = clampDecimals(decimals);
+    std::string text = unitsText(units, places).toStdString();
+    if (units < 0)
+        text.erase(0, 1);
+    text = roundedText(text, decimals);
+    const auto point = text.find('.');
+    const size_t kept = point == std::string::npos ? 0 : text.size() - point - 1;
+    if (decimals > 0 && point == std::string::npos)
+        text += '.';
+    text.append(size_t(decimals) - kept, '0');
+    return groupedText(units < 0, text);
 }
 
 QString FormatMoneyPadded(int decimals, int width, double amount)

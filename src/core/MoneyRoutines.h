@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 // Money amounts are doubles rounded to Decimals (0 to 3; a value outside is taken as the nearest of
@@ -10,6 +11,11 @@
 double RoundAmount(int decimals, double amount);
 // Thousands separators and exactly that many decimals; never "-0.00".
 QString formatAmount(int decimals, double amount);
+// An amount held exactly as a count of whole units of `places` places (0 to 3), as formatAmount shows
+// it: exact at any size, where a double keeps only fifteen or sixteen digits.
+QString formatUnits(int decimals, qint64 units, int places);
+// The same count as a plain decimal text with `places` places ("-1234.505"), for sheets.
+QString unitsText(qint64 units, int places);
 // formatAmount, left-padded with blanks to width (a longer text is returned whole). An empty text
 // counts as 0; a text that is no number is padded as it stands.
 QString FormatMoneyPadded(int decimals, int width, double amount);

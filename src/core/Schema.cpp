@@ -111,14 +111,16 @@ void CreateBalanceIndex(Database &db)
     run(db, QStringLiteral("CREATE INDEX balanceind ON inpay (indexs, imoney, omoney)"));
 }
 
-void RebuildJournal(Database &db, int decimals)
+void RebuildJournal(Database &db)
 {
     const SqlDialect &sql = db.dialect();
     const QString rid = sql.rowIdExpression(QStringLiteral("inpay"));
     // One set-based statement: each row, by its own identity, gets its place in date and voucher order
-    // (equal ones keep their old order) and its running balance.
-    SqlParams params = BalanceRule::sqlParams(decimals);
-    params.insert(QStringLiteral("opening"), BalanceRule::toUnits(BalanceRule::openingBalance(db), decimals));
+    // (equal ones keep their old order) and its running balance. The amounts are added as stored,
+    // none rounded to Decimals first.
+    constexpr int stored = BalanceRule::StoredPlaces;
+    SqlParams params = BalanceRule::storedSqlParams();
+    params.insert(QStringLiteral("opening"), BalanceRule::toUnits(BalanceRule::openingBalance(db), stored));
     db.execute(QStringLiteral(
                    "WITH w AS (SELECT %1 AS rid, "
                    "row_number() OVER (ORDER BY sdate, mno, indexs, %1) AS n, "
@@ -128,14 +130,14 @@ void RebuildJournal(Database &db, int decimals)
                params);
 }
 
-void AddColumnIfMissing(Database &db, const QString &table, const QString &column, const QString &type, int decimals)
+void AddColumnIfMissing(Database &db, const QString &table, const QString &column, const QString &type)
 {
     if (db.columnNames(QStringLiteral("select * from %1 where 1=2").arg(table)).contains(column))
         return;
     inTransaction(db, [&] {
         run(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, type));
         if (table == QLatin1String("inpay") && column == QLatin1String("amoney1"))
-            RebuildJournal(db, decimals);
+            RebuildJournal(db);
     });
 }
 
@@ -157,7 +159,7 @@ void HashClearPasswords(Database &db)
     });
 }
 
-void UpgradeSchema(Database &db, int decimals)
+void UpgradeSchema(Database &db)
 {
     if (IndexMissing(db, QStringLiteral("inpay"), QStringLiteral("mnoind")))
         CreateInPayIndex(db, 0);
@@ -166,8 +168,8 @@ void UpgradeSchema(Database &db, int decimals)
     // The earlier-sum of every post reads only this index, not the journal's rows.
     if (IndexMissing(db, QStringLiteral("inpay"), QStringLiteral("balanceind")))
         CreateBalanceIndex(db);
-    AddColumnIfMissing(db, QStringLiteral("inpay"), QStringLiteral("amoney1"), QStringLiteral("float"), decimals);
-    AddColumnIfMissing(db, QStringLiteral("user1"), PasswordHashColumn, QStringLiteral("varchar(254)"), decimals);
+    AddColumnIfMissing(db, QStringLiteral("inpay"), QStringLiteral("amoney1"), QStringLiteral("float"));
+    AddColumnIfMissing(db, QStringLiteral("user1"), PasswordHashColumn, QStringLiteral("varchar(254)"));
     HashClearPasswords(db);
 }
 

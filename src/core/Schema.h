@@ -23,18 +23,16 @@ void CreateSetSysTable(Database &db);
 void CreateInPayTagTable(Database &db);
 
 // The two indexes of the journal, the balance column with its one-time rebuild, and the password hashes.
-// `decimals` rounds the amounts of a journal rebuilt on the way.
-void UpgradeSchema(Database &db, int decimals = 2);
+void UpgradeSchema(Database &db);
 bool IndexMissing(Database &db, const QString &table, const QString &index);
 void CreateInPayIndex(Database &db, int which);
 // The index on (indexs, imoney, omoney) from which the earlier-sum of every post is read.
 void CreateBalanceIndex(Database &db);
 // Adds the column when absent; for inpay.amoney1 the journal is then rebuilt in the same transaction.
-void AddColumnIfMissing(Database &db, const QString &table, const QString &column, const QString &type,
-                        int decimals = 2);
+void AddColumnIfMissing(Database &db, const QString &table, const QString &column, const QString &type);
 // Renumbers the journal 1..N in date and voucher order and recomputes every balance from the opening
-// balance. Runs inside the caller's transaction.
-void RebuildJournal(Database &db, int decimals = 2);
+// balance, the running sum of the amounts as stored. Runs inside the caller's transaction.
+void RebuildJournal(Database &db);
 // Hashes passwords still stored in the clear and empties them.
 void HashClearPasswords(Database &db);
 

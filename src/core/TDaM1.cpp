@@ -325,9 +325,8 @@ void TDaM1::PrepareDatabase()
 {
     CreateMissingTables();
     reconnectDB1();
-    // The database's own decimals, before an upgrade rebuilds balances with them.
     applySetSysRule();
-    Schema::UpgradeSchema(DB1, Settings.Decimals);
+    Schema::UpgradeSchema(DB1);
     reconnectDB1();
     SetMoneyFormat();
 }

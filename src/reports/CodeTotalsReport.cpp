@@ -5,10 +5,12 @@
 #include "ReportColumns.h"
 #include "ReportLayoutAdapter.h"
 #include "ReportTagFilter.h"
+#include "core/BalanceRule.h"
 #include "core/ProgramSettings.h"
 #include "core/ReportState.h"
 #include "core/UiTexts.h"
 #include "platform/db/Database.h"
+#include "platform/db/SqlDialect.h"
 
 #include <QSqlQuery>
 
@@ -57,17 +59,24 @@ void CodeTotalsReport::selectRows(Database &db)
     // Entries without a code, be it empty or missing, share one line.
     const QString code = m_by == BySubject ? QStringLiteral("coalesce(subjno, '')") : QStringLiteral("coalesce(busno, '')");
     QVariantMap params = periodParams();
+    params.insert(BalanceRule::storedSqlParams());
     QString where = QStringLiteral("sdate between :from and :to");
     if (m_tagFiltered) {
         const TagConditions tags = tagConditions(RepTagFilter);
         where += tags.sql;
         params.insert(tags.params);
     }
-    QSqlQuery q = db.query(QStringLiteral("select %1 as code, sum(imoney) as t1, sum(omoney) as t2 from inpay "
+    const SqlDialect &sql = db.dialect();
+    QSqlQuery q = db.query(QStringLiteral("select %1 as code, %3 as t1, %4 as t2 from inpay "
                                           "where %2 group by %1 order by 1")
-                               .arg(code, where),
+                               .arg(code, where,
+                                    sql.integerText(BalanceRule::sumOfUnitsSql(sql, QStringLiteral("imoney"), QStringLiteral("i"))),
+                                    sql.integerText(BalanceRule::sumOfUnitsSql(sql, QStringLiteral("omoney"), QStringLiteral("o")))),
                            params);
     m_rows.load(q);
+    for (int r = 0; r < m_rows.count(); ++r)
+        for (int c : {T1, T2})
+            m_rows.setValue(r, c, storedUnitsValue(m_rows.value(r, c)));
     const int name = m_rows.addColumn(QStringLiteral("name"));
     Q_ASSERT(name == Name);
     const NameLookup names = m_by == BySubject ? NameLookup::subjects(db) : NameLookup::payers(db);
@@ -99,9 +108,9 @@ void CodeTotalsReport::buildBands(ReportDefinition &def)
                .named(QLatin1String(subject ? "QRDBSubjno" : "QRDBBusno"))
         << ReportItem::field(reportRect(at.nameLeft, CellTop, 411 - at.nameLeft - 3, 17), Name).formatted(trimmedText).aligned(leftTop)
                .named(QLatin1String(subject ? "QRDBSubjnm" : "QRDBBusnm"))
-        << ReportItem::field(reportRect(411, CellTop, 140, 17), T1).formatted(reportMoneyText).aligned(Qt::AlignRight | Qt::AlignTop)
+        << ReportItem::field(reportRect(411, CellTop, 140, 17), T1).formatted(reportUnitsText).aligned(Qt::AlignRight | Qt::AlignTop)
                .named(QStringLiteral("QRDBIMoney"))
-        << ReportItem::field(reportRect(563, CellTop, 153, 17), T2).formatted(reportMoneyText).aligned(Qt::AlignRight | Qt::AlignTop)
+        << ReportItem::field(reportRect(563, CellTop, 153, 17), T2).formatted(reportUnitsText).aligned(Qt::AlignRight | Qt::AlignTop)
                .named(QStringLiteral("QRDBOMoney"));
     def.detail.beforePrint = [](BandPrint &p) { shadeBandPrint(p); };
 
@@ -110,10 +119,9 @@ void CodeTotalsReport::buildBands(ReportDefinition &def)
     def.summary.items << ReportItem::line(QLineF(0, 0, width, 0))
                       << ReportItem::label(reportRect(at.amountLabelLeft, 4, 72, 17), uiText(Txt::GrandTotal))
                              .named(QStringLiteral("QRLaAmount"))
-                      << ReportItem::sum(reportRect(409, 4, 142, 17), T1).formatted(reportMoneyText).aligned(RightMiddle)
-                             .named(QStringLiteral("QRExpr5"))
-                      << ReportItem::sum(reportRect(at.expenseTotalLeft, 4, 154, 17), T2).formatted(reportMoneyText)
-                             .aligned(RightMiddle).named(QStringLiteral("QRExpr6"));
+                      << unitsTotal(reportRect(409, 4, 142, 17), T1).aligned(RightMiddle).named(QStringLiteral("QRExpr5"))
+                      << unitsTotal(reportRect(at.expenseTotalLeft, 4, 154, 17), T2).aligned(RightMiddle)
+                             .named(QStringLiteral("QRExpr6"));
 }
 
 void CodeTotalsReport::fillSheet()
@@ -145,18 +153,18 @@ void CodeTotalsReport::fillSheet()
     const QString last = QString::number(n + 6);
     ExcelBorders(QStringLiteral("A5:E") + last, XlContinuous);
 
-    double income = 0, expense = 0;
+    qint64 income = 0, expense = 0;
     for (int r = 0; r < n; ++r) {
         const QString at = QString::number(r + 6);
         const QString cells[] = {trimmedText(m_rows.value(r, Code)), trimmedText(m_rows.value(r, Name)),
-                                 sheetNumberText(m_rows.value(r, T1)), sheetNumberText(m_rows.value(r, T2))};
+                                 sheetUnitsText(m_rows.value(r, T1)), sheetUnitsText(m_rows.value(r, T2))};
         const char *columns[] = {"A", "B", "D", "E"};
         for (int c = 0; c < 4; ++c)
             if (!cells[c].isEmpty())
                 ExcelValue(QLatin1String(columns[c]) + at, cells[c]);
         ExcelMerge(QStringLiteral("B") + at + QStringLiteral(":C") + at, true);
-        income += m_rows.value(r, T1).toDouble();
-        expense += m_rows.value(r, T2).toDouble();
+        income += m_rows.value(r, T1).toLongLong();
+        expense += m_rows.value(r, T2).toLongLong();
     }
 
     excelTotalRow(n + 6, Txt::GrandTotal, u'D', income, expense);

@@ -9,7 +9,8 @@
 class CodeTotalsReport : public ReportFrame {
 public:
     enum By { BySubject, ByPayer };
-    // Columns of rows(): the code (empty for entries without one), the two sums, the looked-up name.
+    // Columns of rows(): the code (empty for entries without one), the two sums (exact counts of whole
+    // units of the finest stored place, see storedUnitsValue), the looked-up name.
     enum Column { Code, T1, T2, Name };
 
     CodeTotalsReport(By by, bool tagFiltered);

@@ -112,7 +112,7 @@ void GroupedDetailReport::fillSheet()
                                 m_design.moneyFormat, m_design.textFormat});
 
     int r = 6;
-    double groupIncome = 0, groupExpense = 0, income = 0, expense = 0;
+    qint64 groupIncome = 0, groupExpense = 0, income = 0, expense = 0;
     QString key;
     for (int i = 0; i < m_rows.count(); ++i) {
         const QString k = groupKey(i);
@@ -127,7 +127,7 @@ void GroupedDetailReport::fillSheet()
             key = k;
         }
         excelRowCells(m_rows, i, columns, r++);
-        const double in = m_rows.value(i, Imoney).toDouble(), out = m_rows.value(i, Omoney).toDouble();
+        const qint64 in = amountUnits(m_rows.value(i, Imoney)), out = amountUnits(m_rows.value(i, Omoney));
         groupIncome += in;
         groupExpense += out;
         income += in;

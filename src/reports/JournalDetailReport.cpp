@@ -134,11 +134,11 @@ void JournalDetailReport::fillSheet()
                               columnRuns(sheet, isText).join(u',')});
     ExcelBorders(QStringLiteral("A5:") + last + QString::number(n + 6), XlContinuous);
 
-    double income = 0, expense = 0;
+    qint64 income = 0, expense = 0;
     for (int r = 0; r < n; ++r) {
         excelRowCells(m_rows, r, sheet, r + 6);
-        income += m_rows.value(r, Imoney).toDouble();
-        expense += m_rows.value(r, Omoney).toDouble();
+        income += amountUnits(m_rows.value(r, Imoney));
+        expense += amountUnits(m_rows.value(r, Omoney));
     }
     if (n > 0) {
         for (const QString &run : columnRuns(sheet, isWrapped, QStringLiteral("6"), QString::number(n + 5)))

@@ -129,10 +129,10 @@ void addTotals(ReportBand &band, const TotalDesign &t, int label, int income, in
 {
     const Qt::Alignment rightMiddle = Qt::AlignRight | Qt::AlignVCenter;
     band.items << ReportItem::label(reportRect(t.labelLeft, 4, 64, 17), uiText(label)).named(QLatin1String(t.label))
-               << ReportItem::sum(reportRect(t.incomeLeft, 4, t.incomeWidth, 17), income)
-                      .formatted(reportMoneyText).aligned(rightMiddle).named(QLatin1String(t.income))
-               << ReportItem::sum(reportRect(t.expenseLeft, 4, t.expenseWidth, 17), expense)
-                      .formatted(reportMoneyText).aligned(rightMiddle).named(QLatin1String(t.expense));
+               << amountTotal(reportRect(t.incomeLeft, 4, t.incomeWidth, 17), income)
+                      .aligned(rightMiddle).named(QLatin1String(t.income))
+               << amountTotal(reportRect(t.expenseLeft, 4, t.expenseWidth, 17), expense)
+                      .aligned(rightMiddle).named(QLatin1String(t.expense));
 }
 
 void fitHeaderLabels(ReportBand &header, const QFont &font)

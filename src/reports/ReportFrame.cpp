@@ -7,6 +7,7 @@
 #include "ReportLayoutPrinter.h"
 #include "ReportRunState.h"
 #include "ReportTagFilter.h"
+#include "core/BalanceRule.h"
 #include "core/DateRoutines.h"
 #include "core/MoneyRoutines.h"
 #include "core/ProgramSettings.h"
@@ -212,6 +213,64 @@ QString sheetNumberText(const QVariant &value)
     return QString::number(value.toDouble(), 'g', 15);
 }
 
+QVariant storedUnitsValue(const QVariant &integerText)
+{
+    if (integerText.isNull() || !integerText.isValid())
+        return {};
+    bool ok = false;
+    const qint64 units = integerText.toString().toLongLong(&ok);
+    if (!ok)
+        throw AppError(QStringLiteral("金額合計無法讀取：%1").arg(integerText.toString()));
+    return units;
+}
+
+QString reportUnitsText(const QVariant &units)
+{
+    if (units.isNull() || !units.isValid())
+        return {};
+    return formatUnits(Settings.Decimals, units.toLongLong(), BalanceRule::StoredPlaces);
+}
+
+QString sheetUnitsText(const QVariant &units)
+{
+    if (units.isNull() || !units.isValid())
+        return {};
+    // Without the zeros that end the places: the same number, as short as the cells above it.
+    QString text = unitsText(units.toLongLong(), BalanceRule::StoredPlaces);
+    while (text.endsWith(u'0') && text.contains(u'.'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+namespace {
+template<class Units>
+ReportItem totalOf(const QRectF &rect, int column, Units units)
+{
+    return ReportItem::computed(rect, [column, units](const ItemContext &c) {
+        qint64 total = 0;
+        for (int r = std::max(c.firstRow, 0); c.run && r <= c.lastRow; ++r)
+            total += units(c.run->value(r, column));
+        return reportUnitsText(total);
+    });
+}
+} // namespace
+
+ReportItem unitsTotal(const QRectF &rect, int column)
+{
+    return totalOf(rect, column, [](const QVariant &v) { return v.toLongLong(); });
+}
+
+qint64 amountUnits(const QVariant &amount)
+{
+    if (amount.isNull() || !amount.isValid())
+        return 0;
+    return BalanceRule::toUnits(amount.toDouble(), BalanceRule::StoredPlaces);
+}
+
+ReportItem amountTotal(const QRectF &rect, int column) { return totalOf(rect, column, amountUnits); }
+
 QString excelPeriodText()
 {
     return uiText(Txt::Date) + QStringLiteral(":") + uiText(Txt::RangeFrom) + QStringLiteral(" ") +
@@ -219,7 +278,7 @@ QString excelPeriodText()
            QStringLiteral(" ") + DateToDisplay(RepDateTo, Settings.DateValue);
 }
 
-void excelTotalRow(int row, int label, QChar incomeColumn, double income, double expense)
+void excelTotalRow(int row, int label, QChar incomeColumn, qint64 incomeUnits, qint64 expenseUnits)
 {
     const QString at = QString::number(row);
     const QString in = incomeColumn + at;
@@ -227,8 +286,8 @@ void excelTotalRow(int row, int label, QChar incomeColumn, double income, double
     ExcelMerge(QStringLiteral("A") + at + QStringLiteral(":") + QChar(incomeColumn.unicode() - 1) + at, true);
     ExcelHAlign(QStringLiteral("A") + at, XlRight);
     ExcelValue(QStringLiteral("A") + at, uiText(label));
-    ExcelValue(in, sheetNumberText(income));
-    ExcelValue(out, sheetNumberText(expense));
+    ExcelValue(in, sheetUnitsText(incomeUnits));
+    ExcelValue(out, sheetUnitsText(expenseUnits));
 }
 
 ReportFrame::ReportFrame(const QString &title, bool usesLayoutFile) : corpName(Settings.CorpName), title(title)

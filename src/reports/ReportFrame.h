@@ -113,6 +113,21 @@ QString reportMoneyText(const QVariant &value);
 // empty for a missing amount.
 QString sheetNumberText(const QVariant &value);
 
+// Sums of amounts kept exactly, as counts of whole units of the finest stored place: a driver hands a
+// floating sum over with fifteen significant digits, which at thirteen whole digits cuts the last place.
+// The count from the integer text of a statement; a missing sum stays missing.
+QVariant storedUnitsValue(const QVariant &integerText);
+// Such a count as printed reports show amounts; empty for a missing sum.
+QString reportUnitsText(const QVariant &units);
+// Such a count as a sheet cell takes it: a plain number with every place; empty for a missing sum.
+QString sheetUnitsText(const QVariant &units);
+// The total of such a column over the rows the item's band covers, as reportUnitsText shows it.
+report::ReportItem unitsTotal(const QRectF &rect, int column);
+// A stored amount as such a count (0 for a missing one), so that amounts add up exactly.
+qint64 amountUnits(const QVariant &amount);
+// The total of an amount column over the rows the item's band covers, added as such counts.
+report::ReportItem amountTotal(const QRectF &rect, int column);
+
 // The names the page header's items carry.
 namespace ReportHeaderItem {
 inline const QString Corp = QStringLiteral("QRLaCorp");
@@ -183,5 +198,6 @@ private:
 QString excelPeriodText();
 // A total row of a sheet: the label (text number `label`, "總合計:" or "合計:") right-aligned in the cells
 // merged from A up to the column before `incomeColumn`, the sums in that column and the next one as
-// numbers in those columns' money format, like the rows above them.
-void excelTotalRow(int row, int label, QChar incomeColumn, double income, double expense);
+// numbers in those columns' money format, like the rows above them; the sums are counts of whole units
+// of the finest stored place.
+void excelTotalRow(int row, int label, QChar incomeColumn, qint64 incomeUnits, qint64 expenseUnits);

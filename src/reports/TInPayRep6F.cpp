@@ -4,6 +4,7 @@
 #include "OfficeOutput.h"
 #include "ReportColumns.h"
 #include "ReportLayoutAdapter.h"
+#include "core/BalanceRule.h"
 #include "core/ProgramSettings.h"
 #include "core/UiTexts.h"
 #include "journal/TagList.h"
@@ -43,6 +44,7 @@ void TInPayRep6F::selectRows(Database &db)
     constexpr int Batch = 100;
     for (int first = 0; first < m_rows.count(); first += Batch) {
         QVariantMap params = periodParams();
+        params.insert(BalanceRule::storedSqlParams());
         QStringList values;
         for (int r = first; r < std::min(first + Batch, m_rows.count()); ++r) {
             const QString name = TagList::trimmedName(m_rows.value(r, Tagnm).toString());
@@ -54,17 +56,22 @@ void TInPayRep6F::selectRows(Database &db)
         }
         if (values.isEmpty())
             continue;
+        // Summed in whole units, read as integer text: exact to the last place at any size.
+        const SqlDialect &sql = db.dialect();
         QSqlQuery q = db.query(QStringLiteral("with t(k, pat) as (values %1), "
-                                              "g as (select stab, sum(imoney) as p1, sum(omoney) as p2 from inpay "
+                                              "g as (select stab, %3 as p1, %4 as p2 from inpay "
                                               "where sdate between :from and :to group by stab) "
-                                              "select t.k, sum(g.p1), sum(g.p2) from t left join g on g.stab like t.pat%2 "
+                                              "select t.k, %5, %6 from t left join g on g.stab like t.pat%2 "
                                               "group by t.k")
-                                   .arg(values.join(u','), QLatin1String(LikeEscape)),
+                                   .arg(values.join(u','), QLatin1String(LikeEscape),
+                                        BalanceRule::sumOfUnitsSql(sql, QStringLiteral("imoney"), QStringLiteral("i")),
+                                        BalanceRule::sumOfUnitsSql(sql, QStringLiteral("omoney"), QStringLiteral("o")),
+                                        sql.integerText(QStringLiteral("sum(g.p1)")), sql.integerText(QStringLiteral("sum(g.p2)"))),
                                params);
         while (q.next()) {
             const int r = q.value(0).toInt();
-            m_rows.setValue(r, P1, q.value(1));
-            m_rows.setValue(r, P2, q.value(2));
+            m_rows.setValue(r, P1, storedUnitsValue(q.value(1)));
+            m_rows.setValue(r, P2, storedUnitsValue(q.value(2)));
         }
     }
 }
@@ -83,9 +90,9 @@ void TInPayRep6F::buildBands(ReportDefinition &def)
     def.detail.items
         << ReportItem::field(reportRect(6, CellTop, 260, 17), Tagnm).formatted(trimmedText).aligned(Qt::AlignLeft | Qt::AlignTop)
                .named(QStringLiteral("QRDBtagnm"))
-        << ReportItem::field(reportRect(275, CellTop, 140, 17), P1).formatted(reportMoneyText).aligned(Qt::AlignRight | Qt::AlignTop)
+        << ReportItem::field(reportRect(275, CellTop, 140, 17), P1).formatted(reportUnitsText).aligned(Qt::AlignRight | Qt::AlignTop)
                .named(QStringLiteral("QRDBIMoney"))
-        << ReportItem::field(reportRect(576, CellTop, 140, 17), P2).formatted(reportMoneyText).aligned(Qt::AlignRight | Qt::AlignTop)
+        << ReportItem::field(reportRect(576, CellTop, 140, 17), P2).formatted(reportUnitsText).aligned(Qt::AlignRight | Qt::AlignTop)
                .named(QStringLiteral("QRDBOMoney"));
     def.detail.beforePrint = [](BandPrint &p) { shadeBandPrint(p); };
 }
@@ -119,8 +126,8 @@ void TInPayRep6F::fillSheet()
         const QString at = QString::number(r + 6);
         ExcelValue(QStringLiteral("A") + at, trimmedText(m_rows.value(r, Tagnm)));
         ExcelMerge(QStringLiteral("A") + at + QStringLiteral(":B") + at, true);
-        const QString income = sheetNumberText(m_rows.value(r, P1));
-        const QString expense = sheetNumberText(m_rows.value(r, P2));
+        const QString income = sheetUnitsText(m_rows.value(r, P1));
+        const QString expense = sheetUnitsText(m_rows.value(r, P2));
         if (!income.isEmpty())
             ExcelValue(QStringLiteral("C") + at, income);
         if (!expense.isEmpty())

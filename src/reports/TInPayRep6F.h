@@ -10,7 +10,8 @@ class TInPayRep6F : public ReportFrame {
 public:
     TInPayRep6F();
 
-    // Columns of rows(); a sum is empty when no entry of the period carries the tag.
+    // Columns of rows(); a sum (an exact count of whole units of the finest stored place, see
+    // storedUnitsValue) is empty when no entry of the period carries the tag.
     enum Column { Tagnm, P1, P2 };
 
     void selectRows(Database &db) override;

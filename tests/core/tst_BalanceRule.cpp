@@ -1,6 +1,10 @@
 #include "core/BalanceRule.h"
+#include "support/DatabaseFixture.h"
 
+#include <QSqlQuery>
 #include <QTest>
+
+#include <random>
 
 class TestBalanceRule : public QObject {
     Q_OBJECT
@@ -50,6 +54,53 @@ private slots:
         QCOMPARE(BalanceRule::withinLimit(amount), within);
         if (within)
             QCOMPARE(BalanceRule::fromUnits(BalanceRule::toUnits(amount, 3), 3), amount);
+    }
+
+    // The statements count an amount as the entry path counts it, at every size the bound admits and
+    // every number of decimals: the largest amounts, halves at each place, both signs, and amounts
+    // with more places than the journal stores.
+    void statementsCountAsTheEntryPath()
+    {
+        QList<double> amounts = {0.0, 0.0049, 1.0005, 1.005, 2.675, 0.125, 35493.556, 999999900000.0,
+                                 600000000000.123, 400000000000.782};
+        const qint64 units[] = {999999999999999, 999999999998995, 999999999998500, 999999999999950, 999999999999499,
+                                500000000000500, 123456789012345, 5, 15, 25, 499, 500, 1500, 2500};
+        for (qint64 u : units)
+            amounts << BalanceRule::fromUnits(u, 3);
+        std::mt19937_64 random(20241218);
+        for (int i = 0; i < 3000; ++i) {
+            const int digits = 1 + int(random() % 15);
+            qint64 u = qint64(random() % 1000000000000000ULL);
+            for (int d = digits; d < 15; ++d)
+                u /= 10;
+            amounts << BalanceRule::fromUnits(u, 3);
+        }
+        for (int i = 0, n = int(amounts.size()); i < n; ++i)
+            amounts << -amounts[i];
+
+        DatabaseFixture t;
+        t.db.execute("create table amounts (k integer, v float)");
+        t.db.beginTransaction();
+        for (int i = 0; i < amounts.size(); ++i)
+            t.db.execute("insert into amounts values (:k, :v)", {{"k", i}, {"v", amounts[i]}});
+        t.db.commit();
+        t.db.execute("insert into amounts values (-1, NULL)");
+        for (int decimals = 0; decimals <= 3; ++decimals) {
+            // Read as integer text: the driver hands integers over in 32 bits.
+            const QString sql = "select k, " + t.db.dialect().integerText(BalanceRule::unitsSql(t.db.dialect(), "v", "a"))
+                              + " from amounts order by k";
+            QSqlQuery q = t.db.query(sql, BalanceRule::sqlParams(decimals, {"a"}));
+            qsizetype rows = 0;
+            while (q.next()) {
+                const int k = q.value(0).toInt();
+                const double amount = k < 0 ? 0.0 : amounts[k];
+                QVERIFY2(q.value(1).toString().toLongLong() == BalanceRule::toUnits(amount, decimals),
+                         qPrintable(QStringLiteral("%1 at %2 decimals: %3")
+                                        .arg(QString::number(amount, 'f', 4)).arg(decimals).arg(q.value(1).toString())));
+                ++rows;
+            }
+            QCOMPARE(rows, amounts.size() + 1);
+        }
     }
 
     void nanAndInfinityCountAsNothing()

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 class TestMoneyRoutines : public QObject {
     Q_OBJECT
 private slots:
@@ -61,6 +63,31 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QCOMPARE(FormatMoneyPadded(decimals, width, text), shown);
+    }
+
+    // A count of whole thousandths is shown exactly at any size, rounded as amounts are.
+    void countsOfUnits_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<qint64>("units");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("sixteen digits") << 3 << Q_INT64_C(1000000000000905) << "1,000,000,000,000.905" << "1000000000000.905";
+        QTest::newRow("rounded to cents") << 2 << Q_INT64_C(2000000000000905) << "2,000,000,000,000.91" << "2000000000000.905";
+        QTest::newRow("half below zero, 0 decimals") << 0 << Q_INT64_C(-2500) << "-3" << "-2.500";
+        QTest::newRow("negative zero") << 2 << Q_INT64_C(-4) << "0.00" << "-0.004";
+        QTest::newRow("carry over every nine") << 1 << Q_INT64_C(999999999999950) << "1,000,000,000,000.0" << "999999999999.950";
+        QTest::newRow("the most negative count") << 3 << std::numeric_limits<qint64>::min()
+                                                 << "-9,223,372,036,854,775.808" << "-9223372036854775.808";
+    }
+    void countsOfUnits()
+    {
+        QFETCH(int, decimals);
+        QFETCH(qint64, units);
+        QFETCH(QString, shown);
+        QFETCH(QString, plain);
+        QCOMPARE(formatUnits(decimals, units, 3), shown);
+        QCOMPARE(unitsText(units, 3), plain);
     }
 
     void formatIgnoresLocale()

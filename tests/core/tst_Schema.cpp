@@ -3,6 +3,7 @@
 #include "support/DatabaseFixture.h"
 
 #include <QDate>
+#include <QSqlQuery>
 #include <QTest>
 
 class TestSchema : public QObject {
@@ -87,6 +88,24 @@ private slots:
         t.db.execute("update inpay set amoney = 0");
         Schema::UpgradeSchema(t.db); // amoney1 exists now: no second rebuild
         QCOMPARE(queryRows(t.db, "select distinct amoney from inpay"), QStringList({"0"}));
+    }
+
+    // The rebuild adds the amounts as they are stored, none rounded first, exactly at any size the
+    // bound admits.
+    void rebuildAddsAmountsAsStored()
+    {
+        DatabaseFixture t;
+        Schema::CreateMissingTables(t.db);
+        const double incomes[] = {0.004, 0.004, 0.004, 35493.544, 999999900000.0};
+        for (int i = 0; i < 5; ++i)
+            t.db.execute("insert into inpay (sdate, mno, imoney, omoney, indexs) values (:d, :m, :i, 0, 0)",
+                         {{"d", QDate(2024, 3, i + 1)}, {"m", QString::number(i)}, {"i", incomes[i]}});
+        Schema::UpgradeSchema(t.db);
+        QSqlQuery q = t.db.query("select amoney from inpay order by indexs");
+        for (double want : {0.004, 0.008, 0.012, 35493.556, 999999935493.556}) {
+            QVERIFY(q.next());
+            QVERIFY2(q.value(0).toDouble() == want, qPrintable(QString::number(q.value(0).toDouble(), 'f', 4)));
+        }
     }
 
     void failedRebuildKeepsNothing()

@@ -116,6 +116,43 @@ private slots:
                  first + RoundAmount(decimals, 0.25));
     }
 
+    // The largest amounts the bound admits count to the last place, each rounded as the entry path
+    // rounds it.
+    void countsTheLargestAmountsExactly_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QList<double>>("amounts"); // income above 0, expense below
+        QTest::addColumn<QList<double>>("balances");
+        QTest::newRow("an income of 999,999,900,000") << 3 << QList<double>{35493.556, 999999900000.0}
+                                                      << QList<double>{35493.556, 999999935493.556};
+        QTest::newRow("thirteen digits and three places") << 3 << QList<double>{35493.556, 600000000000.123}
+                                                          << QList<double>{35493.556, 600000035493.679};
+        QTest::newRow("the bound both ways") << 3 << QList<double>{999999999999.999, -999999999999.998}
+                                             << QList<double>{999999999999.999, 0.001};
+        QTest::newRow("2 decimals: a half at the bound") << 2 << QList<double>{999999999998.995, -999999999998.995}
+                                                         << QList<double>{999999999999.0, 0.0};
+        QTest::newRow("1 decimal: just under a half") << 1 << QList<double>{999999999999.949} << QList<double>{999999999999.9};
+        QTest::newRow("0 decimals: a half below zero") << 0 << QList<double>{-999999999998.5} << QList<double>{-999999999999.0};
+    }
+    void countsTheLargestAmountsExactly()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QList<double>, amounts);
+        QFETCH(QList<double>, balances);
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        QList<JournalRow> rows;
+        for (int i = 0; i < amounts.size(); ++i)
+            rows.append({day(i + 1), QString::number(i), std::max(amounts[i], 0.0), std::max(-amounts[i], 0.0), 0, double(i + 1)});
+        addJournalRows(dm.DB1, rows);
+        RecountJournal(dm, decimals);
+        QSqlQuery q = dm.DB1.query("select amoney from inpay order by indexs");
+        for (double want : balances) {
+            QVERIFY(q.next());
+            QVERIFY2(q.value(0).toDouble() == want, qPrintable(QString::number(q.value(0).toDouble(), 'f', 4)));
+        }
+    }
+
     // The recount and the one-time rebuild add rounded amounts exactly: each balance is the double
     // nearest its decimal value (summed in binary, 0.1 + 0.2 would give 0.30000000000000004).
     void balancesHaveNoBinaryDrift()
@@ -129,7 +166,7 @@ private slots:
                                     {day(3), "c", 0.3, 0.0, 0, 3}, {day(4), "d", 0.7, 0.0, 0, 4},
                                     {day(5), "e", 0.0, 0.3, 0, 5}});
             if (rebuild)
-                Schema::RebuildJournal(dm.DB1, 2);
+                Schema::RebuildJournal(dm.DB1);
             else
                 RecountJournal(dm, 2);
             QSqlQuery q = dm.DB1.query("select amoney from inpay order by indexs");

@@ -116,6 +116,12 @@ private slots:
         QTest::newRow("whole units") << 0 << QVariant(10.4) << QVariant(0.6) << QVariant(0.2) << 9.0 << 0.0;
         QTest::newRow("half a cent away from zero") << 2 << QVariant(1.005) << QVariant() << QVariant() << 1.01 << 0.0;
         QTest::newRow("rounds to nothing") << 2 << QVariant(0.004) << QVariant(0.003) << QVariant() << 0.0 << 0.0;
+        QTest::newRow("the bound's largest income") << 3 << QVariant(999999900000.0) << QVariant() << QVariant(35493.556)
+                                                    << 999999935493.556 << 0.0;
+        QTest::newRow("thirteen digits and three places") << 3 << QVariant(600000000000.123) << QVariant()
+                                                          << QVariant(35493.556) << 600000035493.679 << 0.0;
+        QTest::newRow("the bound's largest expense") << 3 << QVariant() << QVariant(999999999999.999) << QVariant()
+                                                     << 0.0 << 999999999999.999;
     }
     void netIsRoundedAsTheBalance()
     {

@@ -5,8 +5,12 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+#include <linux/magic.h>
+#include <sys/vfs.h>
 
 class TestDatabase : public QObject {
     Q_OBJECT
@@ -162,6 +166,30 @@ private slots:
     // A connection made while the file takes no writes may only read it, for as long as it lives. It
     // says so, and the next transaction after a refused write starts on a new connection, which writes
     // once the file allows it. The question itself changes nothing.
+    // Wherever the file lies, the test's unwritable file refuses the writes of a connection opened
+    // before it: on tmpfs, where the immutable flag lets such writes through, too.
+    void anUnwritableFileRefusesAnOpenConnectionOnTmpfs()
+    {
+        struct statfs fs {};
+        if (::statfs("/dev/shm", &fs) != 0 || fs.f_type != TMPFS_MAGIC)
+            QSKIP("no tmpfs at /dev/shm");
+        QTemporaryDir dir(QStringLiteral("/dev/shm/cash-test-XXXXXX"));
+        QVERIFY(dir.isValid());
+        OdbcFixture odbc;
+        const QString file = dir.filePath(QStringLiteral("t.db"));
+        odbc.addDataSource(QStringLiteral("shm"), file);
+        Database db;
+        db.open(QStringLiteral("shm"));
+        db.execute(QStringLiteral("create table t(x)"));
+        {
+            UnwritableFile unwritable(file);
+            QVERIFY_THROWS_EXCEPTION(AppError, db.execute(QStringLiteral("insert into t values (1)")));
+        }
+        db.close();
+        db.open(QStringLiteral("shm"));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from t")).toInt(), 0);
+    }
+
     void aConnectionThatMayOnlyReadConnectsAgainForItsNextTransaction()
     {
         DatabaseFixture fx;

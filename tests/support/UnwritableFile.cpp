@@ -31,6 +31,25 @@ bool setImmutable(const QString &path, bool on)
     return ok;
 }
 
+// Whether the flag stops a write through a descriptor opened before it was set, as the program's
+// connection is: ext4 checks the flag at every write, tmpfs only when a file is opened. The probe
+// writes the file's first byte back as it is.
+bool refusesOpenDescriptors(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char first = 0;
+    bool refuses = false;
+    if (::pread(fd, &first, 1, 0) == 1 && setImmutable(path, true)) {
+        refuses = ::pwrite(fd, &first, 1, 0) < 0;
+        if (!refuses)
+            setImmutable(path, false);
+    }
+    ::close(fd);
+    return refuses;
+}
+
 // --- the file layer that refuses writes, for systems where the flag cannot be set ---------------
 //
 // The default VFS of this process, handing everything to the one it replaced. SQLite in the ODBC
@@ -158,7 +177,7 @@ UnwritableFile::UnwritableFile(const QString &path) : m_path(QFileInfo(path).can
     if (m_path.isEmpty())
         qFatal("UnwritableFile: no file %s", qPrintable(path));
     // CASH_TEST_FILE_LAYER=1 takes the file layer's way where the flag could be set too.
-    m_immutable = qEnvironmentVariableIntValue("CASH_TEST_FILE_LAYER") == 0 && setImmutable(m_path, true);
+    m_immutable = qEnvironmentVariableIntValue("CASH_TEST_FILE_LAYER") == 0 && refusesOpenDescriptors(m_path);
     if (m_immutable)
         return;
     if (!installed)

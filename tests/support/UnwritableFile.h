@@ -4,8 +4,9 @@
 // While it lives, a database file that refuses every write, as on a failing disk or a drive remounted
 // read-only: a write to it, through a connection already open, fails as an I/O error, and a connection
 // opened meanwhile gets it read-only. Made immutable (chattr +i) where the system lets the test do that
-// (root with the capability, on a file system that keeps the flag); elsewhere SQLite's file layer of this
-// process refuses the writes, through the same errors.
+// and the flag stops writes through descriptors already open (root with the capability, on a file system
+// such as ext4; not tmpfs); elsewhere SQLite's file layer of this process refuses the writes, through the
+// same errors.
 class UnwritableFile {
 public:
     explicit UnwritableFile(const QString &path);

@@ -104,8 +104,8 @@ private slots:
         for (int i = 0; i < r->rowCount(); ++i) {
             const ReportRows &rows = r->rows();
             got << QStringList{rows.value(i, CodeTotalsReport::Code).toString(), rows.value(i, CodeTotalsReport::Name).toString(),
-                               QString::number(rows.value(i, CodeTotalsReport::T1).toDouble()),
-                               QString::number(rows.value(i, CodeTotalsReport::T2).toDouble())}
+                               sheetUnitsText(rows.value(i, CodeTotalsReport::T1)),
+                               sheetUnitsText(rows.value(i, CodeTotalsReport::T2))}
                        .join(u'|');
         }
         QCOMPARE(got, lines);
@@ -258,6 +258,53 @@ private slots:
         };
         QVERIFY(!border("A5").top.isEmpty());
         QVERIFY(!border("E" + n).bottom.isEmpty());
+    }
+
+    // At three decimals the largest amounts sum to the last place in the lines, the grand total, the
+    // workbook and the document.
+    void largestAmountsSumToTheLastPlace()
+    {
+        useReportSettings(3);
+        db().execute("delete from inpay");
+        const QVariantList rows[] = {{"A1", 600000000000.123, 0.0}, {"A1", 400000000000.782, 999999999999.999},
+                                     {"B2", 999999999999.999, 0.002}};
+        int n = 0;
+        for (const QVariantList &r : rows)
+            db().execute("insert into inpay (sdate, mno, subjno, imoney, omoney, indexs) values (:d, :m, :s, :i, :o, :x)",
+                         {{"d", QDate(2024, 2, 10)}, {"m", QString::number(++n)}, {"s", r[0]}, {"i", r[1]}, {"o", r[2]}, {"x", n}});
+        const QStringList lines{"A1|現金收入|1,000,000,000,000.905|999,999,999,999.999", "B2|文具費|999,999,999,999.999|0.002"};
+        const QString total = "總合計:|2,000,000,000,000.904|1,000,000,000,000.001";
+
+        const auto r = PrepareInPayRep4();
+        r->selectRows(db());
+        ReportRun run(r->definition());
+        QCOMPARE(bandLines(run.page(0), BandKind::Detail), lines);
+        QCOMPARE(bandLines(run.page(0), BandKind::Summary), QStringList{total});
+
+        chooseReportOutput(ChoiceExcel);
+        RunReport(*PrepareInPayRep4());
+        XlsxRead x(QDir(ExcelTempDir()).filePath(QStringLiteral("收支匯總表(依科目).xlsx")));
+        QVERIFY(x.ok);
+        QStringList cells;
+        for (const char *cell : {"D6", "E6", "D7", "E7", "D8", "E8"})
+            cells << x.cells.value(QLatin1String(cell)).text;
+        QCOMPARE(cells, QStringList({"1000000000000.905", "999999999999.999", "999999999999.999", "0.002",
+                                     "2000000000000.904", "1000000000000.001"}));
+
+        opened.clear();
+        chooseReportOutput(ChoiceWord);
+        RunReport(*PrepareInPayRep4());
+        QCOMPARE(opened.size(), 1);
+        const DocxReadBack::Document doc = DocxReadBack::parseDocument(DocxReadBack::entry(opened.first(), "word/document.xml"));
+        QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
+        QStringList shown;
+        for (int i = 5; i < doc.rows.size(); ++i) {
+            QStringList texts;
+            for (const auto &c : doc.rows[i].cells)
+                texts << c.text;
+            shown << texts.join(u'|');
+        }
+        QCOMPARE(shown, lines + QStringList{total});
     }
 
     // The document takes the five columns with the five title and caption rows repeated.

@@ -224,6 +224,40 @@ private slots:
                                        "F|合計:|0.00|20.00", "S|總合計:|1,700.00|95.50"}));
     }
 
+    // At three decimals the subtotal and the total of the largest amounts keep their last place, on
+    // the page however far beyond a double's digits they run, and in the workbook.
+    void largestAmountsSumToTheLastPlace()
+    {
+        useReportSettings(3);
+        db().execute("delete from inpay");
+        for (int i = 0; i < 9; ++i)
+            db().execute("insert into inpay (sdate, mno, subjno, imoney, omoney, busno, stab, indexs) "
+                         "values ('2024-02-01', :m, 'A1', 999999999999.999, 0.001, 'P1', '', :x)",
+                         {{"m", QStringLiteral("20240201%1").arg(i, 4, 10, QLatin1Char('0'))}, {"x", i}});
+        const auto r = selected(2);
+        ReportRun run(r->definition());
+        QStringList totals;
+        for (const QString &l : bodyLines(run.page(0)))
+            if (l.startsWith(u'F') || l.startsWith(u'S'))
+                totals << l;
+        QCOMPARE(totals, QStringList({"F|合計:|8,999,999,999,999.991|0.009", "S|總合計:|8,999,999,999,999.991|0.009"}));
+
+        // A sheet's number is a double: thirteen whole digits with three places is what it holds.
+        db().execute("delete from inpay");
+        for (double amount : {600000000000.123, 400000000000.782})
+            db().execute("insert into inpay (sdate, mno, subjno, imoney, omoney, busno, stab, indexs) "
+                         "values ('2024-02-01', '1', 'A1', :i, 0.001, 'P1', '', 1)", {{"i", amount}});
+        chooseReportOutput(ChoiceExcel);
+        RunReport(*prepare(2));
+        XlsxRead x(QDir(ExcelTempDir()).filePath(QStringLiteral("收支明細表(依科目).xlsx")));
+        QVERIFY(x.ok);
+        QStringList sheetTotals;
+        for (int row = 6; row < 20; ++row)
+            if (x.cells.value(QStringLiteral("A%1").arg(row)).text.endsWith(u':'))
+                sheetTotals << x.cells.value(QStringLiteral("D%1").arg(row)).text + u'|' + x.cells.value(QStringLiteral("E%1").arg(row)).text;
+        QCOMPARE(sheetTotals, QStringList({"1000000000000.905|0.002", "1000000000000.905|0.002"}));
+    }
+
     // With the layout file the subtotals and totals stand under their columns, their labels before them;
     // with dotted rows the group header, the row and the footer each have their dotted line.
     void layoutAndRowLines_data()

@@ -73,6 +73,31 @@ private slots:
         QVERIFY(texts.filter(QStringLiteral("TAG:")).isEmpty());
     }
 
+    // At three decimals a tag's thirteen-digit sums keep their last place, on the page and in the
+    // workbook.
+    void largestAmountsSumToTheLastPlace()
+    {
+        useReportSettings(3);
+        db().execute("delete from inpay");
+        const QString d = QString(QChar(0xFF));
+        const QVariantList rows[] = {{600000000000.123, 0.0, d + "A" + d}, {400000000000.782, 999999999999.999, d + "AB" + d}};
+        int n = 0;
+        for (const QVariantList &r : rows)
+            db().execute("insert into inpay (sdate, mno, imoney, omoney, stab, indexs) values (:d, :m, :i, :o, :t, :x)",
+                         {{"d", QDate(2024, 2, 10)}, {"m", QString::number(++n)}, {"i", r[0]}, {"o", r[1]}, {"t", r[2]}, {"x", n}});
+        const auto r = PrepareInPayRep6();
+        r->selectRows(db());
+        ReportRun run(r->definition());
+        QCOMPARE(bandLines(run.page(0), BandKind::Detail),
+                 QStringList({"1_2||", "A|1,000,000,000,000.905|999,999,999,999.999", "AB|400,000,000,000.782|999,999,999,999.999",
+                              "B|400,000,000,000.782|999,999,999,999.999", "C||"}));
+        chooseReportOutput(ChoiceExcel);
+        RunReport(*PrepareInPayRep6());
+        XlsxRead x(QDir(ExcelTempDir()).filePath(QStringLiteral("收支匯總表(依TAG).xlsx")));
+        QVERIFY(x.ok);
+        QCOMPARE(x.cells.value("C7").text, QStringLiteral("1000000000000.905"));
+    }
+
     // The no-data test is on the tag list alone: tags without entries in the period still print; no
     // named tag at all warns.
     void emptyPeriodAndNoTags()
