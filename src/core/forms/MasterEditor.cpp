@@ -26,6 +26,10 @@ MasterEditor::MasterEditor(QWidget *window, Config config, Grid grid, Buttons bu
     connect(&ds, &Dataset::written, this, follow);
     connect(&ds, &Dataset::stateChanged, this, follow);
     connect(&ds, &Dataset::currentRowChanged, this, follow);
+    connect(&ds, &Dataset::stateChanged, this, [this](Dataset::State state) {
+        if (state == Dataset::State::Inactive && m_editing)
+            m_rowDropped = true;
+    });
 }
 
 void MasterEditor::run(const std::function<void()> &step)
@@ -65,6 +69,7 @@ void MasterEditor::updateButtons()
 
 void MasterEditor::insert()
 {
+    m_rowDropped = false;
     run(m_grid.closeEditor);
     DaM1->ResetEditState();
     setInserting(false);
@@ -94,6 +99,7 @@ void MasterEditor::insert()
 
 void MasterEditor::edit()
 {
+    m_rowDropped = false;
     setInserting(false);
     if (table().isEmpty())
         return;
@@ -116,8 +122,32 @@ void MasterEditor::endEdit()
     m_grid.view->setFocus();
 }
 
+bool MasterEditor::endDroppedEdit(bool tell)
+{
+    if (!m_rowDropped)
+        return false;
+    m_rowDropped = false;
+    const bool inserting = m_inserting;
+    run(m_grid.closeEditor);
+    endEdit();
+    Dataset &ds = table();
+    // The new row's placeholder was stored without a code; nothing else is taken away.
+    if (inserting && ds.isActive() && ds.state() == Dataset::State::Browse)
+        quietly([&] {
+            if (ds.locate(m_config.codeField, QString()))
+                m_config.remove();
+        });
+    ActivateImeByName(QString());
+    if (tell)
+        MessageBox::warning(QStringLiteral("正在輸入的資料已隨資料重新開啟而取消，沒有儲存任何資料，請重新輸入。"),
+                            QString(), QMessageBox::Ok);
+    return true;
+}
+
 void MasterEditor::post()
 {
+    if (endDroppedEdit(true))
+        throw SilentAbort();
     if (m_config.commitBeforeSave && m_grid.commitEditor && !m_grid.commitEditor())
         return;
     TDaM1::RowSave saved = TDaM1::RowSave::Saved;
@@ -151,6 +181,9 @@ void MasterEditor::post()
 
 void MasterEditor::cancel()
 {
+    // Nothing typed is left to throw away.
+    if (endDroppedEdit(false))
+        return;
     if (m_config.commitBeforeCancel) {
         if (table().isEditing() && m_grid.commitEditor)
             m_grid.commitEditor();
@@ -211,6 +244,8 @@ bool MasterEditor::postAndGoOn()
 
 void MasterEditor::checkNewCode()
 {
+    if (endDroppedEdit(true))
+        throw SilentAbort();
     if (!m_inserting)
         return;
     const QString typed = code();
