@@ -90,12 +90,13 @@ void TSubjId_SF::hideEvent(QHideEvent *event)
     m_stored->close();
 }
 
-// With no subject listed there is nothing to choose: a caller would take an empty code.
+// With no subject listed, or on a row without a code (a new subject's placeholder), there is nothing
+// to choose: a caller would take an empty code.
 void TSubjId_SF::choose()
 {
     const Dataset &list = listed();
-    Picked = !list.isEmpty() && list.currentRow() >= 0;
-    PickedCode = Picked ? list.fieldByName(QStringLiteral("subjno")).asString() : QString();
+    PickedCode = !list.isEmpty() && list.currentRow() >= 0 ? list.fieldByName(QStringLiteral("subjno")).asString() : QString();
+    Picked = !PickedCode.trimmed().isEmpty();
     accept();
 }
 

@@ -505,13 +505,21 @@ private slots:
             TDBGrid *g = qobject_cast<TSubjId_SF *>(m)->DBGrid1;
             for (int r = 0; r < g->model()->rowCount(); ++r)
                 listed << g->model()->index(r, 0).data().toString();
-            g->setCurrentIndex(g->model()->index(listed.indexOf("C3"), 0));
+            g->setCurrentIndex(g->model()->index(listed.indexOf("A1"), 0));
+            QTest::keyClick(g, Qt::Key_Down);
             QTest::keyClick(g, Qt::Key_Return);
         });
         ShowSubjIdPicker();
         QCOMPARE(SubjId_SF->PickedCode, QString("C3"));
         QVERIFY(listed.contains("A1") && listed.contains("C3"));
         QVERIFY(!listed.contains("S2"));
+        // The new subject's placeholder is stored without a code: it is no subject to choose.
+        onNextModal("SubjId_SF", [&listed](QWidget *m) {
+            TDBGrid *g = qobject_cast<TSubjId_SF *>(m)->DBGrid1;
+            g->setCurrentIndex(g->model()->index(listed.indexOf(""), 0));
+            QTest::keyClick(g, Qt::Key_Return);
+        });
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, ShowSubjIdPicker());
         Dataset &qy = s.f.dm().QySubjId;
         QCOMPARE(qy.state(), Dataset::State::Edit);
         QCOMPARE(qy.fieldByName("subjno").asString(), QString("S2"));
