@@ -26,8 +26,10 @@ MasterEditor::MasterEditor(QWidget *window, Config config, Grid grid, Buttons bu
     connect(&ds, &Dataset::written, this, follow);
     connect(&ds, &Dataset::stateChanged, this, follow);
     connect(&ds, &Dataset::currentRowChanged, this, follow);
+    // A close drops a row being typed; the close tells of it only after the row's state is gone.
+    connect(&ds, &Dataset::aboutToReset, this, [this] { m_tableWasEditing = table().isEditing(); });
     connect(&ds, &Dataset::stateChanged, this, [this](Dataset::State state) {
-        if (state == Dataset::State::Inactive && m_editing)
+        if (state == Dataset::State::Inactive && m_editing && m_tableWasEditing)
             m_rowDropped = true;
     });
 }
@@ -116,6 +118,7 @@ void MasterEditor::endEdit()
 {
     setInserting(false);
     m_editing = false;
+    m_rowDropped = false;
     updateButtons();
     // The closed cell editor may have lost the focus to a question box first; the grid takes it back
     // so that the next keys reach it.

@@ -129,4 +129,5 @@ private:
     bool m_editing = false;
     bool m_inserting = false;
     bool m_rowDropped = false;
+    bool m_tableWasEditing = false;
 };

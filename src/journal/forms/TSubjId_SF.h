@@ -25,9 +25,8 @@ public:
     Dataset &listed() const;
 
 protected:
-    void hideEvent(QHideEvent *event) override;
-
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
