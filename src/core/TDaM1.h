@@ -63,11 +63,16 @@ public:
     // The shared dataset holding a change not yet saved: the pending edit's owner while it edits,
     // else any dataset being edited; null when none.
     const Dataset *PendingChange() const;
-    // A change is held somewhere: a dataset edits, or a transaction is open on DB1.
-    bool ChangePending() const { return PendingChange() || DB1.inTransaction(); }
+    // A row is being entered or edited in some window.
+    bool ChangePending() const { return PendingChange() != nullptr; }
     // Throws a refusal, `message` or the common one, while ChangePending(): what replaces, rewrites or
-    // moves the database waits for the row being entered or edited in any window.
-    void RefuseWhileChangePending(const QString &message = {}) const;
+    // moves the database waits for the row being entered or edited in any window. Otherwise a
+    // transaction left open is committed first (CommitIdleTransaction).
+    void RefuseWhileChangePending(const QString &message = {});
+    // Commits the open transaction when no row is being entered or edited: the edit it was begun for
+    // is gone (cancelled, or its owner reset), so it holds only work meant to stand (blank rows
+    // removed). A failing commit is rolled back and rethrown.
+    void CommitIdleTransaction();
     // Ends the pending edit when `dataset` owns it and edits no more: its write, commit or delete failed,
     // or its typed row was dropped. Nothing while it still edits.
     void ReleaseEditOf(const Dataset &dataset);

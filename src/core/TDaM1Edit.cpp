@@ -92,10 +92,17 @@ void TDaM1::ReleaseEditOf(const Dataset &dataset)
         endPendingEdit();
 }
 
-void TDaM1::RefuseWhileChangePending(const QString &message) const
+void TDaM1::RefuseWhileChangePending(const QString &message)
 {
     if (ChangePending())
         throw AppError::refusal(message.isEmpty() ? QStringLiteral("請先存檔或取消正在編輯的資料") : message);
+    CommitIdleTransaction();
+}
+
+void TDaM1::CommitIdleTransaction()
+{
+    if (DB1.inTransaction() && !ChangePending())
+        commitWithoutRow();
 }
 
 const Dataset *TDaM1::PendingChange() const
@@ -324,10 +331,15 @@ void TDaM1::QySingleBeforeClose(Dataset &dataset)
 
 void TDaM1::QySingleAfterCancel(Dataset &dataset)
 {
-    if (!edit.ownedBy(dataset))
+    if (edit.ownedBy(dataset)) {
+        endPendingEdit();
+        commitWithoutRow();
         return;
-    endPendingEdit();
-    commitWithoutRow();
+    }
+    // The edit the transaction was begun for lost its owner to a reset: with nothing else being typed,
+    // this cancel ends it, so that nothing waits on it.
+    if (!edit.EditOwner)
+        CommitIdleTransaction();
 }
 
 // Nothing of a dropped row was written, so the transaction holds only work meant to stand (the removal of

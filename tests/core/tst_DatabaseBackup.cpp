@@ -389,7 +389,7 @@ private slots:
     void restoreWaitsForAnOpenEdit_data()
     {
         QTest::addColumn<bool>("typedRow");
-        QTest::newRow("transaction open") << false;
+        QTest::newRow("row typed, transaction open") << false;
         QTest::newRow("row typed after a failed save") << true;
     }
     void restoreWaitsForAnOpenEdit()
@@ -407,7 +407,9 @@ private slots:
             QVERIFY(appErrorOf([&] { dm.SaveCodedRow(subjects, "subjno", true); }).contains("disk full"));
             QVERIFY(!p.db().inTransaction());
         } else {
-            dm.StartTrans();
+            subjects.open();
+            subjects.append();
+            QVERIFY(p.db().inTransaction());
         }
         const QByteArray before = readAll(p.database());
         QCOMPARE(appErrorOf([&] { DatabaseBackup::restore(dm, chosen, p.database(), Now); }),
@@ -418,7 +420,7 @@ private slots:
             QCOMPARE(subjects.fieldByName("subjno").asString(), QString("S9"));
             QVERIFY(dm.edit.ownedBy(subjects));
         } else {
-            dm.RollbackTrans();
+            subjects.cancel();
         }
     }
 };

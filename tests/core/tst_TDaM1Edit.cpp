@@ -184,6 +184,31 @@ private slots:
         QCOMPARE(queryRows(dm.DB1, "select count(*) from empl"), QStringList({"0"}));
     }
 
+    // An edit whose owner another window reset leaves no transaction open once cancelled, and the guards
+    // wait only for a row being typed: a transaction that holds none is committed before they go on.
+    void nothingWaitsForAnEditThatIsGone()
+    {
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        dm.DB1.execute("insert into subjid(subjno, subjnm, indexs) values('S1', 'old', 1)");
+        openFresh(dm.QySubjId);
+        dm.QySubjId.edit();
+        dm.ResetEditState();
+        QVERIFY(!appErrorOf([&] { dm.RefuseWhileChangePending(); }).isEmpty());
+        QVERIFY(dm.DB1.inTransaction());
+        dm.QySubjId.cancel();
+        QVERIFY(!dm.DB1.inTransaction());
+        QVERIFY(!dm.ChangePending());
+
+        dm.DB1.execute("insert into subjid(subjno, subjnm, indexs) values('', 'blank', 2)");
+        dm.StartTrans();
+        dm.DB1.execute("delete from subjid where subjno = ''");
+        QCOMPARE(appErrorOf([&] { dm.RefuseWhileChangePending(); }), QString());
+        QVERIFY(!dm.DB1.inTransaction());
+        dm.DB1.reconnect();
+        QCOMPARE(queryRows(dm.DB1, "select subjno from subjid"), QStringList({"S1"}));
+    }
+
     // Only the dataset that opened the pending edit closes it; another one's post is stored by itself.
     void onlyTheOwnerClosesThePendingEdit()
     {

@@ -150,7 +150,7 @@ private slots:
     {
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
-        QTest::addColumn<QString>("editing"); // "transaction": one open; "row": a subject typed, none open
+        QTest::addColumn<QString>("editing"); // a subject typed, "transaction": with its transaction, "row": none open
         QTest::addColumn<double>("income");   // on the 1st and the 31st of March
         QTest::newRow("no first date") << QDate() << QDate(2024, 3, 31) << "" << 800.0;
         QTest::newRow("no last date") << QDate(2024, 3, 1) << QDate() << "" << 800.0;
@@ -168,13 +168,12 @@ private slots:
         Journal j;
         j.addMarch(income, 300.0, income);
         const QStringList before = j.rows();
-        if (editing == "transaction") {
-            j.dm().StartTrans();
-        } else if (editing == "row") {
+        if (!editing.isEmpty()) {
             j.dm().QySubjId.open();
             j.dm().QySubjId.append();
-            j.dm().RollbackTrans(); // as a failed save leaves the row it puts back
         }
+        if (editing == "row")
+            j.dm().RollbackTrans(); // as a failed save leaves the row it puts back
         try {
             PeriodPurge::purge(j.dm(), from, to, 2, 1);
             QFAIL("the purge ran");
@@ -183,7 +182,7 @@ private slots:
             QVERIFY(!e.message().isEmpty());
         }
         QCOMPARE(j.transactionOpen(), editing == "transaction");
-        QCOMPARE(j.dm().QySubjId.isEditing(), editing == "row");
+        QCOMPARE(j.dm().QySubjId.isEditing(), !editing.isEmpty());
         j.dm().RollbackTrans();
         QCOMPARE(j.rows(), before);
     }

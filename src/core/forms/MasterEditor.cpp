@@ -26,6 +26,12 @@ MasterEditor::MasterEditor(QWidget *window, Config config, Grid grid, Buttons bu
     connect(&ds, &Dataset::written, this, follow);
     connect(&ds, &Dataset::stateChanged, this, follow);
     connect(&ds, &Dataset::currentRowChanged, this, follow);
+    // A close drops a row being typed; the close tells of it only after the row's state is gone.
+    connect(&ds, &Dataset::aboutToReset, this, [this] { m_tableWasEditing = table().isEditing(); });
+    connect(&ds, &Dataset::stateChanged, this, [this](Dataset::State state) {
+        if (state == Dataset::State::Inactive && m_editing && m_tableWasEditing)
+            m_rowDropped = true;
+    });
 }
 
 void MasterEditor::run(const std::function<void()> &step)
@@ -65,6 +71,7 @@ void MasterEditor::updateButtons()
 
 void MasterEditor::insert()
 {
+    m_rowDropped = false;
     run(m_grid.closeEditor);
     DaM1->ResetEditState();
     setInserting(false);
@@ -94,6 +101,7 @@ void MasterEditor::insert()
 
 void MasterEditor::edit()
 {
+    m_rowDropped = false;
     setInserting(false);
     if (table().isEmpty())
         return;
@@ -110,14 +118,39 @@ void MasterEditor::endEdit()
 {
     setInserting(false);
     m_editing = false;
+    m_rowDropped = false;
     updateButtons();
     // The closed cell editor may have lost the focus to a question box first; the grid takes it back
     // so that the next keys reach it.
     m_grid.view->setFocus();
 }
 
+bool MasterEditor::endDroppedEdit(bool tell)
+{
+    if (!m_rowDropped)
+        return false;
+    m_rowDropped = false;
+    const bool inserting = m_inserting;
+    run(m_grid.closeEditor);
+    endEdit();
+    Dataset &ds = table();
+    // The new row's placeholder was stored without a code; nothing else is taken away.
+    if (inserting && ds.isActive() && ds.state() == Dataset::State::Browse)
+        quietly([&] {
+            if (ds.locate(m_config.codeField, QString()))
+                m_config.remove();
+        });
+    ActivateImeByName(QString());
+    if (tell)
+        MessageBox::warning(QStringLiteral("正在輸入的資料已隨資料重新開啟而取消，沒有儲存任何資料，請重新輸入。"),
+                            QString(), QMessageBox::Ok);
+    return true;
+}
+
 void MasterEditor::post()
 {
+    if (endDroppedEdit(true))
+        throw SilentAbort();
     if (m_config.commitBeforeSave && m_grid.commitEditor && !m_grid.commitEditor())
         return;
     TDaM1::RowSave saved = TDaM1::RowSave::Saved;
@@ -151,6 +184,9 @@ void MasterEditor::post()
 
 void MasterEditor::cancel()
 {
+    // Nothing typed is left to throw away.
+    if (endDroppedEdit(false))
+        return;
     if (m_config.commitBeforeCancel) {
         if (table().isEditing() && m_grid.commitEditor)
             m_grid.commitEditor();
@@ -211,6 +247,8 @@ bool MasterEditor::postAndGoOn()
 
 void MasterEditor::checkNewCode()
 {
+    if (endDroppedEdit(true))
+        throw SilentAbort();
     if (!m_inserting)
         return;
     const QString typed = code();

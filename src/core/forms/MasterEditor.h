@@ -115,6 +115,10 @@ private:
     Dataset &table() const { return *m_config.table; }
     static void run(const std::function<void()> &step);
     void endEdit();
+    // The table was closed while a row was typed here (another window re-opened it, a reconnect):
+    // the typed row went with it. Ends the edit, with the placeholder of a new row; `tell` says that
+    // nothing was stored. False when no row was dropped.
+    bool endDroppedEdit(bool tell);
     // This window's own mark of a new row, and the shared one the date fields and entry dialog read.
     void setInserting(bool on);
 
@@ -124,4 +128,6 @@ private:
     Buttons m_buttons;
     bool m_editing = false;
     bool m_inserting = false;
+    bool m_rowDropped = false;
+    bool m_tableWasEditing = false;
 };

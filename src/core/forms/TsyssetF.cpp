@@ -42,8 +42,13 @@ QGroupBox *makeGroup(QWidget *parent, const char *name, int top)
 // holds DB1's open; written into that one instead, it would be rolled back with the change.
 void refuseWhileChangePending()
 {
-    if (!DaM1 || !DaM1->ChangePending())
+    if (!DaM1)
         return;
+    if (!DaM1->ChangePending()) {
+        // A transaction whose edit is gone holds nothing to wait for.
+        DaM1->CommitIdleTransaction();
+        return;
+    }
     const Dataset *holder = DaM1->PendingChange();
     const QString window = holder ? DatasetModel::captionOfWindowShowing(*holder) : QString();
     throw AppError::refusal(

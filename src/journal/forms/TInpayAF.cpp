@@ -194,7 +194,7 @@ void TInpayAF::subjectEntered()
 void TInpayAF::openSubjectPicker()
 {
     ShowSubjIdPicker();
-    const QString code = fieldOf(DaM1->QySubjId, "subjno").asString();
+    const QString code = SubjId_SF->PickedCode;
     Dataset &ds = journal();
     if (!ds.isEditing())
         ds.edit();

@@ -68,6 +68,7 @@ void TupinpayF::RecalcBalances()
         });
     } catch (...) {
         m_running = false;
+        m_failed = true;
         throw;
     }
     m_running = false;
@@ -89,8 +90,21 @@ void TupinpayF::closeEvent(QCloseEvent *event)
 void TupinpayF::FormClose()
 {
     Dataset &journal = DaM1->QyInPay;
-    journal.close();
-    journal.open();
+    if (!journal.isActive()) {
+        journal.open();
+        journal.last();
+        return;
+    }
+    // Read again in place: a journal that cannot be read now (the failure that stopped the recount)
+    // stays open and reads again once the file does, where a closed one would wait for a re-open
+    // that nobody makes, and the journal window could not go on.
+    try {
+        journal.refresh();
+    } catch (const AppError &) {
+        if (m_failed)
+            return; // the recount's own message tells it
+        throw;
+    }
     journal.last();
 }
 

@@ -6,7 +6,7 @@ class QLabel;
 class QProgressBar;
 
 // The small progress window of the journal recount. It holds off user input while the recount runs and
-// cannot be closed until it ends; closing it re-opens the journal dataset on its last row.
+// cannot be closed until it ends; closing it reads the journal dataset again and stands it on its last row.
 class TupinpayF : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +25,8 @@ protected:
 private:
     void FormClose();
     bool m_running = false;
+    // The recount failed and told so.
+    bool m_failed = false;
 };
 
 extern QPointer<TupinpayF> upinpayF;

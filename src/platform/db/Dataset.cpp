@@ -417,7 +417,14 @@ void Dataset::refresh()
 {
     checkActive();
     checkBrowseMode();
-    reread();
+    // One that cannot read now stays open and reads again once the connection does.
+    try {
+        reread();
+    } catch (...) {
+        m_stale = true;
+        throw;
+    }
+    m_stale = false;
 }
 
 // --- moving -----------------------------------------------------------------------------------

@@ -245,12 +245,30 @@ private slots:
         QVERIFY2(refused.startsWith(QStringLiteral("「%1」").arg(SubjIdF->windowTitle())), qPrintable(refused));
         QVERIFY(!syssetF);
         SubjIdF->SBtnCancelClick();
-        DaM1->StartTrans();
-        QVERIFY(appErrorOf([] { PrepareSysSetForm(); }).startsWith(QStringLiteral("另一個視窗")));
-        DaM1->CommitTrans();
         onNextModal("syssetF", [](QWidget *modal) { modal->close(); });
         PrepareSysSetForm()->exec();
         QTRY_VERIFY(!syssetF);
+        delete SubjIdF->parentWidget();
+    }
+
+    // An edit that another window's opening reset is over once cancelled: nothing waits for it, neither
+    // basic settings nor what rewrites the database.
+    void nothingWaitsForAnEditThatIsGone()
+    {
+        Windows w;
+        DaM1->DB1.execute("insert into subjid(subjno, subjnm, indexs) values('S1', 'one', 1)");
+        ShowSubjIdForm();
+        SubjIdF->SBtnEditClick();
+        QVERIFY(DaM1->edit.ownedBy(DaM1->QySubjId));
+        DaM1->ResetEditState(); // as the payer window's opening does
+        QVERIFY(appErrorOf([] { PrepareSysSetForm(); }).startsWith(QStringLiteral("「%1」").arg(SubjIdF->windowTitle())));
+        SubjIdF->SBtnCancelClick(); // Yes to the question
+        QVERIFY(!DaM1->DB1.inTransaction());
+        QCOMPARE(appErrorOf([] { DaM1->RefuseWhileChangePending(); }), QString());
+        onNextModal("syssetF", [](QWidget *modal) { modal->close(); });
+        PrepareSysSetForm()->exec();
+        QTRY_VERIFY(!syssetF);
+        QCOMPARE(w.fx.boxes.texts(), QStringList({QString::fromUtf8("確定要 放棄【修改】嗎?")}));
         delete SubjIdF->parentWidget();
     }
 

@@ -285,6 +285,31 @@ private slots:
         QVERIFY(!DaM1->DB1.inTransaction());
     }
 
+    // A recount the file refuses leaves the journal window going: once the file can be written again the
+    // journal reads again, and the window's buttons, a new entry and the recount work without closing it.
+    void recountThatMetAnIoErrorLeavesTheWindowGoing()
+    {
+        Journal j({{day(2), "B", 30.0, 0.0, 30, 1}, {day(1), "A", 100.0, 0.0, 130, 2}});
+        TInPayF &w = j.open();
+        auto unwritable = std::make_unique<UnwritableFile>(j.f.folder.file("db1.mdb"));
+        w.SBtnRecount->click();
+        QCOMPARE(j.f.boxes.boxes().size(), 2); // the question and the failure, once
+        QVERIFY(!upinpayF);
+        QVERIFY(j.dm->QyInPay.isActive());
+        unwritable.reset();
+        QTRY_COMPARE(w.DSInPay->index(1, w.DSInPay->columnOf("mno")).data().toString().trimmed(), QString("A"));
+        QVERIFY(w.SBtnEdit->isEnabled() && w.SBtnDelete->isEnabled() && w.SBtnRecount->isEnabled());
+        w.SBtnRecount->click();
+        QCOMPARE(j.f.boxes.boxes().size(), 3);
+        QCOMPARE(queryRows(j.dm->DB1, "select indexs, mno, amoney from inpay order by indexs"),
+                 QStringList({"1|A|100", "2|B|130"}));
+        QVERIFY(!DaM1->DB1.inTransaction());
+        w.SBtnInsert->click();
+        QCOMPARE(j.dialogs.size(), 1);
+        QCOMPARE(j.dm->QyInPay.state(), Dataset::State::Insert);
+        j.dm->QyInPay.cancel();
+    }
+
     void optionalColumnsFollowTheCheckList()
     {
         Journal j(ThreeRows);

@@ -543,6 +543,89 @@ private slots:
             QCOMPARE(s.f.dm().QySubjId.fieldByName("subjno").asString(), QString("C3"));
         QVERIFY(s.f.boxes.boxes().isEmpty());
     }
+
+    // The entry dialog's picker, opened while a subject is typed here, lists what is stored and leaves
+    // the typed row as it was, to be saved once.
+    void pickerLeavesASubjectBeingTyped()
+    {
+        Subjects s;
+        s.key(Qt::Key_A, Qt::AltModifier);
+        s.type("s2");
+        s.key(Qt::Key_Return);
+        s.type("typed");
+        QStringList listed;
+        onNextModal("SubjId_SF", [&listed](QWidget *m) {
+            TDBGrid *g = qobject_cast<TSubjId_SF *>(m)->DBGrid1;
+            for (int r = 0; r < g->model()->rowCount(); ++r)
+                listed << g->model()->index(r, 0).data().toString();
+            g->setCurrentIndex(g->model()->index(listed.indexOf("A1"), 0));
+            QTest::keyClick(g, Qt::Key_Down);
+            QTest::keyClick(g, Qt::Key_Return);
+        });
+        ShowSubjIdPicker();
+        QCOMPARE(SubjId_SF->PickedCode, QString("C3"));
+        QVERIFY(listed.contains("A1") && listed.contains("C3"));
+        QVERIFY(!listed.contains("S2"));
+        // The new subject's placeholder is stored without a code: it is no subject to choose.
+        onNextModal("SubjId_SF", [&listed](QWidget *m) {
+            TDBGrid *g = qobject_cast<TSubjId_SF *>(m)->DBGrid1;
+            g->setCurrentIndex(g->model()->index(listed.indexOf(""), 0));
+            QTest::keyClick(g, Qt::Key_Return);
+        });
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, ShowSubjIdPicker());
+        Dataset &qy = s.f.dm().QySubjId;
+        QCOMPARE(qy.state(), Dataset::State::Edit);
+        QCOMPARE(qy.fieldByName("subjno").asString(), QString("S2"));
+        QVERIFY(s.w->isEditing());
+        s.key(Qt::Key_S, Qt::AltModifier);
+        QVERIFY(!s.w->isEditing());
+        QCOMPARE(s.stored(), QStringList({QString::fromUtf8("A1|現金"), QString::fromUtf8("C3|雜支"), "S2|typed"}));
+        QVERIFY(s.f.boxes.boxes().isEmpty());
+        QVERIFY(!s.f.dm().DB1.inTransaction());
+
+        // With nothing typed, the choice stands on the shared subjects as before.
+        onNextModal("SubjId_SF", [](QWidget *m) {
+            TDBGrid *g = qobject_cast<TSubjId_SF *>(m)->DBGrid1;
+            g->setCurrentIndex(g->model()->index(0, 0));
+            QTest::keyClick(g, Qt::Key_Return);
+        });
+        ShowSubjIdPicker();
+        QCOMPARE(SubjId_SF->PickedCode, QString("A1"));
+        QCOMPARE(qy.fieldByName("subjno").asString(), QString("A1"));
+    }
+
+    // The table re-opened under a typed row (a reconnect) took the row with it: the save says nothing
+    // was stored and the cancel takes nothing else away; either way no placeholder is left behind.
+    void aRowGoneUnderTheEditIsToldNotSaved_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("save") << Qt::Key_S << true;
+        QTest::newRow("cancel") << Qt::Key_N << false;
+    }
+    void aRowGoneUnderTheEditIsToldNotSaved()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(bool, told);
+        Subjects s;
+        s.key(Qt::Key_A, Qt::AltModifier);
+        s.type("s2");
+        s.key(Qt::Key_Return);
+        s.type("typed");
+        Dataset &qy = s.f.dm().QySubjId;
+        qy.close();
+        qy.open();
+        qy.locate("subjno", "A1");
+        s.key(key, Qt::AltModifier);
+        QCOMPARE(s.f.boxes.texts().size(), told ? 1 : 0);
+        if (told)
+            QVERIFY2(s.f.boxes.texts().first().contains(QString::fromUtf8("沒有儲存")), qPrintable(s.f.boxes.texts().first()));
+        QVERIFY(!s.w->isEditing());
+        QVERIFY(s.w->SBtnInsert->isEnabled() && !s.w->SBtnPost->isEnabled());
+        QCOMPARE(s.stored(), QStringList({QString::fromUtf8("A1|現金"), QString::fromUtf8("C3|雜支")}));
+        QVERIFY(!s.f.dm().DB1.inTransaction());
+        QVERIFY(!DaM1->edit.EditOwner);
+    }
 };
 
 QTEST_MAIN(TestTSubjIdF)
