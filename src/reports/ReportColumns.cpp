@@ -113,7 +113,7 @@ ReportItem columnCell(const ReportColumnDesign &c, int rowHeight)
         cell = richTextCell(reportRect(c.cellLeft, CellTop, c.cellWidth, rowHeight - CellTop), c.column);
         break;
     case CellKind::Money:
-        cell = ReportItem::field(line, c.column).aligned(Qt::AlignRight | Qt::AlignTop).formatted(reportMoneyText);
+        cell = ReportItem::field(line, c.column).aligned(Qt::AlignRight | Qt::AlignTop).formatted(reportMoneyText).shrunkToFit();
         break;
     case CellKind::Date:
         cell = ReportItem::field(line, c.column).aligned(Qt::AlignLeft | Qt::AlignTop).formatted(reportDateText);
@@ -130,9 +130,9 @@ void addTotals(ReportBand &band, const TotalDesign &t, int label, int income, in
     const Qt::Alignment rightMiddle = Qt::AlignRight | Qt::AlignVCenter;
     band.items << ReportItem::label(reportRect(t.labelLeft, 4, 64, 17), uiText(label)).named(QLatin1String(t.label))
                << ReportItem::sum(reportRect(t.incomeLeft, 4, t.incomeWidth, 17), income)
-                      .formatted(reportMoneyText).aligned(rightMiddle).named(QLatin1String(t.income))
+                      .formatted(reportMoneyText).aligned(rightMiddle).shrunkToFit().named(QLatin1String(t.income))
                << ReportItem::sum(reportRect(t.expenseLeft, 4, t.expenseWidth, 17), expense)
-                      .formatted(reportMoneyText).aligned(rightMiddle).named(QLatin1String(t.expense));
+                      .formatted(reportMoneyText).aligned(rightMiddle).shrunkToFit().named(QLatin1String(t.expense));
 }
 
 void fitHeaderLabels(ReportBand &header, const QFont &font)

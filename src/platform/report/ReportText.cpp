@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <cmath>
 #include <memory>
 
 namespace report {
@@ -60,6 +61,7 @@ LaidOut layOut(const QString &text, const TextStyle &style, qreal width)
         out.doc->setHtml(text);
         out.doc->setTextWidth(width);
         out.measure.height = out.doc->size().height();
+        out.measure.width = out.doc->idealWidth();
         for (QTextBlock b = out.doc->begin(); b.isValid(); b = b.next())
             out.measure.lines += b.layout() ? b.layout()->lineCount() : 0;
         return out;
@@ -78,6 +80,7 @@ LaidOut layOut(const QString &text, const TextStyle &style, qreal width)
         line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
         y += line.height();
+        out.measure.width = std::max(out.measure.width, line.naturalTextWidth());
     }
     out.plain->endLayout();
     out.measure.lines = out.plain->lineCount();
@@ -99,6 +102,28 @@ int wrappedLineCount(const QString &text, const QFont &font, qreal width, bool r
     s.wordWrap = true;
     s.richText = richText;
     return measureText(text, s, width).lines;
+}
+
+QFont fittedFont(const QString &text, const QFont &font, qreal width)
+{
+    const auto widthAt = [&text](const QFont &f) {
+        TextStyle s;
+        s.font = f;
+        return measureText(text, s, 1e6).width;
+    };
+    const qreal size = font.pointSizeF();
+    const qreal natural = text.isEmpty() || size <= 0 ? 0 : widthAt(font);
+    if (natural <= width || width <= 0)
+        return font;
+    // Advances scale with the size nearly but not exactly: from the proportional size down, a tenth of a
+    // point at a time.
+    QFont f = font;
+    for (int tenths = int(std::floor(size * width / natural * 10)); tenths > 1; --tenths) {
+        f.setPointSizeF(tenths / 10.0);
+        if (widthAt(f) <= width)
+            return f;
+    }
+    return f;
 }
 
 void paintText(QPainter &painter, const QRectF &rect, const QString &text, const TextStyle &style)
