@@ -148,13 +148,12 @@ void fitHeaderLabels(ReportBand &header, const QFont &font)
                 next = other.rect.left();
         if (next < 0)
             continue;
-        QFont face = label.fontSet ? label.font : font;
-        const qreal room = next - label.rect.left() - 2;
-        while (face.pointSizeF() > 7 && QFontMetricsF(face, layoutDevice()).horizontalAdvance(label.text) > room)
-            face.setPointSizeF(face.pointSizeF() - 0.5);
-        if (face != (label.fontSet ? label.font : font))
-            label.withFont(face);
-        label.rect.setWidth(std::min(label.rect.width(), std::max(room, reportPoints(8))));
+        const qreal room = std::max(next - label.rect.left() - 2, reportPoints(8));
+        const QFont face = label.fontSet ? label.font : font;
+        // In the size of the other captions, on as many lines as it takes: the header grows to hold them.
+        if (measureText(label.text, TextStyle{face}, room).width > room)
+            label.wrapped(true);
+        label.rect.setWidth(std::min(label.rect.width(), room));
     }
 }
 

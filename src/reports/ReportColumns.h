@@ -81,8 +81,9 @@ struct SheetHeading {
 // the columns' captions spread over row 5, with their widths.
 void excelSheetHeading(std::span<const SheetColumnDesign> columns, const SheetHeading &heading);
 
-// Header labels whose text runs into the next label to their right get a smaller face (down to 7
-// points) so that they end before it. `font` is the face labels without their own print with.
+// Header labels whose text would run into the next label to their right wrap onto lines that end
+// before it, in their own size; the header band grows to hold them. `font` is the face labels without
+// their own print with.
 void fitHeaderLabels(report::ReportBand &header, const QFont &font);
 
 // Moves each total under the cell it sums, with the cell's width and enabled state; a missing name is

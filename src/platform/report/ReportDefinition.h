@@ -65,7 +65,8 @@ struct ReportItem {
     bool wordWrap = false;
     bool richText = false;    // text is HTML; implies wrapping at the rectangle's width
     bool canGrow = false;     // the band grows so that every wrapped line shows
-    bool stretch = false;     // the item's height follows its band's (cells of a grown row)
+    bool stretch = false;     // the item's height follows its band's (cells of a grown row); a line
+                              // keeps its distance from the band's foot (a rule under grown captions)
     bool shrinkToFit = false; // a one-line text wider than the rectangle is drawn smaller until it fits
     // Line, Frame, Shade
     qreal penWidth = 0.5;

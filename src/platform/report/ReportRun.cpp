@@ -504,7 +504,9 @@ RenderPage ReportRun::page(int index)
             RenderItem ri;
             ri.kind = i.kind;
             ri.rect = i.rect.translated(rb.rect.topLeft());
-            if (i.stretch)
+            if (i.stretch && i.kind == ReportItem::Kind::Line)
+                ri.rect.translate(0, rb.rect.height() - b.height);
+            else if (i.stretch)
                 ri.rect.setBottom(rb.rect.bottom());
             else if (i.canGrow)
                 ri.rect.setBottom(rb.rect.bottom() - (b.height - i.rect.bottom()));

@@ -1,6 +1,7 @@
 // The detail reports' pages with figures up to the bound at three decimals, sums beyond it and payer
 // names as long as their field holds: every text stays whole inside its cell and over no other, in the
-// designed layout and in the shipped layout files; a group header never stands alone at a page's foot.
+// designed layout and in the shipped layout files; the column captions keep the report's size (report
+// 3's long first one on two lines); a group header never stands alone at a page's foot.
 #include "core/ProgramSettings.h"
 #include "core/ReportState.h"
 #include "core/TDaM1.h"
@@ -118,6 +119,19 @@ private slots:
         QStringList texts;
         for (const RenderBand &b : page.bands)
             texts << bandTexts(b);
+        // The column captions print in the report's size, above the rule under them.
+        const RenderBand &captions = page.bands.at(1);
+        QCOMPARE(captions.kind, BandKind::ColumnHeader);
+        qreal rule = captions.rect.bottom();
+        for (const RenderItem &i : captions.items)
+            if (i.kind == ReportItem::Kind::Line)
+                rule = i.rect.top();
+        for (const RenderItem &i : captions.items) {
+            if (i.kind != ReportItem::Kind::Text)
+                continue;
+            QCOMPARE(i.font.pointSizeF(), 10.0);
+            QVERIFY2(paintedTextBox(i).bottom() <= rule, qPrintable(i.text));
+        }
         for (const char *figure : {"999,999,900,000.000", "999,999,999,999.999", "35,493.556"})
             QVERIFY2(texts.contains(QLatin1String(figure)), figure);
         if (report == 1 && !tagged)
