@@ -1,6 +1,7 @@
 #include "ReportText.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTextBlock>
@@ -112,8 +113,13 @@ QFont fittedFont(const QString &text, const QFont &font, qreal width)
         return measureText(text, s, 1e6).width;
     };
     const qreal size = font.pointSizeF();
-    const qreal natural = text.isEmpty() || size <= 0 ? 0 : widthAt(font);
-    if (natural <= width || width <= 0)
+    if (text.isEmpty() || size <= 0 || width <= 0)
+        return font;
+    // Most figures fit by far: the font's advances tell without laying the text out.
+    if (QFontMetricsF(unhinted(font), layoutDevice()).horizontalAdvance(text) < width * 0.9)
+        return font;
+    const qreal natural = widthAt(font);
+    if (natural <= width)
         return font;
     // Advances scale with the size nearly but not exactly: from the proportional size down, a tenth of a
     // point at a time.
