@@ -4,6 +4,7 @@
 #include "platform/DesktopOpen.h"
 #include "platform/Errors.h"
 #include "platform/FileInUse.h"
+#include "platform/office/SheetWidths.h"
 #include "platform/office/XlsxWriter.h"
 
 #include <QDir>
@@ -126,6 +127,7 @@ void ExcelSaveAs(const QString &dir, const QString &name, int)
     // An office suite that still shows the earlier file would only bring that window forward.
     const QString file = fileNameNotInUse(requested);
     wb.sheet.page().paper = 9;
+    fitColumnsToNumbers(wb.sheet);
     writeXlsx(wb.sheet, file);
     wb.savedFile = file;
     wb.requestedFile = requested;

@@ -36,7 +36,8 @@ void ExcelOpen();
 // Drops the open sheet unsaved; nothing when none is open.
 void ExcelQuit(bool displayAlerts);
 // Saves the sheet as Name + ".xlsx" in Dir, replacing a file of that name, A4 paper. When that file is
-// in use (fileInUse), under the first numbered name beside it that is not. FileFormat is
+// in use (fileInUse), under the first numbered name beside it that is not. A column too narrow for a
+// number it shows is widened first (fitColumnsToNumbers), so that no figure shows as "###". FileFormat is
 // accepted as the exports pass it and has no further meaning.
 void ExcelSaveAs(const QString &dir, const QString &name, int fileFormat);
 

@@ -74,6 +74,7 @@ void GroupedDetailReport::buildBands(ReportDefinition &def)
     def.detail.beforePrint = [](BandPrint &p) {
         shadeBandPrint(p);
         fitRichTextBand(p, QStringLiteral("QRRichText1"), QStringLiteral("QRRichText2"));
+        fitWrappedCell(p, QStringLiteral("QRDBbusnm"));
     };
 
     ReportGroup group;

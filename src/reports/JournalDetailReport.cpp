@@ -110,6 +110,7 @@ void JournalDetailReport::buildBands(ReportDefinition &def)
     def.detail.beforePrint = [](BandPrint &p) {
         shadeBandPrint(p);
         fitRichTextBand3(p, QStringLiteral("QRRichText1"), QStringLiteral("QRRichText2"), QStringLiteral("QRRichText3"));
+        fitWrappedCell(p, QStringLiteral("QRDBbusnm"));
     };
 
     // The grand total follows the last row; its sums cover every row of the pass.

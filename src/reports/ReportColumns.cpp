@@ -113,7 +113,7 @@ ReportItem columnCell(const ReportColumnDesign &c, int rowHeight)
         cell = richTextCell(reportRect(c.cellLeft, CellTop, c.cellWidth, rowHeight - CellTop), c.column);
         break;
     case CellKind::Money:
-        cell = ReportItem::field(line, c.column).aligned(Qt::AlignRight | Qt::AlignTop).formatted(reportMoneyText);
+        cell = ReportItem::field(line, c.column).aligned(Qt::AlignRight | Qt::AlignTop).formatted(reportMoneyText).shrunkToFit();
         break;
     case CellKind::Date:
         cell = ReportItem::field(line, c.column).aligned(Qt::AlignLeft | Qt::AlignTop).formatted(reportDateText);
@@ -130,9 +130,9 @@ void addTotals(ReportBand &band, const TotalDesign &t, int label, int income, in
     const Qt::Alignment rightMiddle = Qt::AlignRight | Qt::AlignVCenter;
     band.items << ReportItem::label(reportRect(t.labelLeft, 4, 64, 17), uiText(label)).named(QLatin1String(t.label))
                << amountTotal(reportRect(t.incomeLeft, 4, t.incomeWidth, 17), income)
-                      .aligned(rightMiddle).named(QLatin1String(t.income))
+                      .aligned(rightMiddle).shrunkToFit().named(QLatin1String(t.income))
                << amountTotal(reportRect(t.expenseLeft, 4, t.expenseWidth, 17), expense)
-                      .aligned(rightMiddle).named(QLatin1String(t.expense));
+                      .aligned(rightMiddle).shrunkToFit().named(QLatin1String(t.expense));
 }
 
 void fitHeaderLabels(ReportBand &header, const QFont &font)
@@ -148,13 +148,12 @@ void fitHeaderLabels(ReportBand &header, const QFont &font)
                 next = other.rect.left();
         if (next < 0)
             continue;
-        QFont face = label.fontSet ? label.font : font;
-        const qreal room = next - label.rect.left() - 2;
-        while (face.pointSizeF() > 7 && QFontMetricsF(face, layoutDevice()).horizontalAdvance(label.text) > room)
-            face.setPointSizeF(face.pointSizeF() - 0.5);
-        if (face != (label.fontSet ? label.font : font))
-            label.withFont(face);
-        label.rect.setWidth(std::min(label.rect.width(), std::max(room, reportPoints(8))));
+        const qreal room = std::max(next - label.rect.left() - 2, reportPoints(8));
+        const QFont face = label.fontSet ? label.font : font;
+        // In the size of the other captions, on as many lines as it takes: the header grows to hold them.
+        if (measureText(label.text, TextStyle{face}, room).width > room)
+            label.wrapped(true);
+        label.rect.setWidth(std::min(label.rect.width(), room));
     }
 }
 

@@ -33,7 +33,8 @@ report::ReportItem columnLabel(const ReportColumnDesign &c);
 // An amount's caption standing at its design's left edge, as wide as its text in `font`.
 report::ReportItem amountCaption(int left, const QString &text, const QFont &font);
 // The cell of a column in a band of `rowHeight` pixels: dates as the settings show them, amounts as
-// printed amounts, texts without trailing blanks; wrapped cells size their band.
+// printed amounts (drawn smaller where one is wider than its cell), texts without trailing blanks; wrapped
+// cells size their band.
 report::ReportItem columnCell(const ReportColumnDesign &c, int rowHeight);
 
 // Where the sums of income and expense and their label stand in a band, in pixels.
@@ -45,7 +46,8 @@ struct TotalDesign {
     const char *expense;
     int expenseLeft, expenseWidth;
 };
-// Adds the label (text number `label`) and the sums of the rows' `income` and `expense` columns to a band.
+// Adds the label (text number `label`) and the sums of the rows' `income` and `expense` columns to a band;
+// a sum wider than its place is drawn smaller.
 void addTotals(report::ReportBand &band, const TotalDesign &t, int label, int income, int expense);
 
 // A text of a row without its trailing blanks (fixed-width columns pad with them).
@@ -79,8 +81,9 @@ struct SheetHeading {
 // the columns' captions spread over row 5, with their widths.
 void excelSheetHeading(std::span<const SheetColumnDesign> columns, const SheetHeading &heading);
 
-// Header labels whose text runs into the next label to their right get a smaller face (down to 7
-// points) so that they end before it. `font` is the face labels without their own print with.
+// Header labels whose text would run into the next label to their right wrap onto lines that end
+// before it, in their own size; the header band grows to hold them. `font` is the face labels without
+// their own print with.
 void fitHeaderLabels(report::ReportBand &header, const QFont &font);
 
 // Moves each total under the cell it sums, with the cell's width and enabled state; a missing name is

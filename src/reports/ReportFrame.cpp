@@ -360,7 +360,9 @@ void ReportFrame::addRowSeparation(ReportDefinition &def) const
     if (Settings.DataU == 1) {
         def.detail.items.prepend(ReportItem::line(QLineF(0, 0, m_bandWidth, 0), 0.5, Qt::DotLine).named(ReportHeaderItem::RowLine));
     } else if (def.columnHeader.present()) {
-        def.columnHeader.items << ReportItem::line(QLineF(0, def.columnHeader.height, m_bandWidth, def.columnHeader.height));
+        ReportItem rule = ReportItem::line(QLineF(0, def.columnHeader.height, m_bandWidth, def.columnHeader.height));
+        rule.stretch = true; // under captions of two lines too
+        def.columnHeader.items << rule;
     }
 }
 

@@ -173,6 +173,20 @@ void fitRichTextBand(BandPrint &print, const QString &cell1, const QString &cell
     fitCells<2>(print, {cell1, cell2});
 }
 
+void fitWrappedCell(BandPrint &print, const QString &cell)
+{
+    if (!print.band || !print.context.run)
+        return;
+    const ReportItem *item = itemOf(*print.band, cell);
+    if (!item || !item->enabled)
+        return;
+    const ReportRun &run = *print.context.run;
+    const TextStyle style{run.itemFont(*item), item->colour, item->alignment, true, item->richText};
+    const qreal below = item->stretch ? 0 : print.band->height - item->rect.bottom();
+    const QString text = TrimRight(run.itemText(*item, print.context));
+    print.height = std::max(print.height, textBandHeight(text, style, item->rect.width(), item->rect.top()) + below);
+}
+
 ReportItem printDateItem(const QRectF &rect)
 {
     return ReportItem::computed(rect, [](const ItemContext &) {

@@ -41,6 +41,9 @@ report::ReportItem richTextCell(const QRectF &rect, int column);
 // paint with (textBandHeight). A name the band lacks, or a cell switched off, counts as an empty cell.
 void fitRichTextBand3(report::BandPrint &print, const QString &cell1, const QString &cell2, const QString &cell3);
 void fitRichTextBand(report::BandPrint &print, const QString &cell1, const QString &cell2);
+// After those: a further wrapping cell (a payer's name in a narrow column) makes the band taller where its
+// lines need more room than the others'. A name the band lacks, or a cell switched off, changes nothing.
+void fitWrappedCell(report::BandPrint &print, const QString &cell);
 
 // The height of a band whose wrapping cell, `top` points below the band's top, holds `text`: the band's
 // one-line height (BandHeightForLines(1) and `extraPixels`), grown by exactly the lines the text adds, so

@@ -17,7 +17,7 @@ const JournalDetailDesign &design()
          {"QRLaIMoney", 305, Txt::IncomeAmount, "QRDBIMoney", 305, 85, R::Imoney, CellKind::Money},
          {"QRLaOMoney", 398, Txt::ExpenseAmount, "QRDBOMoney", 398, 85, R::Omoney, CellKind::Money},
          {"QRLaMoney", 490, Txt::Balance, "QRDBMoney", 490, 85, R::Amoney, CellKind::Money},
-         {"QRLabusnm", 580, Txt::Payer, "QRDBbusnm", 580, 57, R::Busnm, CellKind::Text},
+         {"QRLabusnm", 580, Txt::Payer, "QRDBbusnm", 580, 57, R::Busnm, CellKind::Wrapped},
          {"QRLanote1", 640, Txt::Note, "QRRichText3", 640, 73, R::Note1, CellKind::Wrapped}},
         {"QRLaAmount", 235, "QRExpr5", 304, 85, "QRExpr6", 398, 85},
         {{Txt::Date, 8, R::Sdate, CellKind::Date},

@@ -17,7 +17,7 @@ const JournalDetailDesign &design()
          {"QRLaRemark", 239, Txt::Description, "QRRichText2", 240, 97, R::Remark, CellKind::Wrapped},
          {"QRLaIMoney", 362, Txt::IncomeAmount, "QRDBIMoney", 348, 85, R::Imoney, CellKind::Money},
          {"QRLaOMoney", 461, Txt::ExpenseAmount, "QRDBOMoney", 447, 85, R::Omoney, CellKind::Money},
-         {"QRLabusnm", 540, Txt::Payer, "QRDBbusnm", 540, 57, R::Busnm, CellKind::Text},
+         {"QRLabusnm", 540, Txt::Payer, "QRDBbusnm", 540, 57, R::Busnm, CellKind::Wrapped},
          {"QRLanote1", 600, Txt::Note, "QRRichText3", 600, 113, R::Note1, CellKind::Wrapped}},
         {"QRLaAmount", 283, "QRExpr5", 348, 85, "QRExpr6", 448, 85},
         {{Txt::Date, 8, R::Sdate, CellKind::Date},

@@ -19,7 +19,7 @@ const GroupedDetailDesign &design()
          {"QRLaRemark", 229, Txt::Description, "QRRichText1", 229, 100, R::Remark, CellKind::Wrapped},
          {"QRLaIMoney", 336, Txt::IncomeAmount, "QRDBIMoney", 336, 106, R::Imoney, CellKind::Money},
          {"QRLaOMoney", 457, Txt::ExpenseAmount, "QRDBOMoney", 452, 106, R::Omoney, CellKind::Money},
-         {"QRLabusnm", 562, Txt::Payer, "QRDBbusnm", 564, 56, R::Busnm, CellKind::Text},
+         {"QRLabusnm", 562, Txt::Payer, "QRDBbusnm", 564, 56, R::Busnm, CellKind::Wrapped},
          {"QRLaNote", 623, Txt::Note, "QRRichText2", 623, 90, R::Note1, CellKind::Wrapped}},
         {"QRLaTOT", 282, "QRExpr3", 336, 106, "QRExpr4", 452, 106},
         {"QRLaAmount", 269, "QRExpr5", 336, 106, "QRExpr6", 452, 106},

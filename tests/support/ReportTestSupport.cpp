@@ -132,3 +132,44 @@ void triggerMenuItem(TMainF &main, const QString &item)
     QVERIFY2(action, qPrintable(item));
     action->trigger();
 }
+
+QRectF paintedTextBox(const RenderItem &item)
+{
+    const TextStyle style{item.font, item.colour, item.alignment, item.wordWrap, item.richText};
+    const TextMeasure m = measureText(item.text, style, item.rect.width());
+    qreal left = item.rect.left();
+    if (item.alignment & Qt::AlignRight)
+        left = item.rect.right() - m.width;
+    else if (item.alignment & Qt::AlignHCenter)
+        left = item.rect.center().x() - m.width / 2;
+    qreal top = item.rect.top();
+    const qreal spare = item.rect.height() - m.height;
+    if (spare > 0 && (item.alignment & Qt::AlignVCenter))
+        top += spare / 2;
+    else if (spare > 0 && (item.alignment & Qt::AlignBottom))
+        top += spare;
+    return QRectF(left, top, m.width, std::min(m.height, item.rect.bottom() - top));
+}
+
+QString strayText(const RenderPage &page)
+{
+    QList<std::pair<QString, QRectF>> painted;
+    for (const RenderBand &b : page.bands) {
+        if (b.kind == BandKind::PageHeader || b.kind == BandKind::PageFooter)
+            continue;
+        for (const RenderItem &i : b.items) {
+            if (i.kind != ReportItem::Kind::Text || i.text.isEmpty())
+                continue;
+            const QRectF box = paintedTextBox(i);
+            if (box.left() < i.rect.left() - 0.5 || box.right() > i.rect.right() + 0.5)
+                return i.text + QStringLiteral(": outside its cell");
+            for (const auto &[text, other] : painted) {
+                const QRectF both = box.intersected(other);
+                if (both.width() > 0.5 && both.height() > 0.5)
+                    return i.text + QStringLiteral(" over ") + text;
+            }
+            painted.append({i.text, box});
+        }
+    }
+    return {};
+}

@@ -3,6 +3,7 @@
 // choice answered, the texts of rendered bands, and the main window with its menu items.
 #include "platform/report/ReportRun.h"
 
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,12 @@ QStringList bandLines(const report::RenderPage &page, report::BandKind kind);
 // Where the text of the definition's item of that name begins, in band pixels (its alignment and the
 // report's font applied); -1 when there is no such item.
 int textLeftPixels(report::ReportDefinition &def, const QString &item);
+// The box a rendered text item's lines are painted in, laid out as the engine paints them: its width
+// and alignment across, cut at the item's foot.
+QRectF paintedTextBox(const report::RenderItem &item);
+// The first text below the page header that is painted wider than its item or over another text
+// ("text: outside its cell", "text over text"); empty when every one keeps to its place.
+QString strayText(const report::RenderPage &page);
 
 // The main window over the fixture's data module, shown, with the boxes of its start forgotten.
 std::unique_ptr<TMainF> openMainWindow(DataModuleFixture &fx);

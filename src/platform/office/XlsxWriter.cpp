@@ -1,4 +1,5 @@
 #include "XlsxWriter.h"
+#include "SheetWidths.h"
 #include "XmlText.h"
 
 #include "platform/Errors.h"
@@ -32,9 +33,6 @@ constexpr double HairWidth = 0.1;
 // An indent level: three blanks of the sheet's default font, 3 pixels each.
 constexpr double IndentPoints = 3 * 3 * 0.75;
 
-// The workbook's default font, whose digits measure column widths.
-const QString DefaultFontName = QStringLiteral("Calibri");
-constexpr double DefaultFontSize = 11;
 // A row's room above and below its lines: a line of a 10-point CJK face still fits the default height.
 constexpr double RowPadding = 0.5;
 
@@ -136,7 +134,6 @@ private:
     int hairColumn = 0;
     std::vector<CellFormat> columnBase; // [col]: the sheet's and the column's operations
     std::map<std::pair<QString, bool>, std::unique_ptr<FontTextWidth>> faces;
-    double digitPoints = 0; // the widest digit of the default font, measured at the first need
 
     const FontTextWidth &face(const CellFormat &f)
     {
@@ -146,20 +143,8 @@ private:
         return *kept;
     }
 
-    // A column's width in points as an office suite lays it out: the width the file holds (the library
-    // adds the padding of 5 pixels to 7-pixel digits) in digits of the workbook's default font, as that
-    // font is drawn on this machine.
-    double columnPoints(int col)
-    {
-        if (digitPoints == 0) {
-            const FontTextWidth &font = face(CellFormat());
-            for (char digit = '0'; digit <= '9'; ++digit)
-                digitPoints = std::max(digitPoints, font.width(QString(QLatin1Char(digit)), DefaultFontSize));
-        }
-        const double w = m.columnWidth(col).value_or(LXW_DEF_COL_WIDTH);
-        const double pixels = w < 1 ? std::floor(w * 12 + 0.5) : std::floor(w * 7 + 0.5) + 5;
-        return pixels / 7 * digitPoints;
-    }
+    // A column's width in points as an office suite lays it out.
+    double columnPoints(int col) { return sheet::columnPoints(m.columnWidth(col).value_or(LXW_DEF_COL_WIDTH)); }
 
     // The height row r's texts need: the lines of each cell in its font, a wrapped cell's as it wraps
     // in its column or its merged area. Spreadsheet programs that do not fit rows on opening then show

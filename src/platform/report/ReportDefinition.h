@@ -65,7 +65,9 @@ struct ReportItem {
     bool wordWrap = false;
     bool richText = false;    // text is HTML; implies wrapping at the rectangle's width
     bool canGrow = false;     // the band grows so that every wrapped line shows
-    bool stretch = false;     // the item's height follows its band's (cells of a grown row)
+    bool stretch = false;     // the item's height follows its band's (cells of a grown row); a line
+                              // keeps its distance from the band's foot (a rule under grown captions)
+    bool shrinkToFit = false; // a one-line text wider than the rectangle is drawn smaller until it fits
     // Line, Frame, Shade
     qreal penWidth = 0.5;
     Qt::PenStyle penStyle = Qt::SolidLine;
@@ -89,6 +91,7 @@ struct ReportItem {
     ReportItem &wrapped(bool grow = true) { wordWrap = true; canGrow = grow; return *this; }
     ReportItem &rich(bool grow = true) { richText = true; wordWrap = true; canGrow = grow; return *this; }
     ReportItem &formatted(std::function<QString(const QVariant &)> f) { format = std::move(f); return *this; }
+    ReportItem &shrunkToFit() { shrinkToFit = true; return *this; }
     ReportItem &coloured(const QColor &c) { colour = c; return *this; }
     ReportItem &named(const QString &n) { name = n; return *this; }
 };

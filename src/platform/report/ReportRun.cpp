@@ -3,8 +3,10 @@
 #include "ReportText.h"
 
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QPageSize>
 
+#include <algorithm>
 #include <cmath>
 
 #if defined(__GLIBC__)
@@ -216,10 +218,15 @@ struct ReportRun::State {
             b.beforePrint(p);
         if (!p.print)
             return false;
-        // A band taller than an empty page goes on it all the same, cut off.
-        if (!pageBand && bodyOnPage && y + p.height > bottom() + 1e-6) {
+        // A band taller than an empty page goes on it all the same, cut off; so does a row under its group
+        // headers that are all the page holds.
+        const bool rowOfHeaders = b.kind == BandKind::Detail && headersAt(row) == firstBodyBand();
+        if (!pageBand && bodyOnPage && !rowOfHeaders && y + p.height > bottom() + 1e-6) {
+            const QList<Placement> headers = b.kind == BandKind::Detail ? takeHeadersOf(row) : QList<Placement>();
             closePage();
             openPage();
+            for (Placement h : headers)
+                replace(h);
         }
         PageRecord &page = pages.last();
         page.bands.append({&b, row, first, last, y, p.height, p.background});
@@ -227,6 +234,51 @@ struct ReportRun::State {
         if (!pageBand)
             bodyOnPage = true;
         return true;
+    }
+
+    // Where the group headers of `row` at the foot of the page begin (the end of the page's bands when
+    // there are none).
+    qsizetype headersAt(int row) const
+    {
+        const QList<Placement> &bands = pages.last().bands;
+        qsizetype from = bands.size();
+        while (from > 0 && bands[from - 1].band->kind == BandKind::GroupHeader && bands[from - 1].row == row)
+            --from;
+        return from;
+    }
+
+    // Where the page's body begins, after its page and column headers.
+    qsizetype firstBodyBand() const
+    {
+        const QList<Placement> &bands = pages.last().bands;
+        qsizetype first = 0;
+        while (first < bands.size() && (bands[first].band->kind == BandKind::PageHeader ||
+                                        bands[first].band->kind == BandKind::ColumnHeader))
+            ++first;
+        return first;
+    }
+
+    // The group headers of `row` at the foot of the page, taken off it so that they go over with the row:
+    // a header never stands alone under the last row of the page before.
+    QList<Placement> takeHeadersOf(int row)
+    {
+        QList<Placement> &bands = pages.last().bands;
+        const qsizetype from = headersAt(row);
+        const QList<Placement> taken = bands.mid(from);
+        bands.remove(from, bands.size() - from);
+        return taken;
+    }
+
+    // Puts a band taken off the page before at the top of the new page's body.
+    void replace(Placement pl)
+    {
+        pl.y = y;
+        y += pl.height;
+        pages.last().bands.append(pl);
+        bodyOnPage = true;
+        for (qsizetype g = 0; g < def.groups.size(); ++g)
+            if (&def.groups[g].header == pl.band)
+                groupHeaderAt[g] = {int(pages.size()) - 1, int(pages.last().bands.size()) - 1};
     }
 
     void noteRow(int r)
@@ -410,6 +462,23 @@ QFont ReportRun::itemFont(const ReportItem &item) const
     return d->fontOf(item);
 }
 
+namespace {
+
+// A smaller face for a text too wide for its item; a text standing at the item's top keeps its baseline
+// level with its neighbours'.
+void shrinkToFit(RenderItem &item)
+{
+    const QFont fitted = fittedFont(item.text, item.font, item.rect.width());
+    if (fitted == item.font)
+        return;
+    if (item.alignment & Qt::AlignTop)
+        item.rect.setTop(item.rect.top() + QFontMetricsF(item.font, layoutDevice()).ascent()
+                         - QFontMetricsF(fitted, layoutDevice()).ascent());
+    item.font = fitted;
+}
+
+} // namespace
+
 RenderPage ReportRun::page(int index)
 {
     paginateTo(index + 1);
@@ -435,7 +504,9 @@ RenderPage ReportRun::page(int index)
             RenderItem ri;
             ri.kind = i.kind;
             ri.rect = i.rect.translated(rb.rect.topLeft());
-            if (i.stretch)
+            if (i.stretch && i.kind == ReportItem::Kind::Line)
+                ri.rect.translate(0, rb.rect.height() - b.height);
+            else if (i.stretch)
                 ri.rect.setBottom(rb.rect.bottom());
             else if (i.canGrow)
                 ri.rect.setBottom(rb.rect.bottom() - (b.height - i.rect.bottom()));
@@ -450,6 +521,8 @@ RenderPage ReportRun::page(int index)
                 ri.alignment = i.alignment;
                 ri.wordWrap = i.wordWrap;
                 ri.richText = i.richText;
+                if (i.shrinkToFit && !i.wordWrap && !i.richText)
+                    shrinkToFit(ri);
             }
             rb.items.append(std::move(ri));
         }

@@ -1,12 +1,14 @@
 #include "ReportText.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <cmath>
 #include <memory>
 
 namespace report {
@@ -60,6 +62,7 @@ LaidOut layOut(const QString &text, const TextStyle &style, qreal width)
         out.doc->setHtml(text);
         out.doc->setTextWidth(width);
         out.measure.height = out.doc->size().height();
+        out.measure.width = out.doc->idealWidth();
         for (QTextBlock b = out.doc->begin(); b.isValid(); b = b.next())
             out.measure.lines += b.layout() ? b.layout()->lineCount() : 0;
         return out;
@@ -78,6 +81,7 @@ LaidOut layOut(const QString &text, const TextStyle &style, qreal width)
         line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
         y += line.height();
+        out.measure.width = std::max(out.measure.width, line.naturalTextWidth());
     }
     out.plain->endLayout();
     out.measure.lines = out.plain->lineCount();
@@ -99,6 +103,33 @@ int wrappedLineCount(const QString &text, const QFont &font, qreal width, bool r
     s.wordWrap = true;
     s.richText = richText;
     return measureText(text, s, width).lines;
+}
+
+QFont fittedFont(const QString &text, const QFont &font, qreal width)
+{
+    const auto widthAt = [&text](const QFont &f) {
+        TextStyle s;
+        s.font = f;
+        return measureText(text, s, 1e6).width;
+    };
+    const qreal size = font.pointSizeF();
+    if (text.isEmpty() || size <= 0 || width <= 0)
+        return font;
+    // Most figures fit by far: the font's advances tell without laying the text out.
+    if (QFontMetricsF(unhinted(font), layoutDevice()).horizontalAdvance(text) < width * 0.9)
+        return font;
+    const qreal natural = widthAt(font);
+    if (natural <= width)
+        return font;
+    // Advances scale with the size nearly but not exactly: from the proportional size down, a tenth of a
+    // point at a time.
+    QFont f = font;
+    for (int tenths = int(std::floor(size * width / natural * 10)); tenths > 1; --tenths) {
+        f.setPointSizeF(tenths / 10.0);
+        if (widthAt(f) <= width)
+            return f;
+    }
+    return f;
 }
 
 void paintText(QPainter &painter, const QRectF &rect, const QString &text, const TextStyle &style)

@@ -1,6 +1,8 @@
 #include "XlsxRead.h"
 #include "platform/Errors.h"
+#include "platform/TextWidth.h"
 #include "platform/office/SheetModel.h"
+#include "platform/office/SheetWidths.h"
 #include "platform/office/XlsxWriter.h"
 
 #include <QDir>
@@ -334,6 +336,57 @@ private slots:
         QVERIFY2(height(6) >= 2 * 13 && height(6) < 3 * 13, qPrintable(x.rows.value(6).value("ht")));
         QVERIFY2(height(7) >= 2 * 13, qPrintable(x.rows.value(7).value("ht")));
         QVERIFY(!x.rows.value(8).contains("ht"));
+    }
+
+    void showsNumbersAsTheirFormats_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("three decimals") << 999999999999.999 << "#,##0.000_ " << "999,999,999,999.999 ";
+        QTest::newRow("none, negative") << -1234567.4 << "#,##0_ " << "-1,234,567 ";
+        QTest::newRow("rounded up") << 9999.9996 << "#,##0.000" << "10,000.000";
+        QTest::newRow("ungrouped, leading zeros") << 5.5 << "000.0" << "005.5";
+        QTest::newRow("literals and a negative section") << -12.5 << "\\$#,##0.00;(\\$#,##0.00)" << "($12.50)";
+        QTest::newRow("quoted text") << 3.0 << "0 \"件\"" << "3 件";
+    }
+    void showsNumbersAsTheirFormats()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, format);
+        QFETCH(QString, shown);
+        QCOMPARE(shownNumber(value, format), shown);
+    }
+
+    // A column too narrow for a number it shows is widened to hold the widest one in its font; a column
+    // whose numbers fit, a text column and a number across merged cells keep their widths.
+    void columnsFitTheirNumbers()
+    {
+        SheetModel s;
+        CellFormat money, text;
+        money.numberFormat = QStringLiteral("#,##0.000_ ");
+        money.fontSize = 10;
+        text.numberFormat = QStringLiteral("@");
+        s.format(range("A:B"), money);
+        s.format(range("D:E"), money);
+        s.format(range("C:C"), text);
+        for (int c = 1; c <= 5; ++c)
+            s.setColumnWidth(c, 10);
+        s.setValue(1, 1, QStringLiteral("12.5"));
+        s.setValue(2, 1, QStringLiteral("-999999999999.999"));
+        s.setValue(3, 1, QStringLiteral("1999999999999.99"));
+        s.setValue(1, 2, QStringLiteral("-123.5"));
+        s.setValue(1, 3, QStringLiteral("999999999999999"));
+        s.setValue(1, 4, QStringLiteral("999999999999.999"));
+        s.merge(range("D1:E1"));
+        fitColumnsToNumbers(s);
+
+        const FontTextWidth face(DefaultFontName, false);
+        const double widest = face.width(QStringLiteral("1,999,999,999,999.990 "), 10);
+        QVERIFY2(columnPoints(*s.columnWidth(1)) >= widest + 3, qPrintable(QString::number(*s.columnWidth(1))));
+        QVERIFY(columnPoints(*s.columnWidth(1) - 1) < widest + 3 + 2 + 1);
+        for (int c = 2; c <= 5; ++c)
+            QCOMPARE(*s.columnWidth(c), 10.0);
     }
 
     // Fitted across, a sheet of one column prints with a hair-wide empty column after it, so that a fit

@@ -4,6 +4,7 @@
 #include "platform/ui/FontSubstitution.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QImage>
 #include <QPageSize>
@@ -164,6 +165,68 @@ private slots:
         // Band callbacks ran once per printing, not again when a page is built again.
         run.page(0);
         QCOMPARE(detailPrints, 10);
+    }
+
+    // A group header that would stand alone at the foot of a page goes over with its first row; one that
+    // is all the page holds stays.
+    void groupHeaderKeepsWithItsFirstRow()
+    {
+        QList<Row> rows;
+        for (int i = 0; i < 7; ++i)
+            rows << Row{QStringLiteral("A"), QStringLiteral("a%1").arg(i), 1};
+        rows << Row{QStringLiteral("B"), QStringLiteral("b0"), 2} << Row{QStringLiteral("B"), QStringLiteral("b1"), 3};
+        ReportRun run(smallReport(rows));
+        QCOMPARE(run.pageCount(), 2);
+        // B's header would fit at 250 and its first row not.
+        QCOMPARE(describe(run.page(0)).mid(10), QStringList({"GF@220:7.00", "PF@280:1 / 2"}));
+        QCOMPARE(describe(run.page(1)).mid(2, 4), QStringList({"GH@60:組 B", "D@80:b0|2.00", "D@100:b1|3.00", "GF@120:5.00"}));
+
+        ReportDefinition tall = smallReport({{"A", "a", 1}});
+        tall.detail.height = 500;
+        ReportRun alone(tall);
+        QCOMPARE(describe(alone.page(0)).mid(2, 2), QStringList({"GH@60:組 A", "D@80:a|1.00"}));
+    }
+
+    // A figure too wide for its item is drawn in a smaller size, whole and inside the item, its baseline
+    // level with its neighbours'; one that fits keeps the report's font.
+    void figuresShrinkToTheirItems_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<bool>("shrinks");
+        QTest::newRow("fits") << QStringLiteral("1,234.50") << qreal(80) << false;
+        QTest::newRow("the bound") << QStringLiteral("999,999,999,999.999") << qreal(64) << true;
+        QTest::newRow("negative sum") << QStringLiteral("-1,999,999,999,999.998") << qreal(64) << true;
+    }
+    void figuresShrinkToTheirItems()
+    {
+        QFETCH(QString, text);
+        QFETCH(qreal, width);
+        QFETCH(bool, shrinks);
+        const QFont font(QStringLiteral("細明體"), 10);
+        ReportDefinition def;
+        def.page = QPageLayout(QPageSize(QSizeF(200, 100), QPageSize::Point), QPageLayout::Portrait, QMarginsF());
+        def.font = font;
+        def.data = {1, [text](int, int) { return QVariant(text); }};
+        def.detail.height = 20;
+        def.detail.items << ReportItem::field({100, 3, width, 13}, 0).aligned(Qt::AlignRight | Qt::AlignTop).shrunkToFit();
+        ReportRun run(def);
+        const RenderItem item = run.page(0).bands.at(0).items.at(0);
+        QCOMPARE(item.font != font, shrinks);
+        QVERIFY(measureText(text, TextStyle{item.font}, 1000).width <= width);
+        QCOMPARE(item.rect.top() + QFontMetricsF(item.font, layoutDevice()).ascent(),
+                 3 + QFontMetricsF(font, layoutDevice()).ascent());
+
+        // Painted, no ink left of the item.
+        const qreal scale = 4;
+        QImage img(qCeil(200 * scale), qCeil(20 * scale), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.scale(scale, scale);
+        paintReportPage(p, run.page(0));
+        p.end();
+        QCOMPARE(inkLines(img.copy(0, 0, qFloor(100 * scale) - 1, img.height())), 0);
+        QCOMPARE(inkLines(img), 1);
     }
 
     void bandTallerThanAPageStillPrints()

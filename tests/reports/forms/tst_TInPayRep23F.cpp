@@ -307,7 +307,7 @@ private slots:
             return std::any_of(b.items.cbegin(), b.items.cend(),
                                [](const ReportItem &i) { return i.kind == ReportItem::Kind::Line && i.penStyle == Qt::DotLine; });
         };
-        // No header text runs into the next label ("收付款人姓名/日期" is longer than its room).
+        // No header text runs into the next label ("收付款人姓名/日期" is longer than its room: it wraps).
         for (const ReportItem &l : def.columnHeader.items) {
             if (l.kind != ReportItem::Kind::Text || (l.alignment & Qt::AlignRight))
                 continue;
@@ -315,7 +315,8 @@ private slots:
             for (const ReportItem &o : def.columnHeader.items)
                 if (o.kind == ReportItem::Kind::Text && o.rect.left() > l.rect.left())
                     next = std::min(next, o.rect.left());
-            const qreal advance = QFontMetricsF(l.fontSet ? l.font : def.font, layoutDevice()).horizontalAdvance(l.text);
+            const qreal advance = measureText(l.text, TextStyle{l.fontSet ? l.font : def.font, Qt::black, l.alignment, l.wordWrap},
+                                              l.rect.width()).width;
             QVERIFY2(l.rect.left() + advance <= next, qPrintable(l.text));
         }
         QCOMPARE(def.groups.size(), 1);

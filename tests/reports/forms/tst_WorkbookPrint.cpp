@@ -3,7 +3,8 @@
 // title centred over them, the last column and the print date on the first page, and a long sheet still
 // running down over several pages. Every row is tall enough for what the suite wraps in it: no caption or
 // payer's line is pushed out of its cell over its neighbour, or out of its row across a rule, and no row
-// is taller than its lines.
+// is taller than its lines. Every figure shows whole, at three decimals up to the bound and in sums beyond
+// it, never as "###".
 #include "core/ProgramSettings.h"
 #include "core/ReportState.h"
 #include "core/TDaM1.h"
@@ -168,6 +169,7 @@ struct Expected {
     QString file, title, firstCaption, lastCaption;
     QStringList shown;
     bool severalPages;
+    bool rowFigures = false; // shows the rows' own amounts
 };
 
 } // namespace
@@ -195,7 +197,7 @@ private slots:
         fx = std::make_unique<DataModuleFixture>();
         TDaM1 &dm = fx->create();
         Settings.CorpName = Corp;
-        useReportSettings(2);
+        useReportSettings(3);
         Settings.DataU = 0;
         Settings.DataP = 0;
         RepDateFrom = QStringLiteral("2024/03/01");
@@ -226,6 +228,14 @@ private slots:
                             {"b", i % 3 ? QStringLiteral("P1") : QStringLiteral("P2")},
                             {"n", QStringLiteral("NOTE%1").arg(i)},
                             {"x", i}});
+        // Figures as wide as the bound admits, and sums beyond it. (The suite shows numbers to about 15
+        // digits: 999,999,999,999.999 would read 1,000,000,000,000.000 there.)
+        for (int i = 0; i < 3; ++i)
+            dm.DB1.execute(QStringLiteral("insert into inpay (sdate, mno, subjno, remark, imoney, omoney, amoney, busno, "
+                                          "note1, stab, indexs) values ('2024-03-31', :m, :s, '', :i, :o, 0, 'P1', '', '', :x)"),
+                           {{"m", QStringLiteral("20240331%1").arg(i, 4, 10, QChar(u'0'))}, {"s", i ? QStringLiteral("A1") : QStringLiteral("B2")},
+                            {"i", i == 1 ? QStringLiteral("0") : QStringLiteral("999999900000.000")},
+                            {"o", i == 1 ? QStringLiteral("999999999998.500") : QStringLiteral("0")}, {"x", 200 + i}});
         dm.DB1.commit();
         dm.QySubjId.close();
         dm.QyEmpl.reopen();
@@ -250,13 +260,13 @@ private slots:
         ReportIniName = QStringLiteral("rep/InPayRep1.ini");
         // Its caption 收付款人姓名 is wider than its column.
         expected.append({exported([] { RunReport(*PrepareInPayRep1()); }), QStringLiteral("收支明細表"),
-                         QStringLiteral("日期"), QStringLiteral("備註"), {QStringLiteral("NOTE")}, true});
+                         QStringLiteral("日期"), QStringLiteral("備註"), {QStringLiteral("NOTE")}, true, true});
         ReportIniName = QStringLiteral("rep/InPayRep2.ini");
         expected.append({exported([] { RunReport(*PrepareInPayRep2()); }), QStringLiteral("收支明細表(依科目)"),
-                         QStringLiteral("科目名稱"), QStringLiteral("備註"), {QStringLiteral("NOTE")}, true});
+                         QStringLiteral("科目名稱"), QStringLiteral("備註"), {QStringLiteral("NOTE")}, true, true});
         ReportIniName = QStringLiteral("rep/InPayRep3.ini");
         expected.append({exported([] { RunReport(*PrepareInPayRep3()); }), QStringLiteral("收支明細表(依收付款人)"),
-                         QStringLiteral("收付款人姓名/日期"), QStringLiteral("備註"), {QStringLiteral("NOTE")}, true});
+                         QStringLiteral("收付款人姓名/日期"), QStringLiteral("備註"), {QStringLiteral("NOTE")}, true, true});
         // The payer list's one column holds each payer's fields in lines, the addresses and the remark
         // on lines of their own.
         expected.append({exported([] { PrintEmplList(); }), QStringLiteral("收付款人基本資料"),
@@ -296,6 +306,13 @@ private slots:
             QVERIFY2(!title.isNull(), qPrintable(e.title + QStringLiteral(": no title")));
             QVERIFY2(qAbs(title.center().x() - first.width / 2) < 6,
                      qPrintable(QStringLiteral("%1: title centred at %2 of %3").arg(e.title).arg(title.center().x()).arg(first.width)));
+            QString all;
+            for (const PdfPage &page : pages)
+                all += page.text();
+            QVERIFY2(!all.contains(u'#'), qPrintable(e.title + QStringLiteral(": a figure shown as ###")));
+            if (e.rowFigures)
+                for (const char *figure : {"999,999,900,000.000", "999,999,999,998.500"})
+                    QVERIFY2(all.contains(QLatin1String(figure)), qPrintable(e.title + QStringLiteral(": no ") + QLatin1String(figure)));
             for (int i = 0; i < pages.size(); ++i) {
                 const QString over = pages[i].overlapping();
                 QVERIFY2(over.isEmpty(), qPrintable(QStringLiteral("%1, page %2: %3").arg(e.title).arg(i + 1).arg(over)));
