@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/TextWidth.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TypingRule.h"
 #include "platform/db/Dataset.h"
 
 #include <QCheckBox>
@@ -27,22 +28,13 @@ namespace {
 // it; nothing when no inserted character fits (the change is refused whole, as a typed one is).
 std::optional<std::pair<QString, int>> fitInsertion(const QString &before, const QString &after, int width)
 {
-    qsizetype prefix = 0;
-    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < before.size() - prefix && suffix < after.size() - prefix
-           && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
-        ++suffix;
-    const QString head = after.left(prefix);
-    const QString tail = after.right(suffix);
-    const QString inserted = after.mid(prefix, after.size() - prefix - suffix);
+    const auto [head, inserted, tail] = insertionOf(before, after);
     for (qsizetype n = inserted.size() - 1; n > 0; --n) {
         if (inserted[n - 1].isHighSurrogate())
             continue; // never half a character
         const QString text = head + inserted.left(n) + tail;
         if (big5Width(text) <= width)
-            return std::pair{text, int(prefix + n)};
+            return std::pair{text, int(head.size() + n)};
     }
     return std::nullopt;
 }

@@ -20,15 +20,7 @@ public:
 private:
     void edited(const QString &after)
     {
-        const QString before = m_before;
-        qsizetype prefix = 0;
-        while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
-            ++prefix;
-        qsizetype suffix = 0;
-        while (suffix < before.size() - prefix && suffix < after.size() - prefix
-               && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
-            ++suffix;
-        const QString inserted = after.mid(prefix, after.size() - prefix - suffix);
+        const auto [head, inserted, tail] = insertionOf(m_before, after);
         QString kept;
         for (const QChar c : inserted)
             if (const std::optional<QChar> k = m_rule(c))
@@ -37,9 +29,9 @@ private:
             kept.truncate(std::max<qsizetype>(0, m_maxLength - (after.size() - inserted.size())));
         if (kept == inserted)
             return;
-        m_line->setText(after.left(prefix) + kept + after.right(suffix));
+        m_line->setText(head + kept + tail);
         m_line->setModified(true); // still the user's change
-        m_line->setCursorPosition(int(prefix + kept.size()));
+        m_line->setCursorPosition(int(head.size() + kept.size()));
     }
 
     QLineEdit *m_line;
@@ -49,6 +41,18 @@ private:
 };
 
 } // namespace
+
+TextInsertion insertionOf(const QString &before, const QString &after)
+{
+    qsizetype prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix
+           && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    return {after.left(prefix), after.mid(prefix, after.size() - prefix - suffix), after.right(suffix)};
+}
 
 void keepTypingRule(QLineEdit *line, TypedChar rule, int maxLength)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QChar>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -16,3 +17,12 @@ using TypedChar = std::function<std::optional<QChar>(QChar)>;
 // insertion, and any text the program sets, is left as it is. The edit's own maxLength would cut a paste
 // before its refused characters are left out: give the limit here instead.
 void keepTypingRule(QLineEdit *line, TypedChar rule, int maxLength = -1);
+
+// A change of a text seen as one insertion: what stays before and after it, and what came in between
+// (a replaced selection counts as its replacement).
+struct TextInsertion {
+    QString head;
+    QString inserted;
+    QString tail;
+};
+TextInsertion insertionOf(const QString &before, const QString &after);
