@@ -1,10 +1,10 @@
 // The workbooks of the detail reports, the totals by subject and by payer, and the payer list as an office
-// suite prints them on a machine without the workbooks' default font: one page wide however wide the
-// stand-in face makes the columns, the title centred over them, the last column and the print date on
-// the first page, and a long sheet still running down over several pages. Every row is tall enough for what the suite wraps in it: no caption or
-// payer's line is pushed out of its cell over its neighbour, or out of its row across a rule, and no row
-// is taller than its lines. Every figure shows whole, at three decimals up to the bound and in sums beyond
-// it, never as "###".
+// suite prints them on a machine without the workbooks' default font: one page wide however wide the stand-in
+// face makes the columns, the title centred over them, the last column and the print date on the first page,
+// and a long sheet still running down over several pages. Every row is tall enough for what the suite wraps
+// in it: no caption or payer's line is pushed out of its cell over its neighbour, or out of its row across a
+// rule, and no row is taller than its lines. Every figure shows whole, at three decimals up to the bound and
+// in sums beyond it, never as "###".
 #include "core/ProgramSettings.h"
 #include "core/ReportState.h"
 #include "core/TDaM1.h"
