@@ -109,19 +109,20 @@ void CodeTotalsReport::buildBands(ReportDefinition &def)
         << ReportItem::field(reportRect(at.nameLeft, CellTop, 411 - at.nameLeft - 3, 17), Name).formatted(trimmedText).aligned(leftTop)
                .named(QLatin1String(subject ? "QRDBSubjnm" : "QRDBBusnm"))
         << ReportItem::field(reportRect(411, CellTop, 140, 17), T1).formatted(reportUnitsText).aligned(Qt::AlignRight | Qt::AlignTop)
-               .named(QStringLiteral("QRDBIMoney"))
+               .shrunkToFit().named(QStringLiteral("QRDBIMoney"))
         << ReportItem::field(reportRect(563, CellTop, 153, 17), T2).formatted(reportUnitsText).aligned(Qt::AlignRight | Qt::AlignTop)
-               .named(QStringLiteral("QRDBOMoney"));
+               .shrunkToFit().named(QStringLiteral("QRDBOMoney"));
     def.detail.beforePrint = [](BandPrint &p) { shadeBandPrint(p); };
 
-    // The grand total follows the last line once.
+    // The grand total follows the last line once. A code's sum, and the grand total more so, can be wider
+    // than one amount: such a figure is drawn smaller to keep to its cell.
     def.summary = ReportBand(BandKind::Summary, reportPoints(RowHeight));
     def.summary.items << ReportItem::line(QLineF(0, 0, width, 0))
                       << ReportItem::label(reportRect(at.amountLabelLeft, 4, 72, 17), uiText(Txt::GrandTotal))
                              .named(QStringLiteral("QRLaAmount"))
-                      << unitsTotal(reportRect(409, 4, 142, 17), T1).aligned(RightMiddle).named(QStringLiteral("QRExpr5"))
+                      << unitsTotal(reportRect(409, 4, 142, 17), T1).aligned(RightMiddle).shrunkToFit().named(QStringLiteral("QRExpr5"))
                       << unitsTotal(reportRect(at.expenseTotalLeft, 4, 154, 17), T2).aligned(RightMiddle)
-                             .named(QStringLiteral("QRExpr6"));
+                             .shrunkToFit().named(QStringLiteral("QRExpr6"));
 }
 
 void CodeTotalsReport::fillSheet()

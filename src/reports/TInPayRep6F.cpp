@@ -86,14 +86,15 @@ void TInPayRep6F::buildBands(ReportDefinition &def)
                            << ReportItem::label(reportRect(276, 5, 140, 17), titles[1]).aligned(right).named(QStringLiteral("QRLaIMoney"))
                            << ReportItem::label(reportRect(576, 5, 140, 17), titles[2]).aligned(right).named(QStringLiteral("QRLaOMoney"));
 
+    // A tag's sums can be wider than one amount: drawn smaller, they keep to their cells.
     def.detail = ReportBand(BandKind::Detail, reportPoints(RowHeight));
     def.detail.items
         << ReportItem::field(reportRect(6, CellTop, 260, 17), Tagnm).formatted(trimmedText).aligned(Qt::AlignLeft | Qt::AlignTop)
                .named(QStringLiteral("QRDBtagnm"))
         << ReportItem::field(reportRect(275, CellTop, 140, 17), P1).formatted(reportUnitsText).aligned(Qt::AlignRight | Qt::AlignTop)
-               .named(QStringLiteral("QRDBIMoney"))
+               .shrunkToFit().named(QStringLiteral("QRDBIMoney"))
         << ReportItem::field(reportRect(576, CellTop, 140, 17), P2).formatted(reportUnitsText).aligned(Qt::AlignRight | Qt::AlignTop)
-               .named(QStringLiteral("QRDBOMoney"));
+               .shrunkToFit().named(QStringLiteral("QRDBOMoney"));
     def.detail.beforePrint = [](BandPrint &p) { shadeBandPrint(p); };
 }
 

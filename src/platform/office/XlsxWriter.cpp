@@ -176,9 +176,10 @@ private:
                         }
                 if (!oneRow)
                     continue;
-                // The cell's margins, and its indent, on both sides where the text is spread.
-                const int indent = f.indent.value_or(0);
-                room = -3 - IndentPoints * indent * (f.hAlign == HAlign::Distributed ? 2 : 1);
+                // The cell's margins, and its indent but where the text is spread: the office suite
+                // spreads such a text over the whole cell, indent or not.
+                const int indent = f.hAlign == HAlign::Distributed ? 0 : f.indent.value_or(0);
+                room = -3 - IndentPoints * indent;
                 for (int k = c; k <= right; ++k)
                     room += columnPoints(k);
                 room = std::max(room, 1.0);

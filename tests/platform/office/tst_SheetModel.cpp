@@ -298,8 +298,9 @@ private slots:
 
     // Rows without a height of their own are made as tall as their texts need, for the programs that
     // do not fit rows when they open a file: a large font, a wrapped text in its column or in its
-    // merged cells, a caption spread over its column and wrapped there. A row of one ordinary line, and a
-    // row given its own height, stay as they are.
+    // merged cells, a caption spread over its column and wrapped there. A row of one ordinary line, a
+    // spread caption that fits its whole column (the office suite gives it no indent), and a row given
+    // its own height, stay as they are.
     void rowsFitTheirTexts()
     {
         SheetModel s;
@@ -322,9 +323,11 @@ private slots:
         spread.fontSize = 10;
         spread.hAlign = HAlign::Distributed;
         spread.indent = 1;
-        s.format(range("A7:F8"), spread);
-        s.setValue(7, 2, QStringLiteral("收付款人姓名"));
+        s.format(range("A7:H9"), spread);
+        s.setValue(7, 2, QStringLiteral("收付款人姓名及日期"));
         s.setValue(8, 2, QStringLiteral("日期"));
+        s.setColumnWidth(8, 12);
+        s.setValue(9, 8, QStringLiteral("收付款人編號"));
         writeXlsx(s, file("fit.xlsx"));
         XlsxRead x(file("fit.xlsx"));
         const auto height = [&](int row) { return x.rows.value(row).value("ht").toDouble(); };
@@ -336,6 +339,7 @@ private slots:
         QVERIFY2(height(6) >= 2 * 13 && height(6) < 3 * 13, qPrintable(x.rows.value(6).value("ht")));
         QVERIFY2(height(7) >= 2 * 13, qPrintable(x.rows.value(7).value("ht")));
         QVERIFY(!x.rows.value(8).contains("ht"));
+        QVERIFY2(!x.rows.value(9).contains("ht"), qPrintable(x.rows.value(9).value("ht")));
     }
 
     void showsNumbersAsTheirFormats_data()

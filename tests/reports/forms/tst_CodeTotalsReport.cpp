@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/office/XlsxRead.h"
 #include "platform/report/ReportRun.h"
+#include "platform/ui/FontSubstitution.h"
 #include "platform/ui/ReportPreview.h"
 #include "reports/CodeTotalsReport.h"
 #include "reports/ExcelLayer.h"
@@ -50,6 +51,9 @@ class TestCodeTotalsReport : public QObject {
     Database &db() { return fx->dm().DB1; }
 
 private slots:
+    // The faces the program draws its reports in.
+    void initTestCase() { installFontSubstitutions(); }
+
     void init()
     {
         fx = std::make_unique<DataModuleFixture>();
@@ -245,6 +249,8 @@ private slots:
         const int last = 4 + int(rows.size());
         const QString n = QString::number(last);
         QVERIFY(x.merges.contains(QStringLiteral("B5:C5")));
+        // Each caption fits its column on one line, as the office suite spreads it: the row is no taller.
+        QVERIFY2(x.rows.value(5).value("ht", "15").toDouble() < 2 * 13, qPrintable(x.rows.value(5).value("ht")));
         QVERIFY(x.merges.contains(QStringLiteral("B6:C6")));
         QVERIFY(x.merges.contains(QStringLiteral("A") + n + QStringLiteral(":C") + n));
         QCOMPARE(x.cells.value("D6").type, QStringLiteral("n"));
@@ -305,6 +311,45 @@ private slots:
             shown << texts.join(u'|');
         }
         QCOMPARE(shown, lines + QStringList{total});
+    }
+
+    // Thousands of amounts at the bound under each code: sums and a grand total near the largest count
+    // of thousandths there is, at every number of decimals, each whole and inside its cell, over no
+    // caption or other figure.
+    void largestSumsKeepToTheirCells_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("decimals");
+        for (const char *kind : {"4", "5", "4T", "5T"})
+            for (int decimals = 0; decimals <= 3; ++decimals)
+                QTest::addRow("%s, %d decimals", kind, decimals) << QString::fromLatin1(kind) << decimals;
+    }
+    void largestSumsKeepToTheirCells()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, decimals);
+        useReportSettings(decimals);
+        db().execute("delete from inpay");
+        db().execute("with recursive c(x) as (select 1 union all select x + 1 from c where x < 8000) "
+                     "insert into inpay (sdate, mno, subjno, busno, imoney, omoney, indexs) "
+                     "select '2024-02-10', 'm' || x, case when x % 2 then 'A1' else 'B2' end, "
+                     "case when x % 2 then 'P1' else 'P2' end, 999999999999.999, 999999999999.999, x from c");
+        const QString places = decimals ? QStringLiteral(".") + QString(decimals, u'0') : QString();
+        const QString sum = QStringLiteral("3,999,999,999,999,996") + places;
+        const QString total = QStringLiteral("7,999,999,999,999,992") + places;
+
+        const auto r = makeReport(kind);
+        r->selectRows(db());
+        ReportRun run(r->definition());
+        QCOMPARE(run.pageCount(), 1);
+        const RenderPage page = run.page(0);
+        const QStringList lines = bandLines(page, BandKind::Detail);
+        QCOMPARE(lines.size(), 2);
+        for (const QString &line : lines)
+            QVERIFY2(line.endsWith(u'|' + sum + u'|' + sum), qPrintable(line));
+        QCOMPARE(bandLines(page, BandKind::Summary), QStringList{QStringLiteral("總合計:|") + total + u'|' + total});
+        const QString stray = strayText(page);
+        QVERIFY2(stray.isEmpty(), qPrintable(stray));
     }
 
     // The document takes the five columns with the five title and caption rows repeated.

@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/office/XlsxRead.h"
 #include "platform/report/ReportRun.h"
+#include "platform/ui/FontSubstitution.h"
 #include "platform/ui/ReportPreview.h"
 #include "reports/ExcelLayer.h"
 #include "reports/PrintChoice.h"
@@ -30,6 +31,9 @@ class TestTInPayRep6F : public QObject {
     Database &db() { return fx->dm().DB1; }
 
 private slots:
+    // The faces the program draws its reports in.
+    void initTestCase() { installFontSubstitutions(); }
+
     void init()
     {
         fx = std::make_unique<DataModuleFixture>();
@@ -96,6 +100,34 @@ private slots:
         XlsxRead x(QDir(ExcelTempDir()).filePath(QStringLiteral("收支匯總表(依TAG).xlsx")));
         QVERIFY(x.ok);
         QCOMPARE(x.cells.value("C7").text, QStringLiteral("1000000000000.905"));
+    }
+
+    // Eight thousand amounts at the bound under two tags: sums near the largest count of thousandths
+    // there is, at every number of decimals, each whole and inside its cell.
+    void largestSumsKeepToTheirCells_data()
+    {
+        QTest::addColumn<int>("decimals");
+        for (int decimals = 0; decimals <= 3; ++decimals)
+            QTest::addRow("%d decimals", decimals) << decimals;
+    }
+    void largestSumsKeepToTheirCells()
+    {
+        QFETCH(int, decimals);
+        useReportSettings(decimals);
+        db().execute("delete from inpay");
+        db().execute("with recursive c(x) as (select 1 union all select x + 1 from c where x < 8000) "
+                     "insert into inpay (sdate, mno, imoney, omoney, stab, indexs) "
+                     "select '2024-02-10', 'm' || x, 999999999999.999, 999999999999.999, :t, x from c",
+                     {{"t", QString(QChar(0xFF)) + "A" + QChar(0xFF) + "B" + QChar(0xFF)}});
+        const QString sum = QStringLiteral("7,999,999,999,999,992") + (decimals ? "." + QString(decimals, u'0') : QString());
+        const auto r = PrepareInPayRep6();
+        r->selectRows(db());
+        ReportRun run(r->definition());
+        const RenderPage page = run.page(0);
+        QCOMPARE(bandLines(page, BandKind::Detail),
+                 QStringList({"1_2||", "A|" + sum + "|" + sum, "AB||", "B|" + sum + "|" + sum, "C||"}));
+        const QString stray = strayText(page);
+        QVERIFY2(stray.isEmpty(), qPrintable(stray));
     }
 
     // The no-data test is on the tag list alone: tags without entries in the period still print; no

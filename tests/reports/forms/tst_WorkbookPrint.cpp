@@ -1,16 +1,17 @@
-// The workbooks of the detail reports and of the payer list as an office suite prints them on a machine
-// without the workbooks' default font: one page wide however wide the stand-in face makes the columns, the
-// title centred over them, the last column and the print date on the first page, and a long sheet still
-// running down over several pages. Every row is tall enough for what the suite wraps in it: no caption or
-// payer's line is pushed out of its cell over its neighbour, or out of its row across a rule, and no row
-// is taller than its lines. Every figure shows whole, at three decimals up to the bound and in sums beyond
-// it, never as "###".
+// The workbooks of the detail reports, the totals by subject and by payer, and the payer list as an office
+// suite prints them on a machine without the workbooks' default font: one page wide however wide the stand-in
+// face makes the columns, the title centred over them, the last column and the print date on the first page,
+// and a long sheet still running down over several pages. Every row is tall enough for what the suite wraps
+// in it: no caption or payer's line is pushed out of its cell over its neighbour, or out of its row across a
+// rule, and no row is taller than its lines. Every figure shows whole, at three decimals up to the bound and
+// in sums beyond it, never as "###".
 #include "core/ProgramSettings.h"
 #include "core/ReportState.h"
 #include "core/TDaM1.h"
 #include "journal/ColumnChoices.h"
 #include "platform/db/Database.h"
 #include "platform/ui/FontSubstitution.h"
+#include "reports/CodeTotalsReport.h"
 #include "reports/ExcelLayer.h"
 #include "reports/PrintChoice.h"
 #include "reports/ReportLayoutBands.h"
@@ -267,6 +268,11 @@ private slots:
         ReportIniName = QStringLiteral("rep/InPayRep3.ini");
         expected.append({exported([] { RunReport(*PrepareInPayRep3()); }), QStringLiteral("收支明細表(依收付款人)"),
                          QStringLiteral("收付款人姓名/日期"), QStringLiteral("備註"), {QStringLiteral("NOTE")}, true, true});
+        // The totals by subject and by payer: 收付款人編號 fits its column on one line, as the suite spreads it.
+        expected.append({exported([] { RunReport(*PrepareInPayRep4()); }), QStringLiteral("收支匯總表(依科目)"),
+                         QStringLiteral("科目編號"), QStringLiteral("支出金額"), {QStringLiteral("總合計:")}, false});
+        expected.append({exported([] { RunReport(*PrepareInPayRep5()); }), QStringLiteral("收支匯總表(依收付款人)"),
+                         QStringLiteral("收付款人編號"), QStringLiteral("支出金額"), {QStringLiteral("總合計:")}, false});
         // The payer list's one column holds each payer's fields in lines, the addresses and the remark
         // on lines of their own.
         expected.append({exported([] { PrintEmplList(); }), QStringLiteral("收付款人基本資料"),
