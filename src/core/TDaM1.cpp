@@ -98,6 +98,11 @@ TDaM1::~TDaM1()
         DaM1 = nullptr;
 }
 
+QString TDaM1::StoredSubjectsSql()
+{
+    return QStringLiteral("SELECT * FROM subjid WHERE subjno <> '' ORDER BY subjno");
+}
+
 void TDaM1::declareDatasets()
 {
     using T = Field::Type;

@@ -153,6 +153,8 @@ public:
     void CheckNewPayerCode(const QString &code);
     // Whether a subject of that code exists (a blank code never does).
     bool SubjectExists(const QString &code);
+    // The stored subjects by code, without the placeholder a new subject has until its code is saved.
+    static QString StoredSubjectsSql();
     // True when a row of the dataset's table other than its current one holds `code` in `column`.
     bool CodeTaken(const Dataset &dataset, const QString &column, const QString &code);
 

@@ -26,9 +26,9 @@ TSubjId_SF::TSubjId_SF(QWidget *parent) : QDialog(parent)
     const QStringList columns{QStringLiteral("subjno"), QStringLiteral("subjnm")};
     m_shared = new DatasetModel(qy, this);
     m_shared->setColumns(columns);
-    // Read-only: nothing is typed into the stored list.
+    // Read-only: nothing is typed into the stored list, and the typed row's placeholder is no choice.
     m_stored = new Dataset(DaM1->DB1, this);
-    m_stored->setSql(qy.sql());
+    m_stored->setSql(TDaM1::StoredSubjectsSql());
     for (const QString &name : columns) {
         const Field &f = qy.fieldByName(name);
         m_stored->addField(name, f.type(), f.size()).setDisplayLabel(f.displayLabel());

@@ -566,13 +566,12 @@ private slots:
         QCOMPARE(SubjId_SF->PickedCode, QString("C3"));
         QVERIFY(listed.contains("A1") && listed.contains("C3"));
         QVERIFY(!listed.contains("S2"));
-        // The new subject's placeholder is stored without a code: it is no subject to choose.
-        onNextModal("SubjId_SF", [&listed](QWidget *m) {
-            TDBGrid *g = qobject_cast<TSubjId_SF *>(m)->DBGrid1;
-            g->setCurrentIndex(g->model()->index(listed.indexOf(""), 0));
-            QTest::keyClick(g, Qt::Key_Return);
-        });
-        QVERIFY_THROWS_EXCEPTION(SilentAbort, ShowSubjIdPicker());
+        // The new subject's placeholder is stored without a code: it is no subject, so it is not
+        // listed, and Enter at once takes the first stored subject.
+        QVERIFY(!listed.contains(""));
+        onNextModal("SubjId_SF", [](QWidget *m) { QTest::keyClick(qobject_cast<TSubjId_SF *>(m)->DBGrid1, Qt::Key_Return); });
+        ShowSubjIdPicker();
+        QCOMPARE(SubjId_SF->PickedCode, QString("A1"));
         Dataset &qy = s.f.dm().QySubjId;
         QCOMPARE(qy.state(), Dataset::State::Edit);
         QCOMPARE(qy.fieldByName("subjno").asString(), QString("S2"));
