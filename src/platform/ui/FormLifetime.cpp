@@ -208,9 +208,9 @@ QWidget *focusTarget(QWidget *form)
 } // namespace
 
 namespace {
-// The window a modal one was opened over takes the keys again when it closes: the dialog's owner (the
-// first of its owners still shown), else the window that was active when it opened, else a modal one
-// still up. A window manager may leave the activation with the desktop instead, and the keys would
+// The window a modal one was opened over takes the keys again when it closes: a modal one still up, else
+// the window that was active when it opened, else the dialog's owner (each time the first of its owners
+// still shown). A window manager may leave the activation with the desktop instead, and the keys would
 // then go nowhere until a click. In a main window, the keys go back where its active MDI child's act.
 class ModalReturn : public QObject {
 public:
@@ -228,8 +228,8 @@ public:
         if (!w->isWindow() || !w->isModal() || w->windowType() == Qt::Popup)
             return false;
         if (event->type() == QEvent::Show) {
-            if (QWidget *active = QApplication::activeWindow(); active && active != w)
-                w->setProperty(OverProperty, QVariant::fromValue(QPointer<QWidget>(active)));
+            QWidget *active = QApplication::activeWindow();
+            w->setProperty(OverProperty, QVariant::fromValue(QPointer<QWidget>(active != w ? active : nullptr)));
             return false;
         }
         QPointer<QWidget> owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
@@ -252,9 +252,9 @@ private:
     {
         QWidget *target = QApplication::activeModalWidget();
         if (!target)
-            target = shown(owner);
-        if (!target)
             target = shown(over);
+        if (!target)
+            target = shown(owner);
         if (!target || target->isMinimized())
             return;
         if (auto *area = target->findChild<QMdiArea *>()) {
