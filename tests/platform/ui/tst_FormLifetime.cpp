@@ -186,6 +186,23 @@ private slots:
         discard(FormA);
     }
 
+    // A dialog owned by the main window but opened from a modeless window gives the keys back to that one.
+    void keysGoBackToTheWindowADialogWasOpenedFrom()
+    {
+        QWidget frame;
+        frame.show();
+        DummyForm *window = showModeless(FormA, &frame, texts);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->search->setFocus();
+
+        closeWhenShown(FormB, false);
+        execFreed(FormB, &frame, texts);
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->search));
+        window->close();
+    }
+
     void mdiChildClosingItselfTakesItsFrame()
     {
         QMdiArea area;
