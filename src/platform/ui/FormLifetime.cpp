@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QVariant>
 #include <QScreen>
 #include <QSet>
 #include <QTimer>
@@ -205,6 +207,75 @@ QWidget *focusTarget(QWidget *form)
 }
 } // namespace
 
+namespace {
+// The window a modal one was opened over takes the keys again when it closes: a modal one still up, else
+// the window that was active when it opened, else the dialog's owner (each time the first of its owners
+// still shown). A window manager may leave the activation with the desktop instead, and the keys would
+// then go nowhere until a click. In a main window, the keys go back where its active MDI child's act.
+class ModalReturn : public QObject {
+public:
+    explicit ModalReturn(QObject *parent) : QObject(parent)
+    {
+        setObjectName(QStringLiteral("ModalReturn"));
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || !obj->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(obj);
+        if (!w->isWindow() || !w->isModal() || w->windowType() == Qt::Popup)
+            return false;
+        if (event->type() == QEvent::Show) {
+            QWidget *active = QApplication::activeWindow();
+            w->setProperty(OverProperty, QVariant::fromValue(QPointer<QWidget>(active != w ? active : nullptr)));
+            return false;
+        }
+        QPointer<QWidget> owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        QPointer<QWidget> over = w->property(OverProperty).value<QPointer<QWidget>>();
+        QTimer::singleShot(0, this, [owner, over] { giveBack(owner, over); });
+        return false;
+    }
+
+private:
+    static constexpr const char *OverProperty = "openedOverWindow";
+
+    static QWidget *shown(QWidget *w)
+    {
+        while (w && !w->isVisible())
+            w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        return w;
+    }
+
+    static void giveBack(QWidget *owner, QWidget *over)
+    {
+        QWidget *target = QApplication::activeModalWidget();
+        if (!target)
+            target = shown(over);
+        if (!target)
+            target = shown(owner);
+        if (!target || target->isMinimized())
+            return;
+        if (auto *area = target->findChild<QMdiArea *>()) {
+            QMdiSubWindow *sub = area->activeSubWindow();
+            QWidget *form = sub ? sub->widget() : nullptr;
+            QWidget *had = target->focusWidget();
+            if (form && form->isVisible() && !usable(had, form))
+                focusTarget(form)->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        if (QApplication::activeWindow() != target)
+            target->activateWindow();
+    }
+};
+
+void watchModalReturns()
+{
+    if (!qApp->findChild<ModalReturn *>(QStringLiteral("ModalReturn"), Qt::FindDirectChildrenOnly))
+        new ModalReturn(qApp);
+}
+} // namespace
+
 void bringToFront(QWidget *form)
 {
     QWidget *target = focusTarget(form);
@@ -299,6 +370,7 @@ void adoptMdiChild(QWidget *form, QMdiArea *area, std::function<void()> clearVar
     if (buttons)
         buttons |= Qt::WindowTitleHint;
     new FocusMemory(form);
+    watchModalReturns();
     const bool sized = form->testAttribute(Qt::WA_Resized);
     const QSize design = form->size();
     auto *maximised = area->findChild<MaximisedChildren *>(QStringLiteral("MaximisedChildren"), Qt::FindDirectChildrenOnly);
@@ -326,6 +398,7 @@ void adoptMdiChild(QWidget *form, QMdiArea *area, std::function<void()> clearVar
 void freeOnClose(QWidget *window, std::function<void()> clearVariable)
 {
     new FocusMemory(window);
+    watchModalReturns();
     window->setAttribute(Qt::WA_DeleteOnClose);
     new CloseWatch(window, window, std::move(clearVariable));
 }

@@ -144,6 +144,65 @@ private slots:
         discard(FormA);
     }
 
+    // Once a dialog opened from an MDI child closes (cancelled, or a box over it answered first), the
+    // main window is active again and the child's control takes the keys, without a click.
+    void keysGoBackToTheChildWhenADialogCloses_data()
+    {
+        QTest::addColumn<bool>("boxOverIt");
+        QTest::newRow("dialog cancelled") << false;
+        QTest::newRow("box over the dialog answered") << true;
+    }
+    void keysGoBackToTheChildWhenADialogCloses()
+    {
+        QFETCH(bool, boxOverIt);
+        QWidget frame;
+        auto *area = new QMdiArea(&frame);
+        frame.resize(600, 400);
+        area->resize(600, 400);
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        showMdiChild(FormA, area, texts);
+        auto *grid = new QLineEdit(FormA);
+        grid->show();
+        grid->setFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+
+        QTimer::singleShot(0, [boxOverIt] {
+            QVERIFY(FormB && FormB->isVisible());
+            if (!boxOverIt) {
+                FormB->reject();
+                return;
+            }
+            // The dialog asks before it gives up its edit, then goes.
+            QDialog box(FormB);
+            QTimer::singleShot(0, &box, [&box] { box.accept(); });
+            box.exec();
+            FormB->reject();
+        });
+        execFreed(FormB, &frame, texts);
+        QTRY_COMPARE(QApplication::activeWindow(), &frame);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+        discard(FormA);
+    }
+
+    // A dialog owned by the main window but opened from a modeless window gives the keys back to that one.
+    void keysGoBackToTheWindowADialogWasOpenedFrom()
+    {
+        QWidget frame;
+        frame.show();
+        DummyForm *window = showModeless(FormA, &frame, texts);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->search->setFocus();
+
+        closeWhenShown(FormB, false);
+        execFreed(FormB, &frame, texts);
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->search));
+        window->close();
+    }
+
     void mdiChildClosingItselfTakesItsFrame()
     {
         QMdiArea area;
