@@ -206,7 +206,9 @@ void TPRODTAG_SF::SBtnNOClick() { reject(); }
 
 bool TPRODTAG_SF::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == DBGPRODTAG->viewport()) {
+    // Only a button event is read as a mouse event: the viewport hears every other kind too.
+    const bool button = event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick;
+    if (watched == DBGPRODTAG->viewport() && button) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
             const QModelIndex at = DBGPRODTAG->indexAt(mouse->position().toPoint());

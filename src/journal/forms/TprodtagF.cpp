@@ -326,7 +326,9 @@ bool TprodtagF::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == DBGprodtag && event->type() == QEvent::KeyPress)
         return DBGprodtagKeyDown(static_cast<QKeyEvent *>(event));
-    if (watched == DBGprodtag->viewport()) {
+    // Only a button event is read as a mouse event: the viewport hears every other kind too.
+    const bool button = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease;
+    if (watched == DBGprodtag->viewport() && button) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::RightButton && !m_busy) {
             close();
