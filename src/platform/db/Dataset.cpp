@@ -320,8 +320,7 @@ void Dataset::close()
         fire(beforeClose);
     emit aboutToReset();
     m_state = State::Inactive;
-    m_unposted.reset();
-    m_unremoved.reset();
+    forgetUndos();
     m_reader.reset();
     dropPages();
     m_lookupCache.clear();
@@ -384,6 +383,13 @@ void Dataset::reread()
     }
     emit resetDone();
     emit currentRowChanged(m_current);
+}
+
+// A moved, newly edited or closed dataset no longer stands where a write of it could be undone.
+void Dataset::forgetUndos()
+{
+    m_unposted.reset();
+    m_unremoved.reset();
 }
 
 void Dataset::afterRollback()
@@ -451,8 +457,7 @@ void Dataset::go(int row, bool alwaysAfterScroll)
 {
     row = m_count > 0 ? std::clamp(row, 0, m_count - 1) : -1;
     fire(beforeScroll);
-    m_unposted.reset();
-    m_unremoved.reset();
+    forgetUndos();
     const bool moved = row != m_current;
     if (moved) {
         m_current = row;
@@ -568,8 +573,7 @@ void Dataset::beginInsert(bool atEnd)
     checkBrowseMode();
     fire(beforeInsert);
     fire(beforeScroll);
-    m_unposted.reset();
-    m_unremoved.reset();
+    forgetUndos();
     const int row = atEnd || m_current < 0 ? m_count : m_current;
     m_currentBeforeInsert = m_current;
     m_old = m_buffer;
@@ -609,8 +613,7 @@ void Dataset::edit()
     }
     checkCanModify();
     fire(beforeEdit);
-    m_unposted.reset();
-    m_unremoved.reset();
+    forgetUndos();
     m_old = m_buffer;
     m_modified = QVector<bool>(m_columns.size(), false);
     m_state = State::Edit;
@@ -723,8 +726,7 @@ void Dataset::post()
         fire(postError);
         throw;
     }
-    m_unposted.reset();
-    m_unremoved.reset();
+    forgetUndos();
     if (undoable)
         m_unposted = std::move(before);
     emit written();
@@ -796,8 +798,7 @@ void Dataset::remove()
     checkCanModify();
     fire(beforeDelete);
     fire(beforeScroll);
-    m_unposted.reset();
-    m_unremoved.reset();
+    forgetUndos();
     m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :cash_rid").arg(m_reader->quotedTable(), m_reader->rowIdExpression()),
                  {{QStringLiteral("cash_rid"), m_state == State::Edit ? m_old.rowId : m_buffer.rowId}});
     const int row = m_current;

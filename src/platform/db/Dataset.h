@@ -184,6 +184,7 @@ private:
     int positionOfRowId(const QVariant &rowId) const;
     void reread();
     void afterRollback();
+    void forgetUndos();
 
     Database &m_db;
     QString m_sql;
