@@ -623,6 +623,80 @@ private slots:
         QCOMPARE(ds->fieldByName(QStringLiteral("name")).asString(), standing);
     }
 
+    // Another write's rollback, or the connection reading again after an I/O error, comes while a row
+    // is being typed here: nothing is read under it (a grid's model reset would drop its cell editor,
+    // and a count changed meanwhile would move the row). Its post or cancel reads what the database
+    // holds, rows stored meanwhile included.
+    void rowBeingTypedIsNotReadUnder_data()
+    {
+        QTest::addColumn<bool>("inserting");
+        QTest::addColumn<bool>("ioError");
+        QTest::addColumn<bool>("posting");
+        for (const bool inserting : {true, false})
+            for (const bool ioError : {false, true})
+                for (const bool posting : {true, false})
+                    QTest::addRow("%s, %s, %s", inserting ? "insert" : "edit",
+                                  ioError ? "read again after an I/O error" : "another write rolled back",
+                                  posting ? "posted" : "cancelled")
+                        << inserting << ioError << posting;
+    }
+    void rowBeingTypedIsNotReadUnder()
+    {
+        QFETCH(bool, inserting);
+        QFETCH(bool, ioError);
+        QFETCH(bool, posting);
+        auto ds = makeItems();
+        ds->open();
+        ds->moveTo(1);
+        int resets = 0;
+        const auto typeRow = [&] {
+            if (inserting) {
+                ds->append();
+                ds->fieldByName(QStringLiteral("k")).setValue(9);
+            } else {
+                ds->edit();
+            }
+            ds->fieldByName(QStringLiteral("name")).setValue(QStringLiteral("typed"));
+            connect(ds.get(), &Dataset::aboutToReset, this, [&] { ++resets; });
+        };
+        const auto failedWrite = [&] {
+            fx->db.beginTransaction();
+            fx->db.execute(QStringLiteral("delete from item where k = 3"));
+            if (ioError)
+                QVERIFY_THROWS_EXCEPTION(AppError, fx->db.commit());
+            fx->db.rollback();
+        };
+        if (ioError) {
+            // The re-read fails while the file cannot be read; the row is typed before the
+            // connection's recovery reaches the dataset.
+            auto unwritable = std::make_unique<UnwritableFile>(fx->file());
+            failedWrite();
+            unwritable.reset();
+            QCOMPARE(rows(), 3);
+            typeRow();
+        } else {
+            typeRow();
+            failedWrite();
+        }
+        fx->db.execute(QStringLiteral("insert into item(name, k) values ('first', 0)"));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(resets, 0);
+        QCOMPARE(ds->state(), inserting ? Dataset::State::Insert : Dataset::State::Edit);
+        QCOMPARE(ds->currentRow(), inserting ? 3 : 1);
+        QCOMPARE(ds->fieldByName(QStringLiteral("name")).asString(), QStringLiteral("typed"));
+
+        if (posting)
+            ds->post();
+        else
+            ds->cancel();
+        QCOMPARE(ds->recordCount(), rows());
+        QCOMPARE(rows(QStringLiteral("name = 'typed'")), posting ? 1 : 0);
+        QCOMPARE(ds->fieldByName(QStringLiteral("name")).asString(), posting ? QStringLiteral("typed") : QStringLiteral("b"));
+        QCOMPARE(ds->currentRow(), posting && inserting ? 4 : 2);
+        QCOMPARE(names(*ds).first(), QStringLiteral("first"));
+    }
+
     void reopenKeepsPosition()
     {
         auto ds = makeItems();

@@ -17,13 +17,9 @@ Dataset::Dataset(Database &database, QObject *parent) : QObject(parent), m_db(da
     connect(&m_db, &Database::rolledBack, this, [this] { afterRollback(); });
     // Queued: the connection comes back inside some statement, maybe this dataset's own read.
     connect(&m_db, &Database::recovered, this, [this] {
-        if (!m_stale || !isActive())
-            return;
-        try {
-            reread();
-            m_stale = false;
-        } catch (...) {
-        }
+        // A row being typed is not read under the user: it reads once the row is saved or dropped.
+        if (!isEditing())
+            rereadIfStale();
     }, Qt::QueuedConnection);
     connect(&m_db, &Database::aboutToClose, this, [this] {
         // The connection goes regardless (it may be closing from a destructor): a refusing
@@ -410,12 +406,21 @@ void Dataset::afterRollback()
         emit currentRowChanged(m_current);
     }
     // Every dataset on the connection hears of the rollback: one that cannot read now shows so
-    // until the connection reads again.
+    // until the connection reads again. One with a row being typed reads when the row is saved or
+    // dropped: a re-read now would reset its grid under an open cell editor and could move the row.
+    m_stale = true;
+    if (!isEditing())
+        rereadIfStale();
+}
+
+void Dataset::rereadIfStale()
+{
+    if (!m_stale || !isActive())
+        return;
     try {
         reread();
         m_stale = false;
     } catch (...) {
-        m_stale = true;
     }
 }
 
@@ -685,14 +690,21 @@ void Dataset::settleAfterWrite(const QVariant &rowId, bool inserted, int display
     dropPages();
     m_lookupCache.clear();
     try {
+        // Rows that changed while this one was typed are counted afresh; the write itself says the
+        // connection reads.
+        const bool counted = m_stale;
+        if (counted) {
+            m_count = m_reader->count();
+            m_stale = false;
+        }
         Row row;
         if (m_reader->rowById(rowId, &row)) {
-            if (inserted)
+            if (inserted && !counted)
                 ++m_count;
             m_current = m_reader->positionOf(rowId);
             m_buffer = row;
         } else {
-            if (!inserted)
+            if (!inserted && !counted)
                 --m_count; // the row no longer meets the query
             m_current = m_count > 0 ? std::min(displayedAt, m_count - 1) : -1;
             loadCurrent();
@@ -783,6 +795,7 @@ void Dataset::cancel()
         emit rowChanged(m_current);
     }
     emit stateChanged(m_state);
+    rereadIfStale();
     fire(afterCancel);
 }
 

@@ -17,7 +17,7 @@
 // that was read, by the engine's row id. A failed write throws AppError and leaves the dataset in its
 // insert/edit state with the typed values. A rollback of the connection re-reads the rows, so the dataset
 // shows what the database holds; when the file cannot be read then, it reads again once the connection
-// can. A row this dataset deleted in the transaction rolled back is current again, unless the dataset
+// can. A dataset with a row being typed reads once that row is posted or cancelled, never under it. A row this dataset deleted in the transaction rolled back is current again, unless the dataset
 // moved since: a retried delete takes the row the user chose.
 //
 // Order: rows come in the SQL's ORDER BY order with the row id appended, so equal keys keep a stable
@@ -183,6 +183,7 @@ private:
     };
     int positionOfRowId(const QVariant &rowId) const;
     void reread();
+    void rereadIfStale();
     void afterRollback();
     void forgetUndos();
 
@@ -206,7 +207,8 @@ private:
     int m_currentBeforeInsert = -1;
     std::optional<Unposted> m_unposted;
     std::optional<Unremoved> m_unremoved;
-    // The re-read after the connection's last rollback failed: read again when the connection recovers.
+    // A re-read the connection's last rollback asked for is still due: it failed (read again when the
+    // connection recovers), or it waits for the row being typed to be saved or dropped.
     bool m_stale = false;
 
     // Bounded cache of pages of stored rows.

@@ -593,6 +593,69 @@ private slots:
         QCOMPARE(qy.fieldByName("subjno").asString(), QString("A1"));
     }
 
+    // A failure elsewhere rolls the connection back, and the connection reads again once the file
+    // does: a subject being typed keeps its row, its open name cell and what the cell holds, and the
+    // save stores it once. The row may be typed before the failure (a payer's delete in the payer
+    // window) or after it (this window's delete failed, and Alt+A came before the connection's
+    // recovery reached the grid).
+    void aTypedRowSurvivesAFailureElsewhere_data()
+    {
+        QTest::addColumn<bool>("typedFirst");
+        QTest::addColumn<bool>("ioError");
+        QTest::newRow("a payer's delete refused") << true << false;
+        QTest::newRow("a payer's delete meets an I/O error") << true << true;
+        QTest::newRow("this window's delete met an I/O error") << false << true;
+    }
+    void aTypedRowSurvivesAFailureElsewhere()
+    {
+        QFETCH(bool, typedFirst);
+        QFETCH(bool, ioError);
+        Subjects s;
+        s.db().execute("insert into empl (busno, busnm) values ('P1', 'Wang')");
+        Dataset &payers = s.f.dm().QyEmpl;
+        payers.reopen();
+        if (!ioError)
+            s.db().execute("create trigger refuse before delete on empl begin select raise(abort, 'kept'); end");
+        const auto typeRow = [&] {
+            s.key(Qt::Key_A, Qt::AltModifier);
+            s.type("sa");
+            s.key(Qt::Key_Return);
+            s.type("nameA");
+        };
+        std::unique_ptr<UnwritableFile> unwritable;
+        const auto failing = [&] {
+            if (ioError)
+                unwritable = std::make_unique<UnwritableFile>(s.f.folder.file("db1.mdb"));
+        };
+        if (typedFirst) {
+            typeRow();
+            failing();
+            QVERIFY_THROWS_EXCEPTION(AppError, s.f.dm().DeleteCurrentRow(payers));
+        } else {
+            failing();
+            s.selectRow(1);
+            s.f.boxes.answer(QMessageBox::Yes);
+            s.key(Qt::Key_D, Qt::AltModifier);
+            QCOMPARE(s.f.boxes.texts().size(), 2);
+        }
+        unwritable.reset();
+        s.db().scalar("select count(*) from subjid"); // the connection reads again
+        if (!typedFirst)
+            typeRow();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+
+        auto *cell = qobject_cast<QLineEdit *>(s.w->cellEditor());
+        QVERIFY(cell);
+        QCOMPARE(cell->text(), QString("nameA"));
+        QCOMPARE(s.w->DBGSubjid->currentIndex().row(), s.f.dm().QySubjId.currentRow());
+        QCOMPARE(s.f.dm().QySubjId.fieldByName("subjno").asString(), QString("SA"));
+        s.key(Qt::Key_S, Qt::AltModifier);
+        QVERIFY(!s.w->isEditing());
+        QCOMPARE(s.stored(), QStringList({QString::fromUtf8("A1|現金"), QString::fromUtf8("C3|雜支"), "SA|nameA"}));
+        QVERIFY(!s.f.dm().DB1.inTransaction());
+    }
+
     // The table re-opened under a typed row (a reconnect) took the row with it: the save says nothing
     // was stored and the cancel takes nothing else away; either way no placeholder is left behind.
     void aRowGoneUnderTheEditIsToldNotSaved_data()
