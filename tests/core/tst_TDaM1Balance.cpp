@@ -52,8 +52,8 @@ private slots:
         QVERIFY(!dm.DB1.inTransaction());
     }
 
-    // The earlier sum covers every journal row with a smaller key, the carried-forward row (key 0)
-    // too, with a missing amount as 0; the opening balance table is not part of it.
+    // The earlier sum covers the opening balance and every journal row with a smaller key, the
+    // carried-forward row (key 0) too, with a missing amount as 0.
     void earlierSumCoversCarriedForwardRowAndNullAmounts()
     {
         DataModuleFixture f;
@@ -64,7 +64,7 @@ private slots:
         dm.DB1.execute("insert into inpaytot(amoney, indexs) values(1000, 1)");
         dm.QyInPay.open();
         addRow(dm, "10");
-        QCOMPARE(queryRows(dm.DB1, "select amoney from inpay where indexs = 2"), QStringList({"540"}));
+        QCOMPARE(queryRows(dm.DB1, "select amoney from inpay where indexs = 2"), QStringList({"1540"}));
     }
 
     void amountsAreRounded_data()
