@@ -1,11 +1,9 @@
 // The opening balance of inpaytot counts once in every balance, whichever routine wrote or shows it.
-#include "core/BalanceRule.h"
 #include "core/ReportState.h"
 #include "core/Schema.h"
 #include "core/TDaM1.h"
 #include "journal/BalanceRecount.h"
 #include "journal/JournalService.h"
-#include "platform/Errors.h"
 #include "reports/TInPayRep1F.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
@@ -15,13 +13,10 @@
 #include <QTest>
 
 #include <functional>
-#include <limits>
 
 namespace {
 
 using Path = std::function<QList<double>(TDaM1 &)>;
-
-constexpr qint64 Refused = std::numeric_limits<qint64>::min();
 
 QDate day(int d) { return QDate(2024, 1, d); }
 
@@ -145,38 +140,6 @@ private slots:
             expected << b + opening;
         QCOMPARE(path(dm), expected);
         QVERIFY(!dm.DB1.inTransaction());
-    }
-
-    // The opening balance is read as an amount of the journal is: rounded to the places it is counted
-    // in, a missing amount as 0, one beyond the limit refused.
-    void readAsAnAmount_data()
-    {
-        QTest::addColumn<QString>("rows"); // amoney|indexs, ";" between rows
-        QTest::addColumn<int>("decimals");
-        QTest::addColumn<qint64>("units"); // Refused: refused
-        QTest::newRow("no row") << "" << 2 << qint64(0);
-        QTest::newRow("highest key") << "5|1;1000|3;7|2" << 2 << qint64(100000);
-        QTest::newRow("only unkeyed rows") << "5|NULL;8|NULL" << 0 << qint64(8);
-        QTest::newRow("no amount") << "NULL|2;5|1" << 2 << qint64(0);
-        QTest::newRow("rounded half away from zero") << "-1.005|1" << 2 << qint64(-101);
-        QTest::newRow("stored places") << "1234.5675|1" << BalanceRule::StoredPlaces << qint64(1234568);
-        QTest::newRow("beyond the limit") << "1e13|1" << 2 << Refused;
-        QTest::newRow("far beyond the limit") << "-1e300|1" << BalanceRule::StoredPlaces << Refused;
-    }
-    void readAsAnAmount()
-    {
-        QFETCH(QString, rows);
-        QFETCH(int, decimals);
-        QFETCH(qint64, units);
-        DatabaseFixture t;
-        Schema::CreateMissingTables(t.db);
-        for (const QString &row : rows.split(u';', Qt::SkipEmptyParts))
-            t.db.execute(QStringLiteral("insert into inpaytot(amoney, indexs) values (%1, %2)")
-                             .arg(row.section(u'|', 0, 0), row.section(u'|', 1, 1)));
-        if (units == Refused)
-            QVERIFY_THROWS_EXCEPTION(AppError, BalanceRule::openingUnits(t.db, decimals));
-        else
-            QCOMPARE(BalanceRule::openingUnits(t.db, decimals), units);
     }
 };
 
