@@ -131,11 +131,21 @@ SqlParams storedSqlParams(const QStringList &tags)
     return params;
 }
 
-double openingBalance(Database &db)
+qint64 openingUnits(Database &db, int decimals)
 {
-    const QVariant v = db.scalar(QStringLiteral("select amoney from inpaytot order by indexs desc")
-                                 + db.dialect().limitClause(1, 0));
-    return v.isValid() && !v.isNull() ? v.toDouble() : 0.0;
+    const SqlDialect &sql = db.dialect();
+    const QString tag = QStringLiteral("t");
+    // At the stored places it counts as stored amounts do, at fewer as a rounded amount does.
+    const SqlParams params = places(decimals) == StoredPlaces ? storedSqlParams({tag}) : sqlParams(decimals, {tag});
+    // Of rows sharing the highest key, the last one stored.
+    const QString latest = QStringLiteral(" FROM (SELECT amoney FROM inpaytot ORDER BY %1, %2%3) opening")
+                               .arg(sql.orderTerm(QStringLiteral("indexs"), true),
+                                    sql.orderTerm(sql.rowIdExpression(QStringLiteral("inpaytot")), true),
+                                    sql.limitClause(1, 0));
+    const qint64 units = sumUnits(db, unitsSql(sql, QStringLiteral("amoney"), tag), latest, params);
+    // An amount far beyond the limit comes back as the engine's largest integer, which this refuses too.
+    checkWithinLimit(fromUnits(units, decimals));
+    return units;
 }
 
 } // namespace BalanceRule

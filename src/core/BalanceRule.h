@@ -54,7 +54,10 @@ SqlParams sqlParams(int decimals, const QStringList &tags = {QStringLiteral("i")
 // stored place: no amount is rounded to fewer places before it is summed.
 SqlParams storedSqlParams(const QStringList &tags = {QStringLiteral("i"), QStringLiteral("o")});
 
-// The balance carried in from before the journal's first row.
-double openingBalance(Database &db);
+// The balance carried in from before the journal's first row, in whole units of `decimals` places:
+// the amoney of the inpaytot row with the highest indexs, taken as a journal amount is (NULL, or no
+// row, as 0). Every balance that starts before the first row starts here. Refuses an opening beyond
+// AmountLimit.
+qint64 openingUnits(Database &db, int decimals);
 
 } // namespace BalanceRule

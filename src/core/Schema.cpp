@@ -120,7 +120,7 @@ void RebuildJournal(Database &db)
     // none rounded to Decimals first.
     constexpr int stored = BalanceRule::StoredPlaces;
     SqlParams params = BalanceRule::storedSqlParams();
-    params.insert(QStringLiteral("opening"), BalanceRule::toUnits(BalanceRule::openingBalance(db), stored));
+    params.insert(QStringLiteral("opening"), BalanceRule::openingUnits(db, stored));
     db.execute(QStringLiteral(
                    "WITH w AS (SELECT %1 AS rid, "
                    "row_number() OVER (ORDER BY sdate, mno, indexs, %1) AS n, "

@@ -183,8 +183,8 @@ private:
     void putBack(Dataset &dataset, const TypedRow &typed);
     void commitPendingEdit(const std::function<void()> &beforeCommit);
     void carryBalance(double delta, double afterIndexs);
-    // The sum of the stored amounts of the rows before `indexs`, exact, in whole units of the finest
-    // stored place.
+    // The balance before `indexs`: the opening balance and the stored amounts of the rows before it,
+    // exact, in whole units of the finest stored place.
     qint64 earlierUnits(double indexs);
 
     QString FKeyField;

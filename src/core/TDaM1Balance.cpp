@@ -13,12 +13,14 @@ const QString kIndexs = QStringLiteral("indexs");
 
 // One sum of each row's change, read in indexs order from the balance index: its running total is the
 // running balance, which stays within AmountLimit, where the journal's income alone, summed apart,
-// could leave the 64-bit range of the SQL sum.
+// could leave the 64-bit range of the SQL sum. The opening balance comes first, as the recount's does.
 qint64 TDaM1::earlierUnits(double indexs)
 {
+    constexpr int stored = BalanceRule::StoredPlaces;
     SqlParams params = BalanceRule::storedSqlParams();
     params.insert(QStringLiteral("indexs"), indexs);
-    return BalanceRule::sumUnits(DB1, BalanceRule::changeUnitsSql(DB1.dialect()),
+    return BalanceRule::openingUnits(DB1, stored)
+         + BalanceRule::sumUnits(DB1, BalanceRule::changeUnitsSql(DB1.dialect()),
                                  QStringLiteral(" FROM inpay WHERE indexs < :indexs"), params);
 }
 
@@ -69,6 +71,10 @@ void TDaM1::QyInPayBeforePost(Dataset &dataset)
         BalanceRule::checkWithinLimit(expense);
     // The row and the carry into later rows are committed together.
     beginPostTransaction(dataset);
+    // Its balance is what the rows up to it add up to, which only a change of an amount moves: an edit
+    // of anything else neither rewrites nor carries it.
+    if (!incomeChanged && !expenseChanged)
+        return;
     const int decimals = Settings.Decimals;
     // The earlier rows are summed as stored and only the sum is rounded: rows kept with more places
     // than Decimals now allows still count in full.

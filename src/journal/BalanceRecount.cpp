@@ -79,7 +79,7 @@ qint64 RecountJournal(TDaM1 &dm, int decimals, const RecountProgress &progress, 
         db.execute(QStringLiteral("CREATE TEMP TABLE %1 (rid integer primary key, n integer, bal float, moved integer)")
                        .arg(Work));
         SqlParams params = BalanceRule::sqlParams(decimals);
-        params.insert(QStringLiteral("opening"), BalanceRule::toUnits(BalanceRule::openingBalance(db), decimals));
+        params.insert(QStringLiteral("opening"), BalanceRule::openingUnits(db, decimals));
         const QString movedCond = sql.isDistinct(QStringLiteral("n"), QStringLiteral("indexs"));
         db.execute(QStringLiteral("INSERT INTO %1 (rid, n, bal, moved) "
                                   "SELECT rid, n, bal, CASE WHEN %2 THEN 1 ELSE 0 END FROM ("

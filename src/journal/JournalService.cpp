@@ -1,5 +1,6 @@
 #include "JournalService.h"
 
+#include "core/BalanceRule.h"
 #include "core/ProgramSettings.h"
 #include "core/TextRoutines.h"
 #include "core/UiTexts.h"
@@ -64,7 +65,10 @@ double JournalService::currentBalance() const
     const QVariant last = db.scalar(QStringLiteral("select amoney from inpay order by ")
                                     + db.dialect().orderTerm(QStringLiteral("indexs"), true)
                                     + db.dialect().limitClause(1, 0));
-    return last.isValid() && !last.isNull() ? last.toDouble() : 0.0;
+    // An empty journal's balance is the one it opens with.
+    if (!last.isValid())
+        return BalanceRule::fromUnits(BalanceRule::openingUnits(db, BalanceRule::StoredPlaces), BalanceRule::StoredPlaces);
+    return last.isNull() ? 0.0 : last.toDouble();
 }
 
 QList<JournalService::Payer> JournalService::payers() const

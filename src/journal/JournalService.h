@@ -47,7 +47,7 @@ public:
     void assignVoucherNo(const QDate &date);
     // Deletes the current entry and carries its amount out of the later balances, in one transaction.
     void deleteEntry();
-    // The balance after the journal's last row.
+    // The balance after the journal's last row; the opening balance when it has none.
     double currentBalance() const;
 
     struct Payer {

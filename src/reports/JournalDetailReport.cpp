@@ -60,7 +60,8 @@ qint64 journalBalanceUnitsBefore(Database &db, const QDate &from)
 {
     SqlParams params = BalanceRule::storedSqlParams();
     params.insert(QStringLiteral("from"), from);
-    return BalanceRule::sumUnits(db, BalanceRule::changeUnitsSql(db.dialect()),
+    return BalanceRule::openingUnits(db, BalanceRule::StoredPlaces)
+         + BalanceRule::sumUnits(db, BalanceRule::changeUnitsSql(db.dialect()),
                                  QStringLiteral(" FROM inpay WHERE sdate < :from OR sdate IS NULL"), params);
 }
 

@@ -41,6 +41,6 @@ private:
 
 // The running balance of the journal before a period, in whole units of the finest stored place:
 // income less expense of every row dated before `from` (and of rows without a date, which sort first),
-// from zero, as stored, a missing amount counting as 0. In date order the period's rows follow those
+// from the opening balance, as stored, a missing amount counting as 0. In date order the period's rows follow those
 // rows, so their balances run on from it.
 qint64 journalBalanceUnitsBefore(Database &db, const QDate &from);

@@ -1,9 +1,12 @@
 #include "core/BalanceRule.h"
+#include "core/Schema.h"
+#include "platform/Errors.h"
 #include "support/DatabaseFixture.h"
 
 #include <QSqlQuery>
 #include <QTest>
 
+#include <limits>
 #include <random>
 
 class TestBalanceRule : public QObject {
@@ -107,6 +110,39 @@ private slots:
     {
         QCOMPARE(BalanceRule::toUnits(std::numeric_limits<double>::quiet_NaN(), 2), 0);
         QCOMPARE(BalanceRule::toUnits(std::numeric_limits<double>::infinity(), 2), 0);
+    }
+
+    // The opening balance is read as an amount of the journal is: rounded to the places it is counted
+    // in, a missing amount as 0, one beyond the limit refused.
+    void openingIsReadAsAnAmount_data()
+    {
+        QTest::addColumn<QString>("rows"); // amoney|indexs, ";" between rows
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<qint64>("units");
+        constexpr qint64 refused = std::numeric_limits<qint64>::min();
+        QTest::newRow("no row") << "" << 2 << qint64(0);
+        QTest::newRow("highest key") << "5|1;1000|3;7|2" << 2 << qint64(100000);
+        QTest::newRow("only unkeyed rows") << "5|NULL;8|NULL" << 0 << qint64(8);
+        QTest::newRow("no amount") << "NULL|2;5|1" << 2 << qint64(0);
+        QTest::newRow("rounded half away from zero") << "-1.005|1" << 2 << qint64(-101);
+        QTest::newRow("stored places") << "1234.5675|1" << BalanceRule::StoredPlaces << qint64(1234568);
+        QTest::newRow("beyond the limit") << "1e13|1" << 2 << refused;
+        QTest::newRow("far beyond the limit") << "-1e300|1" << BalanceRule::StoredPlaces << refused;
+    }
+    void openingIsReadAsAnAmount()
+    {
+        QFETCH(QString, rows);
+        QFETCH(int, decimals);
+        QFETCH(qint64, units);
+        DatabaseFixture t;
+        Schema::CreateMissingTables(t.db);
+        for (const QString &row : rows.split(u';', Qt::SkipEmptyParts))
+            t.db.execute(QStringLiteral("insert into inpaytot(amoney, indexs) values (%1, %2)")
+                             .arg(row.section(u'|', 0, 0), row.section(u'|', 1, 1)));
+        if (units == std::numeric_limits<qint64>::min())
+            QVERIFY_THROWS_EXCEPTION(AppError, BalanceRule::openingUnits(t.db, decimals));
+        else
+            QCOMPARE(BalanceRule::openingUnits(t.db, decimals), units);
     }
 };
 

@@ -52,8 +52,8 @@ private slots:
         QVERIFY(!dm.DB1.inTransaction());
     }
 
-    // The earlier sum covers every journal row with a smaller key, the carried-forward row (key 0)
-    // too, with a missing amount as 0; the opening balance table is not part of it.
+    // The earlier sum covers the opening balance and every journal row with a smaller key, the
+    // carried-forward row (key 0) too, with a missing amount as 0.
     void earlierSumCoversCarriedForwardRowAndNullAmounts()
     {
         DataModuleFixture f;
@@ -64,7 +64,7 @@ private slots:
         dm.DB1.execute("insert into inpaytot(amoney, indexs) values(1000, 1)");
         dm.QyInPay.open();
         addRow(dm, "10");
-        QCOMPARE(queryRows(dm.DB1, "select amoney from inpay where indexs = 2"), QStringList({"540"}));
+        QCOMPARE(queryRows(dm.DB1, "select amoney from inpay where indexs = 2"), QStringList({"1540"}));
     }
 
     void amountsAreRounded_data()
@@ -156,6 +156,52 @@ private slots:
         dm.QyInPay.moveTo(1);
         dm.DeleteInPayRow();
         QCOMPARE(balances(dm), QStringList({"1|1", "3|1.4"}));
+    }
+
+    // An edit that changes no amount leaves every stored balance as it is, also where the stored ones do
+    // not add up as the current rule would count them.
+    void editOfNoAmountKeepsBalances_data()
+    {
+        QTest::addColumn<QString>("rows"); // indexs|imoney|amoney, ";" between rows
+        QTest::addColumn<double>("opening");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("remark, entered with 2 places, now 0") << "1|0.4|0.4;2|0.4|0.8;3|0.4|1.2" << 0.0 << 0 << 1 << "remark";
+        QTest::newRow("remark, the last entry stored without the opening")
+            << "1|100|1100;2|-30|1070;3|50|120" << 1000.0 << 2 << 0 << "remark";
+        QTest::newRow("note of the carried-forward row, stored without a balance")
+            << "0|500|NULL;1|100|600" << 0.0 << 2 << 0 << "note1";
+    }
+    void editOfNoAmountKeepsBalances()
+    {
+        QFETCH(QString, rows);
+        QFETCH(double, opening);
+        QFETCH(int, decimals);
+        QFETCH(int, row);
+        QFETCH(QString, field);
+        DataModuleFixture f;
+        TDaM1 &dm = f.create();
+        Settings.Decimals = decimals;
+        if (opening != 0)
+            dm.DB1.execute("insert into inpaytot(amoney, indexs) values(:o, 1)", {{"o", opening}});
+        for (const QString &r : rows.split(';')) {
+            const QStringList v = r.split('|');
+            const double amount = v[1].toDouble();
+            dm.DB1.execute("insert into inpay(mno, imoney, omoney, amoney, indexs) values(:m, :i, :o, :a, :k)",
+                           {{"m", "m" + v[0]}, {"i", std::max(amount, 0.0)}, {"o", std::max(-amount, 0.0)},
+                            {"a", v[2] == "NULL" ? QVariant() : QVariant(v[2].toDouble())}, {"k", v[0].toDouble()}});
+        }
+        dm.QyInPay.open();
+        const QStringList before = balances(dm);
+        dm.ResetEditState();
+        dm.QyInPay.moveTo(row);
+        dm.QyInPay.edit();
+        dm.QyInPay.fieldByName(field).setValue("changed");
+        dm.QyInPay.post();
+        QCOMPARE(balances(dm), before);
+        QCOMPARE(queryRows(dm.DB1, "select count(*) from inpay where remark = 'changed' or note1 = 'changed'"), QStringList{"1"});
+        QVERIFY(!dm.DB1.inTransaction());
     }
 
     // Only a changed balance is carried, and only into the rows after the edited one; the dataset
