@@ -413,8 +413,8 @@ private slots:
         if (unwritable->how() != QLatin1String("immutable"))
             QSKIP("the file cannot be made immutable here");
         const QString kept = p.fx.folder.file("db1_before_restore_20240115_103000.restoring");
-        QVERIFY2(error.contains(kept), qPrintable(error));
         QVERIFY(QFileInfo(p.database() + "-journal").size() > 0);
+        QVERIFY2(error.contains(kept), qPrintable(error));
         QVERIFY(QFileInfo::exists(kept));
         QVERIFY(appErrorOf([&] { DatabaseBackup::restore(p.fx.dm(), chosen, p.database(), Now.addSecs(60)); })
                     .contains(kept));
