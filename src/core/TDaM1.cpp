@@ -239,7 +239,12 @@ void TDaM1::DataModuleCreate()
         try {
             step();
         } catch (const AppError &e) {
-            throw startFailure(e, connectedFile(ini), dataFolderDatabase);
+            const AppError failure = startFailure(e, connectedFile(ini), dataFolderDatabase);
+            // The undone restore is told only here when the start ends.
+            if (m_interruptedRestore.isEmpty())
+                throw failure;
+            throw AppError(m_interruptedRestore + QStringLiteral("\n\n") + failure.message(), failure.kind(),
+                           failure.button());
         }
     };
     // A database of another product version ends the start here.
