@@ -489,6 +489,20 @@ private slots:
         QVERIFY(QFileInfo(db).isFile());
     }
 
+    // A start that cannot prepare the database names the old file a finished restore kept, which may be
+    // what the user wants back.
+    void failedPreparationNamesTheOldFileARestoreKept()
+    {
+        DataModuleFixture f;
+        f.create().DB1.execute("create trigger refuse before insert on setsys begin select raise(abort, 'boom'); end");
+        f.dm().DB1.execute("delete from setsys");
+        f.destroy();
+        const QString kept = f.folder.file("db1_before_restore_20240115_103000.mdb");
+        QVERIFY(QFile::copy(f.folder.file("db1.mdb"), kept));
+        const QString error = appErrorOf([&] { f.create(); });
+        QVERIFY2(error.contains("boom") && error.contains(kept), qPrintable(error));
+    }
+
     // An older settings file in Big5: the company's name and address keep their meaning, and the lines
     // the start does not change keep their bytes.
     void big5SettingsFileKeepsItsLines()
