@@ -36,6 +36,7 @@
 #include "reports/forms/TPrintSetF.h"
 #include "reports/forms/Tsetrepcol.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -47,6 +48,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
+#include <QTimer>
 
 QPointer<TMainF> MainF;
 
@@ -297,6 +299,23 @@ void TMainF::FormClose()
     }
     if (!MessageBox::confirm(uiText(Txt::AskExitProgram)))
         throw SilentAbort();
+}
+
+void TMainF::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // A window manager may minimise the main window while a modal dialog waits for an answer (its title
+    // bar stays live), and the dialogs go with it: on a desktop without a task bar nothing is shown any
+    // more and the program waits for good. The window the dialog blocks cannot be used anyway: it comes
+    // back, and its dialogs with it.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && QApplication::activeModalWidget())
+        QTimer::singleShot(0, this, [this] {
+            if (!isMinimized())
+                return;
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isMinimized())
+                modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
+        });
 }
 
 bool TMainF::eventFilter(QObject *watched, QEvent *event)

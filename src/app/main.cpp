@@ -33,7 +33,13 @@ int main(int argc, char *argv[])
     };
     steps.dbVersionMismatch = [] { return DbVersionMismatch; };
     steps.databaseReadOnly = [&dataModule] { return dataModule && dataModule->DatabaseReadOnly(); };
-    steps.startWarning = [&dataModule] { return dataModule ? dataModule->BackupRefusal() : QString(); };
+    steps.startWarning = [&dataModule] {
+        if (!dataModule)
+            return QString();
+        QStringList told{dataModule->InterruptedRestore(), dataModule->BackupRefusal()};
+        told.removeAll(QString());
+        return told.join(QStringLiteral("\n\n"));
+    };
     useVersionCheck(steps);
     steps.createMainWindow = [&mainWindow] {
         mainWindow = std::make_unique<TMainF>();

@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <functional>
+
 #include <filesystem>
 #include <system_error>
 
@@ -108,7 +110,70 @@ bool sameFile(const QString &a, const QString &b)
         && !ec;
 }
 
+const QString KeptStem = QStringLiteral("db1_before_restore_");
+// The old file's name until the restore that replaced it has finished; a start that finds it knows for
+// certain that a restore was stopped midway.
+const QString UnfinishedSuffix = QStringLiteral(".restoring");
+
+// Moves `from` over `to`; the system's reason when it cannot, else empty.
+QString moveOver(const QString &from, const QString &to)
+{
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
+    return ec ? QString::fromStdString(ec.message()) : QString();
+}
+
+// Gives the database's name back to the old file. A journal beside the database belongs to the file that
+// goes and would be played into the old one: it moves aside first (under a name the next start removes),
+// and back when the old file cannot take the name. Empty when done, else why not.
+QString putBack(const QString &kept, const QString &databaseFile, const QDateTime &now)
+{
+    const QString journal = databaseFile + QStringLiteral("-journal");
+    QString aside;
+    if (QFileInfo::exists(journal)) {
+        aside = freeName(QFileInfo(databaseFile).absolutePath(),
+                         QStringLiteral("db1_restoring_") + now.toString(QStringLiteral("yyyyMMdd_HHmmss")),
+                         QStringLiteral(".tmp-journal"));
+        if (const QString why = moveOver(journal, aside); !why.isEmpty())
+            return why;
+    }
+    if (const QString why = moveOver(kept, databaseFile); !why.isEmpty()) {
+        if (!aside.isEmpty())
+            moveOver(aside, journal);
+        return why;
+    }
+    if (!aside.isEmpty())
+        QFile::remove(aside);
+    return {};
+}
+
+// The old files of restores not finished, oldest first.
+QStringList unfinishedRestores(const QString &folder)
+{
+    static const QRegularExpression name(QStringLiteral("^db1_before_restore_\\d{8}_\\d{6}(_\\d+)?\\.restoring$"));
+    QStringList found;
+    const QDir dir(folder);
+    for (const QString &file : dir.entryList(QDir::Files, QDir::Name))
+        if (name.match(file).hasMatch())
+            found << dir.filePath(file);
+    return found;
+}
+
+std::function<void(const char *)> &stepHook()
+{
+    static std::function<void(const char *)> hook;
+    return hook;
+}
+
+void reachStep(const char *step)
+{
+    if (stepHook())
+        stepHook()(step);
+}
+
 } // namespace
+
+void setStepHookForTest(std::function<void(const char *)> hook) { stepHook() = std::move(hook); }
 
 QString databaseFile(const QString &programDir) { return QDir(programDir).filePath(DbName); }
 
@@ -178,6 +243,10 @@ void checkBackup(const QString &file)
 QString replaceDatabase(const QString &backupFile, const QString &databaseFile, const QDateTime &now)
 {
     const QString folder = QFileInfo(databaseFile).absolutePath();
+    // Its old file goes back at the next start: a restore now would have that undo this one.
+    if (const QStringList unfinished = unfinishedRestores(folder); !unfinished.isEmpty())
+        throw AppError(QStringLiteral("上次的備份回復沒有完成，回復前的資料庫保留為 %1：請先結束本系統，下次啟動時會把它放回。")
+                           .arg(QDir::toNativeSeparators(unfinished.last())));
     // A journal beside the database belongs to the old file and would be played into the new one.
     for (const char *suffix : {"-journal", "-wal"})
         if (QFileInfo::exists(databaseFile + QLatin1String(suffix)))
@@ -185,7 +254,13 @@ QString replaceDatabase(const QString &backupFile, const QString &databaseFile, 
     checkBackup(backupFile);
     const QString stamp = now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
     const QString temporary = freeName(folder, QStringLiteral("db1_restoring_") + stamp, QStringLiteral(".tmp"));
-    const QString kept = freeName(folder, QStringLiteral("db1_before_restore_") + stamp, QStringLiteral(".mdb"));
+    // Free under both names it will have.
+    QString kept;
+    for (int i = 1; kept.isEmpty(); ++i) {
+        const QString base = QDir(folder).filePath(KeptStem + stamp + (i > 1 ? QStringLiteral("_%1").arg(i) : QString()));
+        if (!QFileInfo::exists(base + QStringLiteral(".mdb")) && !QFileInfo::exists(base + UnfinishedSuffix))
+            kept = base + UnfinishedSuffix;
+    }
     bool keptMade = false;
     try {
         {
@@ -206,6 +281,7 @@ QString replaceDatabase(const QString &backupFile, const QString &databaseFile, 
                 old.copyTo(kept);
             }
         }
+        reachStep("kept");
         fs::rename(QFile::encodeName(temporary).toStdString(), QFile::encodeName(databaseFile).toStdString(), ec);
         if (ec)
             throw AppError(QStringLiteral("無法取代 %1：%2").arg(databaseFile, QString::fromStdString(ec.message())));
@@ -216,7 +292,7 @@ QString replaceDatabase(const QString &backupFile, const QString &databaseFile, 
             removeQuietly(kept);
         throw;
     }
-    return kept;
+    return keptMade ? kept : QString();
 }
 
 void removeInterruptedFiles(const QString &databaseFile, const QString &backupFolder)
@@ -275,36 +351,62 @@ QString liveDatabaseFile(TDaM1 &dm)
 QString restore(TDaM1 &dm, const QString &backupFile, const QString &databaseFile, const QDateTime &now)
 {
     dm.RefuseWhileChangePending(QStringLiteral("資料正在編輯中，請先儲存或取消後再回復"));
-    const QString kept = replaceDatabase(backupFile, databaseFile, now);
+    const QString unfinished = replaceDatabase(backupFile, databaseFile, now);
     QList<Dataset *> active;
     for (Dataset *d : {&dm.QySubjId, &dm.QyEmpl, &dm.QyInPay, &dm.QyUser, &dm.Qyinpaytag, &dm.QyCommonSet, &dm.QyEmpl_S})
         if (d->isActive())
             active << d;
-    const auto reopen = [&] {
-        dm.DB1.reconnect();
-        // An older database of this program is brought up to date as a start does.
+    // An older database of this program is brought up to date as a start does.
+    const auto prepare = [&] {
         dm.PrepareDatabase();
         for (Dataset *d : active)
             d->open();
     };
+    bool prepared = false;
     try {
-        reopen();
+        dm.DB1.reconnect();
+        reachStep("reconnected");
+        prepare();
+        prepared = true;
+        if (unfinished.isEmpty())
+            return {};
+        // From here on the restore stands: the old file takes the name it keeps.
+        QString kept = unfinished;
+        kept.chop(UnfinishedSuffix.size());
+        kept += QStringLiteral(".mdb");
+        if (!QFile::rename(unfinished, kept))
+            throw AppError(QStringLiteral("無法將 %1 改名為 %2").arg(unfinished, kept));
+        return kept;
     } catch (const AppError &e) {
         // The old file takes its place again, so that a failure never leaves the backup half brought up.
+        const QString lead = prepared ? QStringLiteral("備份回復無法完成：%1") : QStringLiteral("備份檔無法更新為本版本的資料庫：%1");
         dm.DB1.close();
-        removeQuietly(databaseFile + QStringLiteral("-journal"));
-        std::error_code ec;
-        if (!kept.isEmpty() && QFileInfo::exists(kept))
-            std::filesystem::rename(QFile::encodeName(kept).toStdString(), QFile::encodeName(databaseFile).toStdString(), ec);
-        else
-            ec = std::make_error_code(std::errc::no_such_file_or_directory);
-        quietly(reopen);
-        if (ec)
-            throw AppError(QStringLiteral("備份檔無法更新為本版本的資料庫：%1\n原資料庫保留為 %2，請結束程式後將它改名為 db1.mdb")
-                               .arg(e.message(), kept));
-        throw AppError(QStringLiteral("備份檔無法更新為本版本的資料庫：%1\n資料庫維持回復前的內容").arg(e.message()));
+        const QString why = unfinished.isEmpty() ? QStringLiteral("沒有回復前的資料庫") : putBack(unfinished, databaseFile, now);
+        quietly([&] {
+            dm.DB1.reconnect();
+            prepare();
+        });
+        if (!why.isEmpty())
+            throw AppError((lead + QStringLiteral("\n原資料庫保留為 %2，無法放回（%3）：請結束本系統，下次啟動時會把它放回。"))
+                               .arg(e.message(), QDir::toNativeSeparators(unfinished), why));
+        throw AppError((lead + QStringLiteral("\n資料庫維持回復前的內容")).arg(e.message()));
     }
-    return kept;
+}
+
+QString undoInterruptedRestore(const QString &databaseFile, const QDateTime &now)
+{
+    const QStringList unfinished = unfinishedRestores(QFileInfo(databaseFile).absolutePath());
+    if (unfinished.isEmpty())
+        return {};
+    const QString kept = unfinished.last();
+    // The kill came before the new file took the name: the old file is still the database.
+    const QString why = sameFile(kept, databaseFile) ? (QFile::remove(kept) ? QString() : QStringLiteral("無法刪除"))
+                                                     : putBack(kept, databaseFile, now);
+    if (!why.isEmpty())
+        throw AppError(QStringLiteral("上次的備份回復沒有完成，回復前的資料庫 %1 無法放回 %2（%3）。\n"
+                                      "請確認資料夾及資料庫檔案可以寫入後再啟動本系統。")
+                           .arg(QDir::toNativeSeparators(kept), QDir::toNativeSeparators(databaseFile), why));
+    return QStringLiteral("上次的備份回復沒有完成，資料庫維持回復前的內容。");
 }
 
 } // namespace DatabaseBackup

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Database;
 class TDaM1;
 
@@ -34,9 +36,10 @@ QStringList backupFiles(const QString &folder);
 void checkBackup(const QString &file);
 
 // Replaces the database file by a checked copy of the backup: the copy is made and checked beside the
-// database first, the old file keeps a name of its own beside it, and the new one takes its place in one
-// rename. Returns the old file's new path. Anything refused or failing leaves the database file as it was,
-// and nothing beside it.
+// database first, the old file keeps a name of its own beside it (db1_before_restore_<stamp>.restoring
+// until the restore has finished), and the new one takes its place in one rename. Returns the old file's
+// new path, empty when there was none. Anything refused or failing leaves the database file as it was,
+// and nothing beside it. Refused while the old file of an unfinished restore waits to go back.
 QString replaceDatabase(const QString &backupFile, const QString &databaseFile, const QDateTime &now);
 
 // Removes what a backup or a restore killed midway left: unfinished snapshots in the backup folder, the
@@ -54,8 +57,19 @@ QString liveDatabaseFile(TDaM1 &dm);
 
 // The restore as the program runs it: refused while an edit holds a transaction open; after the
 // replacement the data module reconnects, so that nothing more is written to the old file, and brings
-// an older database up to date as a start does. When that fails the old file takes its place again
-// before the failure is thrown.
+// an older database up to date as a start does. Then the old file takes its lasting name
+// db1_before_restore_<stamp>.mdb, which is returned. When anything fails the old file takes its place
+// again before the failure is thrown.
 QString restore(TDaM1 &dm, const QString &backupFile, const QString &databaseFile, const QDateTime &now);
+
+// Called at start, before anything opens the database: a restore stopped midway (a kill, a power cut)
+// is undone, its old file taking the database's name again, so that no start goes on with a backup half
+// brought up to date. Returns what the user is told of it; empty when no restore was stopped. Throws
+// when the old file cannot be put back.
+QString undoInterruptedRestore(const QString &databaseFile, const QDateTime &now);
+
+// Stops at the named steps of a restore (a test kills the process there): "kept" before the new file
+// takes the database's name, "reconnected" after it, before the preparation.
+void setStepHookForTest(std::function<void(const char *step)> hook);
 
 } // namespace DatabaseBackup

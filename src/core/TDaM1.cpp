@@ -7,6 +7,7 @@
 #include "core/Schema.h"
 #include "core/UiTexts.h"
 #include "platform/Errors.h"
+#include "platform/FileInUse.h"
 #include "platform/IniFile.h"
 #include "platform/AppTitle.h"
 #include "platform/AtomicFile.h"
@@ -16,11 +17,16 @@
 #include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <functional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TDaM1 *DaM1 = nullptr;
 bool DbVersionMismatch = false;
@@ -60,6 +66,33 @@ void checkDatabaseFile(IniFile &ini, const ProgramSettings &s)
     QFile made(file); // an empty file is an empty SQLite database
     if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw AppError(QStringLiteral("無法建立資料庫檔案 %1：%2").arg(file, made.errorString()));
+}
+
+// The file the data source names.
+QString connectedFile(IniFile &ini)
+{
+    return OdbcConfig::dataSourceAttribute(ini.readString(QStringLiteral("Main"), QStringLiteral("DriveType")),
+                                           QStringLiteral("Database"));
+}
+
+// A database failure at start, told with what lies beside the file: a write that a kill or a failing
+// disk left half done, which the engine must undo before it can read a file it may not write now, or
+// the old file a finished restore kept, which the user may want.
+AppError startFailure(const AppError &e, const QString &database, const QString &dataFolderDatabase)
+{
+    const QString journal = database + QStringLiteral("-journal");
+    if (!database.isEmpty() && QFileInfo(journal).size() > 0
+        && ::access(QFile::encodeName(database).constData(), W_OK) != 0)
+        return AppError(QStringLiteral("資料庫檔案 %1 無法寫入。\n上次有一筆寫入沒有完成（%2），必須先把它寫回原狀才能讀取資料庫："
+                                       "請讓檔案可以寫入後再啟動本系統。")
+                            .arg(QDir::toNativeSeparators(database), QDir::toNativeSeparators(journal)));
+    const QDir folder = QFileInfo(dataFolderDatabase).dir();
+    const QStringList kept = folder.entryList({QStringLiteral("db1_before_restore_*.mdb")}, QDir::Files, QDir::Name);
+    if (kept.isEmpty())
+        return e;
+    return AppError(e.message() + QStringLiteral("\n\n備份回復前的資料庫保留為 %1。")
+                                      .arg(QDir::toNativeSeparators(folder.filePath(kept.last()))),
+                    e.kind(), e.button());
 }
 
 // What a write, a backup or a restore killed midway left; never what a finished one made. Called while
@@ -200,8 +233,22 @@ void TDaM1::DataModuleCreate()
     readDataSourceSettings(ini, Settings);
     // One program per database.
     takeLockFile();
+    const QString dataFolderDatabase = DatabaseBackup::databaseFile(lockFolder(ini, Settings));
+    m_interruptedRestore = DatabaseBackup::undoInterruptedRestore(dataFolderDatabase, QDateTime::currentDateTime());
+    const auto explained = [&](const std::function<void()> &step) {
+        try {
+            step();
+        } catch (const AppError &e) {
+            const AppError failure = startFailure(e, connectedFile(ini), dataFolderDatabase);
+            // The undone restore is told only here when the start ends.
+            if (m_interruptedRestore.isEmpty())
+                throw failure;
+            throw AppError(m_interruptedRestore + QStringLiteral("\n\n") + failure.message(), failure.kind(),
+                           failure.button());
+        }
+    };
     // A database of another product version ends the start here.
-    ProbeForeignDatabase();
+    explained([this] { ProbeForeignDatabase(); });
     if (DbVersionMismatch)
         return;
     readVersionCheckSettings(ini, Settings);
@@ -212,16 +259,20 @@ void TDaM1::DataModuleCreate()
     readReportSettings(ini, Settings);
     checkReportPrinter(ini, Settings, systemPrinterNames());
     CreateAddressDsn();
-    connectDB1();
-    PrepareDatabase();
+    explained([this] {
+        connectDB1();
+        PrepareDatabase();
+    });
     SetDaM1FieldLabels([this](const QString &dataset, const QString &field, const QString &label) {
         if (Dataset *d = datasetByName(dataset))
             if (Field *f = d->findField(field))
                 f->setDisplayLabel(label);
     });
-    for (Dataset *d : {&QySubjId, &QyEmpl, &QyUser, &QyCommonSet})
-        d->open();
-    EnsureDefaultUser();
+    explained([this] {
+        for (Dataset *d : {&QySubjId, &QyEmpl, &QyUser, &QyCommonSet})
+            d->open();
+        EnsureDefaultUser();
+    });
     m_readOnlyAtStart = DB1.refusesWrites();
     try {
         DatabaseBackup::liveDatabaseFile(*this);
@@ -243,24 +294,59 @@ void TDaM1::takeLockFile()
     const QString folder = lockFolder(programIni(), Settings);
     const QString file = QDir(folder).filePath(QStringLiteral("db1.ldb"));
     // A file left by a program that ended is simply locked again; it is never deleted here, since another
-    // program may hold it. One we cannot open or lock may be another user's: it counts as in use too.
-    const QFileInfo info(file);
-    const bool existed = info.exists() || info.isSymLink();
-    switch (m_ldbLock.lock(file, FileLock::Sharing::AllUsers)) {
-    case FileLock::Result::Locked:
+    // program may hold it.
+    const FileLock::Result result = m_ldbLock.lock(file, FileLock::Sharing::AllUsers);
+    if (result == FileLock::Result::Locked)
         return;
-    case FileLock::Result::HeldElsewhere:
-        break;
-    case FileLock::Result::Failed:
-        if (existed)
-            break;
-        // On a read-only medium nobody can write the database: it is opened read-only (told at start).
-        if (m_ldbLock.errorNumber() == EROFS)
-            return;
-        throw AppError(QStringLiteral("無法在資料夾 %1 建立鎖定檔 db1.ldb：%2\n資料夾無法寫入，資料庫並未被其他人使用。")
-                           .arg(QDir::toNativeSeparators(folder), m_ldbLock.errorString()));
+    const AppError inUse(uiText(Txt::NoTwoUsersAtOnce), AppError::Kind::Error, AppError::Button::Yes);
+    if (result == FileLock::Result::HeldElsewhere)
+        throw inUse;
+    const QString shown = QDir::toNativeSeparators(file);
+    const QString why = m_ldbLock.errorString();
+    const int err = m_ldbLock.errorNumber();
+    struct stat st{};
+    const bool exists = ::lstat(QFile::encodeName(file).constData(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        const QString kind = S_ISDIR(st.st_mode)    ? QStringLiteral("資料夾")
+                             : S_ISLNK(st.st_mode)  ? QStringLiteral("連結")
+                             : S_ISFIFO(st.st_mode) ? QStringLiteral("具名管道")
+                                                    : QStringLiteral("特殊檔案");
+        throw AppError(QStringLiteral("鎖定檔 %1 不是一般檔案，而是%2：本系統無法用它確認資料庫沒有其他人使用。\n"
+                                      "請將它移走後再啟動本系統。")
+                           .arg(shown, kind));
     }
-    throw AppError(uiText(Txt::NoTwoUsersAtOnce), AppError::Kind::Error, AppError::Button::Yes);
+    switch (m_ldbLock.failure()) {
+    case FileLock::Failure::Lock:
+        throw AppError(QStringLiteral("資料夾 %1 所在的磁碟不支援檔案鎖定（%2）：本系統無法確認資料庫沒有其他人使用。\n"
+                                      "請將資料放在可以鎖定檔案的磁碟上。")
+                           .arg(QDir::toNativeSeparators(folder), why));
+    case FileLock::Failure::Open:
+        if (!exists) {
+            // On a read-only medium nobody can write the database: it is opened read-only (told at start).
+            if (err == EROFS)
+                return;
+            if (err == EACCES || err == EPERM)
+                throw AppError(QStringLiteral("無法在資料夾 %1 建立鎖定檔 db1.ldb：%2\n資料夾無法寫入，資料庫並未被其他人使用。")
+                                   .arg(QDir::toNativeSeparators(folder), why));
+            throw AppError(QStringLiteral("無法在資料夾 %1 建立鎖定檔 db1.ldb：%2").arg(QDir::toNativeSeparators(folder), why));
+        }
+        if (err == EACCES || err == EPERM) {
+            // Another user's file: only the system's list of locks tells whether their program holds it.
+            const std::optional<bool> held = lockedOnThisSystem(file);
+            if (held.value_or(false))
+                throw inUse;
+            const passwd *owner = ::getpwuid(st.st_uid);
+            const QString user = owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(st.st_uid);
+            throw AppError(QStringLiteral("鎖定檔 %1 屬於使用者 %2，本系統沒有權限開啟它（%3）。\n%4")
+                               .arg(shown, user, why,
+                                    held ? QStringLiteral("目前沒有程式使用它：請該使用者或系統管理員刪除它後再啟動本系統。")
+                                         : QStringLiteral("無法得知是否有其他人正在使用資料庫。")));
+        }
+        break;
+    default:
+        break;
+    }
+    throw AppError(QStringLiteral("鎖定檔 %1 無法鎖定：%2").arg(shown, why));
 }
 
 void TDaM1::ProbeForeignDatabase()

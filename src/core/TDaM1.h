@@ -41,6 +41,8 @@ public:
     // Why backup and restore refuse to work on the database the program opened (a data source that names
     // another folder's file), told at start; empty when they work.
     QString BackupRefusal() const { return m_backupRefusal; }
+    // A restore stopped midway that the start undid, told at start; empty when none was.
+    QString InterruptedRestore() const { return m_interruptedRestore; }
 
     Dataset QySubjId{DB1};
     Dataset QyEmpl{DB1};
@@ -202,6 +204,7 @@ private:
 
     FileLock m_ldbLock;
     QString m_backupRefusal;
+    QString m_interruptedRestore;
     bool m_readOnlyAtStart = false;
 };
 

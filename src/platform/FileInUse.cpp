@@ -4,11 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -67,4 +70,27 @@ QString fileNameNotInUse(const QString &fileName)
         if (!fileInUse(candidate) || n == 9999)
             return candidate;
     }
+}
+
+std::optional<bool> lockedOnThisSystem(const QString &fileName)
+{
+#ifdef Q_OS_LINUX
+    struct stat st;
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return std::nullopt;
+    QFile list(QStringLiteral("/proc/locks"));
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    // A line names the locked file as "major:minor:inode", the device numbers in hexadecimal.
+    const QByteArray id = QByteArray::number(::major(st.st_dev), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(::minor(st.st_dev), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(quint64(st.st_ino));
+    // The list's size reads as 0, so it is read to its end rather than line by line.
+    const QList<QByteArray> lines = list.readAll().split('\n');
+    return std::any_of(lines.begin(), lines.end(),
+                       [&id](const QByteArray &line) { return line.simplified().split(' ').contains(id); });
+#else
+    Q_UNUSED(fileName);
+    return std::nullopt;
+#endif
 }

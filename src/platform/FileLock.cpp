@@ -16,6 +16,17 @@ FileLock::~FileLock() { unlock(); }
 
 namespace {
 QString errorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+int refusedLocks = 0;
+}
+
+void FileLock::refuseLocksForTest(int errorNumber) { refusedLocks = errorNumber; }
+
+FileLock::Result FileLock::fail(Failure failure, int errorNumber, QString text)
+{
+    m_failure = failure;
+    m_errno = errorNumber;
+    m_error = std::move(text);
+    return Result::Failed;
 }
 
 FileLock::Result FileLock::lock(const QString &fileName, Sharing sharing)
@@ -23,6 +34,8 @@ FileLock::Result FileLock::lock(const QString &fileName, Sharing sharing)
     unlock();
     m_fileName = fileName;
     m_errno = 0;
+    m_failure = Failure::None;
+    m_error.clear();
     const QByteArray path = QFile::encodeName(fileName);
     const mode_t mode = sharing == Sharing::AllUsers ? 0666 : 0600;
     // A round is lost only to a holder that removed the file between our open and our lock.
@@ -39,9 +52,8 @@ FileLock::Result FileLock::lock(const QString &fileName, Sharing sharing)
                 continue;
         }
         if (fd < 0) {
-            m_errno = errno;
-            m_error = errorText(errno);
-            return Result::Failed;
+            const int err = errno;
+            return fail(Failure::Open, err, errorText(err));
         }
         // Only a file made here gets its mode set, so the umask cannot narrow who may lock it; an
         // existing one may be a link to some other file of ours.
@@ -50,16 +62,19 @@ FileLock::Result FileLock::lock(const QString &fileName, Sharing sharing)
         struct stat held{};
         if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
             ::close(fd);
-            m_error = QStringLiteral("not a regular file");
-            return Result::Failed;
+            return fail(Failure::NotRegularFile, 0, QStringLiteral("not a regular file"));
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int err = errno;
+        const int err = refusedLocks ? refusedLocks : ::flock(fd, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
+        if (err != 0) {
+            // Nobody else can hold a file we have just made: left behind, it would read as one in use.
+            struct stat named{};
+            if (created && err != EWOULDBLOCK && ::lstat(path.constData(), &named) == 0
+                && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+                ::unlink(path.constData());
             ::close(fd);
             if (err == EWOULDBLOCK)
                 return Result::HeldElsewhere;
-            m_error = errorText(err);
-            return Result::Failed;
+            return fail(Failure::Lock, err, errorText(err));
         }
         struct stat named{};
         if (::lstat(path.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
@@ -68,8 +83,7 @@ FileLock::Result FileLock::lock(const QString &fileName, Sharing sharing)
         }
         ::close(fd);
     }
-    m_error = QStringLiteral("the lock file keeps being replaced");
-    return Result::Failed;
+    return fail(Failure::Replaced, 0, QStringLiteral("the lock file keeps being replaced"));
 }
 
 void FileLock::unlock()

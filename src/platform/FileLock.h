@@ -15,20 +15,32 @@ public:
     enum class Result { Locked, HeldElsewhere, Failed };
     // Who may open a file that lock() creates: AllUsers for a lock shared by everyone who uses a folder.
     enum class Sharing { OwnerOnly, AllUsers };
+    // What a Failed lock met: the file could not be made or opened (another user's may be held by their
+    // program), it is no regular file, the system refused the lock itself (a file system without locks),
+    // or the file kept being replaced.
+    enum class Failure { None, Open, NotRegularFile, Lock, Replaced };
     // Creates the file when missing; an existing one that may not be written is locked through a read-only
-    // open. HeldElsewhere: another live lock holds it. Failed: the file cannot be
-    // opened or locked, which may also mean that another user's program holds it.
+    // open. HeldElsewhere: another live lock holds it. Failed: see failure(); a file made here for a lock
+    // that failed is removed again.
     Result lock(const QString &fileName, Sharing sharing = Sharing::OwnerOnly);
     void unlock();
     bool isLocked() const { return m_fd >= 0; }
     const QString &fileName() const { return m_fileName; }
     QString errorString() const { return m_error; }
-    // The system's error number of a failed open (EROFS: a read-only medium); 0 for other failures.
+    Failure failure() const { return m_failure; }
+    // The system's error number of the failed open (EROFS: a read-only medium) or lock; 0 otherwise.
     int errorNumber() const { return m_errno; }
 
+    // Makes every lock the system would grant fail with `errorNumber` (0: none), as on a file system
+    // that has no locks.
+    static void refuseLocksForTest(int errorNumber);
+
 private:
+    Result fail(Failure failure, int errorNumber, QString text);
+
     int m_fd = -1;
     int m_errno = 0;
+    Failure m_failure = Failure::None;
     QString m_fileName;
     QString m_error;
 };

@@ -4,6 +4,7 @@
 #include "app/TMainF.h"
 #include "platform/DesktopOpen.h"
 #include "support/MessageRecorder.h"
+#include "support/ModalDriver.h"
 #include "support/TestProgramFolder.h"
 
 #include <QAction>
@@ -224,6 +225,30 @@ private slots:
         QVERIFY(!first);
         QVERIFY(refusing && refusing->isVisible());
         QVERIFY(last && last->isVisible());
+    }
+
+    // A window manager may minimise the main window while a modal dialog waits (its title bar stays
+    // live), taking the dialog with it: on a desktop without a task bar nothing would show any more.
+    // While a dialog waits the main window comes back at once; without one it stays minimised.
+    void minimisedUnderAModalDialogComesBack()
+    {
+        auto f = shownMainWindow();
+        f->setWindowState(Qt::WindowMaximized);
+        bool minimisedWhileAsked = true;
+        onNextModal("question", [&](QWidget *modal) {
+            f->setWindowState(f->windowState() | Qt::WindowMinimized);
+            QTest::qWait(20);
+            minimisedWhileAsked = f->isMinimized();
+            static_cast<QDialog *>(modal)->reject();
+        });
+        QDialog question(f.get());
+        question.setObjectName("question");
+        question.exec();
+        QVERIFY(!minimisedWhileAsked);
+        QVERIFY(f->isMaximized());
+        f->setWindowState(f->windowState() | Qt::WindowMinimized);
+        QTest::qWait(20);
+        QVERIFY(f->isMinimized());
     }
 
     void rightClickExits_data()

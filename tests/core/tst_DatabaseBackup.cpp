@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/PasswordHash.h"
 #include "platform/db/SqliteFile.h"
+#include "support/Crash.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
 #include "support/JournalRows.h"
@@ -13,6 +14,7 @@
 
 #include <QAtomicInt>
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -344,6 +346,86 @@ private slots:
         QCOMPARE(p.strayFiles(), QStringList());
         QCOMPARE(p.db().scalar("select count(*) from inpay").toInt(), 4);
         QVERIFY(p.fx.dm().QyUser.isActive());
+    }
+
+    // A restore that a kill stopped midway is undone by the next start, also for a backup whose
+    // preparation fails (a start that went on with it could not begin): the database is the old one
+    // again, whole, and the start says so. A write the restored file had half done is not played into
+    // the old one.
+    void startUndoesARestoreStoppedMidway_data()
+    {
+        QTest::addColumn<QString>("step"); // where the kill comes
+        QTest::addColumn<bool>("halfDone");
+        QTest::newRow("before the new file takes the name") << "kept" << false;
+        QTest::newRow("before the preparation") << "reconnected" << false;
+        QTest::newRow("new file's write half done") << "reconnected" << true;
+    }
+    void startUndoesARestoreStoppedMidway()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, halfDone);
+        Program p;
+        const QString chosen = p.backup();
+        alter(chosen, olderVersion() << "create trigger keep before update on user1 begin select raise(abort, 'boom'); end");
+        addJournalRows(p.db(), {{QDate(2024, 1, 6), "later", 1.0, 0.0, 26, 4}});
+        p.fx.destroy();
+        QVERIFY(diesInChild([&] {
+            p.fx.create();
+            DatabaseBackup::setStepHookForTest([&step](const char *reached) {
+                if (step == QLatin1String(reached))
+                    killHere();
+            });
+            DatabaseBackup::restore(p.fx.dm(), chosen, p.database(), Now);
+        }));
+        if (halfDone)
+            QVERIFY(leaveHalfDoneWrite(p.database()));
+
+        TDaM1 &dm = p.fx.create();
+
+        QCOMPARE(dm.InterruptedRestore(), QStringLiteral("上次的備份回復沒有完成，資料庫維持回復前的內容。"));
+        QCOMPARE(p.db().scalar("select count(*) from inpay").toInt(), 4);
+        QVERIFY(SqliteFile(p.database()).isIntact());
+        QCOMPARE(p.strayFiles(), QStringList());
+        p.fx.destroy();
+        QCOMPARE(p.fx.create().InterruptedRestore(), QString()); // told once
+    }
+
+    // When the old file cannot take the database's name back (the restored file turned immutable under
+    // the preparation, which leaves its write half done), the restored file keeps its journal and the
+    // old one waits under its own name: no second restore starts over it, and the next start that can
+    // puts it back.
+    void putBackThatCannotRenameKeepsTheJournal()
+    {
+        Program p;
+        const QString chosen = p.backup();
+        alter(chosen, olderVersion());
+        addJournalRows(p.db(), {{QDate(2024, 1, 6), "later", 1.0, 0.0, 26, 4}});
+        std::unique_ptr<UnwritableFile> unwritable;
+        DatabaseBackup::setStepHookForTest([&](const char *step) {
+            if (QByteArray(step) == "reconnected")
+                unwritable = std::make_unique<UnwritableFile>(p.database());
+        });
+        const auto noHook = qScopeGuard([] { DatabaseBackup::setStepHookForTest({}); });
+
+        const QString error = appErrorOf([&] { DatabaseBackup::restore(p.fx.dm(), chosen, p.database(), Now); });
+
+        QVERIFY(unwritable);
+        if (unwritable->how() != QLatin1String("immutable"))
+            QSKIP("the file cannot be made immutable here");
+        const QString kept = p.fx.folder.file("db1_before_restore_20240115_103000.restoring");
+        QVERIFY(QFileInfo(p.database() + "-journal").size() > 0);
+        QVERIFY2(error.contains(kept), qPrintable(error));
+        QVERIFY(QFileInfo::exists(kept));
+        QVERIFY(appErrorOf([&] { DatabaseBackup::restore(p.fx.dm(), chosen, p.database(), Now.addSecs(60)); })
+                    .contains(kept));
+
+        unwritable.reset();
+        p.fx.destroy();
+        TDaM1 &dm = p.fx.create();
+        QVERIFY(!dm.InterruptedRestore().isEmpty());
+        QCOMPARE(p.db().scalar("select count(*) from inpay").toInt(), 4);
+        QVERIFY(SqliteFile(p.database()).isIntact());
+        QCOMPARE(p.strayFiles(), QStringList());
     }
 
     // A database file that cannot be replaced (immutable) refuses the restore as often as it is tried,

@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 #include "platform/OdbcConfig.h"
 #include "support/DataModuleFixture.h"
+#include "support/Crash.h"
 #include "support/DatabaseFixture.h"
 #include "support/OtherUser.h"
 #include "support/TestRoutines.h"
@@ -16,6 +17,7 @@
 #include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTest>
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -164,23 +166,107 @@ private slots:
         QCOMPARE(FileLock::Result(seen), FileLock::Result::HeldElsewhere);
     }
 
-    void lockFileThatCannotBeTakenEndsStart_data()
+    // A lock file that is no regular file can hold no lock: the start ends, saying what stands there,
+    // and leaves it as it is.
+    void lockFileThatIsNoFileEndsStart_data()
     {
-        QTest::addColumn<bool>("symlink");
-        QTest::newRow("folder") << false;
-        QTest::newRow("symlink") << true;
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "資料夾";
+        QTest::newRow("symlink") << "連結";
+        QTest::newRow("named pipe") << "具名管道";
     }
-    void lockFileThatCannotBeTakenEndsStart()
+    void lockFileThatIsNoFileEndsStart()
     {
-        // Root opens any file, so these stand for one that another user's program keeps to itself:
-        // it may be in use, and is neither deleted nor passed by.
-        QFETCH(bool, symlink);
+        QFETCH(QString, kind);
         DataModuleFixture f;
         const QString ldb = f.folder.file("db1.ldb");
-        QVERIFY(symlink ? QFile::link(f.folder.file("elsewhere"), ldb) : QDir().mkdir(ldb));
-        QVERIFY(!guarded([&] { f.create(); }));
-        QCOMPARE(f.boxes.texts(), QStringList({QString::fromUtf8("無法2個人同時使用...")}));
-        QVERIFY(symlink ? QFileInfo(ldb).isSymLink() : QFileInfo(ldb).isDir());
+        const QByteArray path = QFile::encodeName(ldb);
+        QVERIFY(kind == "資料夾" ? QDir().mkdir(ldb)
+                : kind == "連結" ? QFile::link(f.folder.file("elsewhere"), ldb)
+                                 : ::mkfifo(path.constData(), 0666) == 0);
+        struct stat before{};
+        QCOMPARE(::lstat(path.constData(), &before), 0);
+        const QString error = appErrorOf([&] { f.create(); });
+        QVERIFY2(error.contains(ldb) && error.contains("不是一般檔案") && error.contains(kind), qPrintable(error));
+        struct stat after{};
+        QCOMPARE(::lstat(path.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+    }
+
+    // Another user's lock file that this program may not open: only the system's list of locks tells
+    // whether their program holds it, and only then is the database in use.
+    void anotherUsersLockFile_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("held by their program") << true;
+        QTest::newRow("left behind") << false;
+    }
+    void anotherUsersLockFile()
+    {
+        QFETCH(bool, held);
+        if (!OtherUser::canRun())
+            QSKIP("only root can play another user");
+        DataModuleFixture f;
+        const QString ldb = f.folder.file("db1.ldb");
+        QVERIFY(QFile(ldb).open(QIODevice::WriteOnly));
+        const QByteArray path = QFile::encodeName(ldb);
+        QCOMPARE(::chown(path.constData(), OtherUser::Id, OtherUser::Id), 0);
+        QCOMPARE(::chmod(path.constData(), 0600), 0);
+        FileLock theirs;
+        if (held)
+            QCOMPARE(theirs.lock(ldb), FileLock::Result::Locked);
+        const QString told = f.folder.file("told.txt");
+        const int code = OtherUser::runWithoutOverride([&] {
+            const QString error = appErrorOf([&] { f.create(); });
+            QFile out(told);
+            return out.open(QIODevice::WriteOnly) && out.write(error.toUtf8()) >= 0 ? 0 : 1;
+        });
+        if (code == OtherUser::CannotRun)
+            QSKIP("this process cannot give up its power over file modes");
+        QCOMPARE(code, 0);
+        const QString error = QString::fromUtf8(readAll(told));
+        if (held)
+            QCOMPARE(error, QString::fromUtf8("無法2個人同時使用..."));
+        else
+            QVERIFY2(error.contains(ldb) && error.contains("nobody") && error.contains("目前沒有程式使用它"),
+                     qPrintable(error));
+        QVERIFY(QFileInfo(ldb).isFile());
+    }
+
+    // A file system that grants no locks: the start ends saying so, and leaves no lock file that the
+    // next start would take for one in use.
+    void lockRefusedByTheFileSystemEndsStart()
+    {
+        DataModuleFixture f;
+        FileLock::refuseLocksForTest(ENOLCK);
+        const auto granted = qScopeGuard([] { FileLock::refuseLocksForTest(0); });
+        const QString error = appErrorOf([&] { f.create(); });
+        QVERIFY2(error.contains(f.folder.path()) && error.contains("不支援檔案鎖定") && !error.contains("無法寫入"),
+                 qPrintable(error));
+        QVERIFY(!QFileInfo::exists(f.folder.file("db1.ldb")));
+    }
+
+    // A database file that cannot be written, with a write a kill left half done beside it: the engine
+    // cannot read the file before it has undone that write, and the start says so in words. Once the
+    // file is writable the start undoes the write and goes on.
+    void unwritableDatabaseWithAHalfDoneWriteIsToldInWords()
+    {
+        DataModuleFixture f;
+        f.create();
+        f.destroy();
+        const QString db = f.folder.file("db1.mdb");
+        QVERIFY(leaveHalfDoneWrite(db));
+        auto unwritable = std::make_unique<UnwritableFile>(db);
+        if (unwritable->how() != QLatin1String("immutable"))
+            QSKIP("the file cannot be made immutable here");
+        const QString error = appErrorOf([&] { f.create(); });
+        QVERIFY2(error.contains(db) && error.contains(db + "-journal") && error.contains("無法寫入")
+                     && !error.contains("readonly"),
+                 qPrintable(error));
+        unwritable.reset();
+        TDaM1 &dm = f.create();
+        QCOMPARE(queryRows(dm.DB1, "select user_number from user1"), QStringList({"VOSK"}));
+        QVERIFY(!dm.DB1.tableNames().contains("halfdone"));
     }
 
     // A program folder on a medium mounted read-only: nobody can write there, so the start opens the
@@ -401,6 +487,20 @@ private slots:
         for (const QString &file : kept)
             QVERIFY2(QFileInfo::exists(file), qPrintable(file));
         QVERIFY(QFileInfo(db).isFile());
+    }
+
+    // A start that cannot prepare the database names the old file a finished restore kept, which may be
+    // what the user wants back.
+    void failedPreparationNamesTheOldFileARestoreKept()
+    {
+        DataModuleFixture f;
+        f.create().DB1.execute("create trigger refuse before insert on setsys begin select raise(abort, 'boom'); end");
+        f.dm().DB1.execute("delete from setsys");
+        f.destroy();
+        const QString kept = f.folder.file("db1_before_restore_20240115_103000.mdb");
+        QVERIFY(QFile::copy(f.folder.file("db1.mdb"), kept));
+        const QString error = appErrorOf([&] { f.create(); });
+        QVERIFY2(error.contains("boom") && error.contains(kept), qPrintable(error));
     }
 
     // An older settings file in Big5: the company's name and address keep their meaning, and the lines

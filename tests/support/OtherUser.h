@@ -13,4 +13,8 @@ constexpr int CannotRun = 200;
 bool canRun();
 // Opens `folder` to that user (read and search) and returns the exit code of `job` run as that user.
 int run(const QString &folder, const std::function<int()> &job);
+// The other side: `job` runs in a forked child that keeps the test's ids and files but meets file modes
+// as a user does (root without its power over them), so that the other user's file is closed to it.
+// Returns the job's exit code, or CannotRun.
+int runWithoutOverride(const std::function<int()> &job);
 }

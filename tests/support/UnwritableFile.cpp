@@ -202,3 +202,11 @@ QString UnwritableFile::how() const
 {
     return m_immutable ? QStringLiteral("immutable") : QStringLiteral("refused by the file layer");
 }
+
+UnwritableFolder::UnwritableFolder(const QString &path) : m_path(path), m_immutable(setImmutable(path, true)) {}
+
+UnwritableFolder::~UnwritableFolder()
+{
+    if (m_immutable)
+        setImmutable(m_path, false);
+}

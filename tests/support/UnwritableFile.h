@@ -24,3 +24,18 @@ private:
     bool m_immutable = false;
     bool m_refused = false;
 };
+
+// While it lives, a folder in which no file can be made, replaced or removed, as on a drive mounted
+// read-only: made immutable (chattr +i). ok() is false where the system does not let the test do that.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const QString &path);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder &) = delete;
+    UnwritableFolder &operator=(const UnwritableFolder &) = delete;
+    bool ok() const { return m_immutable; }
+
+private:
+    QString m_path;
+    bool m_immutable = false;
+};

@@ -401,13 +401,20 @@ void TInPayF::closeEvent(QCloseEvent *event)
 
 void TInPayF::FormClose()
 {
+    // A layout that cannot be saved (a read-only drive, told at start) costs only the column widths:
+    // the log gets it, not a box at every close.
     const QString widths = widthIniPath();
-    if (!widths.isEmpty() && QFileInfo(widths).isFile())
-        guarded([&] { SaveGridWidths(*DBGInPay, widths, WidthSection); });
+    if (!widths.isEmpty() && QFileInfo(widths).isFile()) {
+        try {
+            SaveGridWidths(*DBGInPay, widths, WidthSection);
+        } catch (const AppError &e) {
+            qWarning("%s", qUtf8Printable(e.message()));
+        }
+    }
     DaM1->ResetEditState();
     QString error;
     if (!writeGridColumns(columnLayoutPath(), DSInPay->columns(*DBGInPay), &error))
-        throw AppError(error);
+        qWarning("%s", qUtf8Printable(error));
 }
 
 void TInPayF::DSInPayStateChange()

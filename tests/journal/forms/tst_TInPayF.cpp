@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
@@ -369,6 +370,25 @@ private slots:
         QCOMPARE(third.DBGInPay->columnWidth(10), 180);
         QVERIFY(third.DBGInPay->isColumnHidden(4));
         QVERIFY(QFile::exists(widths));
+    }
+
+    // On a drive that cannot be written (told at start) a layout that cannot be saved goes to the log:
+    // the window closes without a box, every time.
+    void unsavedLayoutGoesToTheLog()
+    {
+        Journal j(ThreeRows);
+        for (int round = 0; round < 2; ++round) {
+            TInPayF &w = j.open();
+            w.DBGInPay->setColumnWidth(0, 120 + round);
+            UnwritableFolder rep(j.rep(QString()));
+            if (!rep.ok())
+                QSKIP("the folder cannot be made immutable here");
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("InPay\\.ini"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("InPayF_QyInPay_DBGInPay"));
+            j.closeWindow();
+            QVERIFY(!InPayF);
+            QCOMPARE(j.f.boxes.texts(), QStringList());
+        }
     }
 
     // A column hidden through the check list comes back at its own width, also where only the layout
