@@ -32,7 +32,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QHash>
 #include <QHeaderView>
+#include <QPointer>
 #include <QTableView>
 #include <QScreen>
 #include <QTest>
@@ -302,6 +304,46 @@ private slots:
         QTRY_COMPARE(area->activeSubWindow(), subjects);
         QVERIFY(subjects->isMaximized());
         QVERIFY(subjects->widget()->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // Closing the maximised child leaves the one that comes to the front maximised, as minimising it
+    // does; a fixed-size one in front stays at its size, the one behind it maximised.
+    void closedMaximisedChildLeavesTheNextMaximised_data()
+    {
+        QTest::addColumn<QStringList>("opened"); // menu items, the last one closed
+        QTest::addColumn<QString>("front");      // the one active after the close
+        QTest::addColumn<QString>("maximised");  // the one maximised after it
+        QTest::newRow("journal under subjects") << QStringList{"InPay", "SubjId"} << "InPay" << "InPay";
+        QTest::newRow("users under payers") << QStringList{"InPay", "UserSet", "Empl"} << "UserSet" << "UserSet";
+        QTest::newRow("company data in front") << QStringList{"InPay", "SysDataSet", "SubjId"} << "SysDataSet"
+                                               << "InPay";
+    }
+    void closedMaximisedChildLeavesTheNextMaximised()
+    {
+        QFETCH(QStringList, opened);
+        QFETCH(QString, front);
+        QFETCH(QString, maximised);
+        QMdiArea *area = main->mdiArea();
+        QHash<QString, QPointer<QMdiSubWindow>> subs;
+        for (const QString &item : opened) {
+            triggerMenuItem(*main, item);
+            subs[item] = area->activeSubWindow();
+        }
+        QMdiSubWindow *closing = subs[opened.last()];
+        if (!closing->isMaximized())
+            closing->showMaximized();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+        QTRY_VERIFY(!subs[opened.last()]);
+        QTRY_COMPARE(area->activeSubWindow(), subs[front].data());
+        QTRY_VERIFY(subs[maximised]->isMaximized());
+        QVERIFY(subs[front]->widget()->isAncestorOf(QApplication::focusWidget()));
+        if (front != maximised) {
+            QVERIFY(!subs[front]->isMaximized());
+            QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).last(), subs[front].data());
+        }
+        // Chosen again, the one left behind the fixed-size window comes to the front as it is.
+        triggerMenuItem(*main, maximised);
+        QVERIFY(subs[maximised]->isMaximized());
     }
 
     // The users window opens at its design size, all its columns in view.

@@ -14,12 +14,14 @@
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/FieldBinding.h"
 #include "platform/ui/FieldConventions.h"
+#include "platform/ui/FormLifetime.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/InputMethod.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ShownValues.h"
 #include "platform/ui/TDBGrid.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -628,8 +630,13 @@ void TEMPLF::codeExit()
     m_newMark = true;
     editState().InsertingFlag = true;
     UpdateButtons();
-    DBE_Busnm->setFocus();
     DBE_Busnm->selectAll();
+    // Left for another window, this one takes the name when it is chosen again, not the keys now.
+    const QWidget *now = QApplication::focusWidget();
+    if (!isActiveWindow() || (now && isAncestorOf(now)))
+        DBE_Busnm->setFocus();
+    else
+        FormLifetime::giveKeysOnReturn(DBE_Busnm);
 }
 
 void TEMPLF::SBtnEditClick()

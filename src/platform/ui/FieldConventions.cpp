@@ -135,9 +135,11 @@ private:
             w->setPalette(p);
         }
         selectAllText(w);
-        // A mouse press that gave the focus places the cursor after this; select again once it has.
+        // A mouse press that gave the focus places the cursor after this, and so does the entry a dialog
+        // gives its first field before it is active (a masked edit puts the cursor on its first blank):
+        // select again once they have.
         QTimer::singleShot(0, w, [w] {
-            if (w->hasFocus())
+            if (w->window()->focusWidget() == w)
                 selectAllText(w);
         });
     }

@@ -12,6 +12,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <list>
 #include <utility>
 
 namespace FormLifetime {
@@ -70,14 +71,42 @@ public:
     {
         setObjectName(QStringLiteral("FocusMemory"));
         connect(qApp, &QApplication::focusChanged, this, [form, this](QWidget *, QWidget *now) {
-            if (now && now != form && form->isAncestorOf(now) && now->isVisible())
+            if (!m_frozen && now && now != form && form->isAncestorOf(now) && now->isVisible())
                 m_last = now;
         });
     }
     QWidget *last() const { return m_last; }
+    void setLast(QWidget *control) { m_last = control; }
+
+    static FocusMemory *of(const QWidget *form)
+    {
+        return form ? form->findChild<FocusMemory *>(QStringLiteral("FocusMemory"), Qt::FindDirectChildrenOnly) : nullptr;
+    }
+
+    // Keeps the record while the program moves the form's frame (hidden and shown again, the focus goes
+    // through its controls).
+    class Freeze {
+    public:
+        explicit Freeze(const QWidget *form) : m_memory(of(form))
+        {
+            if (m_memory)
+                ++m_memory->m_frozen;
+        }
+        ~Freeze()
+        {
+            if (m_memory)
+                --m_memory->m_frozen;
+        }
+        Freeze(const Freeze &) = delete;
+        Freeze &operator=(const Freeze &) = delete;
+
+    private:
+        QPointer<FocusMemory> m_memory;
+    };
 
 private:
     QPointer<QWidget> m_last;
+    int m_frozen = 0;
 };
 
 // Whether a sub-window was maximised when it was minimised: the area forgets it.
@@ -112,8 +141,8 @@ bool fixedSize(const QMdiSubWindow *sub)
 }
 
 // The area's maximised children, as in a multiple-document frame: while the active child is maximised,
-// the child activated next is shown maximised too, also when the maximised one is minimised; a fixed-size
-// child opens at its size in front of a maximised one, which stays maximised behind it.
+// the child activated next is shown maximised too, also when the maximised one is closed or minimised; a
+// fixed-size child opens at its size in front of a maximised one, which stays maximised behind it.
 class MaximisedChildren : public QObject {
 public:
     explicit MaximisedChildren(QMdiArea *area) : QObject(area), m_area(area)
@@ -124,36 +153,92 @@ public:
         connect(area, &QMdiArea::subWindowActivated, this, &MaximisedChildren::activated);
     }
 
-    void watch(QMdiSubWindow *sub) { sub->installEventFilter(this); }
+    void watch(QMdiSubWindow *sub)
+    {
+        sub->installEventFilter(this);
+        sub->widget()->installEventFilter(this);
+    }
 
     bool eventFilter(QObject *obj, QEvent *event) override
     {
-        if (event->type() != QEvent::WindowStateChange)
+        auto *sub = qobject_cast<QMdiSubWindow *>(obj);
+        if (event->type() == QEvent::Close) {
+            if (!sub)
+                sub = qobject_cast<QMdiSubWindow *>(static_cast<QWidget *>(obj)->parentWidget());
+            if (sub)
+                closing(sub);
             return false;
-        auto *sub = static_cast<QMdiSubWindow *>(obj);
+        }
+        if (!sub || event->type() != QEvent::WindowStateChange)
+            return false;
         const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
         if (sub->isMaximized() && fixedSize(sub)) {
             QTimer::singleShot(0, sub, [sub] { sub->showNormal(); });
         } else if (sub->isMinimized() && before.testFlag(Qt::WindowMaximized)) {
-            // The next child takes the place of the minimised one, maximised as it was.
-            QTimer::singleShot(0, this, [this, sub = QPointer<QMdiSubWindow>(sub)] { showNextMaximised(sub); });
+            QTimer::singleShot(0, this, [this, sub = QPointer<QMdiSubWindow>(sub), order = stack()] {
+                if (sub && sub->isMinimized())
+                    handOn(order, sub, true, true);
+            });
         }
         return false;
     }
 
 private:
+    // Seen at the first close event (a form closing itself is closed before its frame), before the focus
+    // leaves it and the toolkit activates and raises another; whether the close went through shows after.
+    void closing(QMdiSubWindow *sub)
+    {
+        static const char *const Pending = "handOnPending";
+        if (sub->property(Pending).toBool())
+            return;
+        sub->setProperty(Pending, true);
+        const bool active = m_area->activeSubWindow() == sub;
+        const bool maximised = sub->isMaximized();
+        QTimer::singleShot(0, this, [this, sub = QPointer<QMdiSubWindow>(sub), active, maximised, order = stack()] {
+            if (sub)
+                sub->setProperty(Pending, false);
+            if (!sub || sub->isHidden())
+                handOn(order, sub, active, maximised);
+        });
+    }
+
+    // The children from the back to the front.
+    using Stack = QList<QPointer<QMdiSubWindow>>;
+    Stack stack() const
+    {
+        Stack out;
+        for (QMdiSubWindow *sub : m_area->subWindowList(QMdiArea::StackingOrder))
+            out << sub;
+        return out;
+    }
+
     void activated(QMdiSubWindow *sub)
     {
         if (!sub || sub->isMaximized() || sub->isMinimized() || fixedSize(sub))
             return;
-        const QList<QMdiSubWindow *> others = maximisedOthers(sub);
-        if (others.isEmpty())
+        if (maximisedOthers(sub).isEmpty())
             return;
-        // One maximised child at a time, as the area's frame buttons expect; a restored child comes to the
-        // front, so the new one is maximised after.
-        for (QMdiSubWindow *other : others)
+        maximise(sub);
+    }
+
+    // One maximised child at a time, as the area's frame buttons expect. Restoring and maximising hide and
+    // show the frames, so the focus passes through the others' controls (which would not be the user's
+    // choice) and activates and raises them: the others are put back in their order after, so that a
+    // fixed-size one stays in front of the one restored.
+    void maximise(QMdiSubWindow *sub)
+    {
+        const Stack before = stack();
+        std::list<FocusMemory::Freeze> keep;
+        for (QMdiSubWindow *other : before)
+            if (other && other != sub)
+                keep.emplace_back(other->widget());
+        for (QMdiSubWindow *other : maximisedOthers(sub))
             other->showNormal();
         sub->showMaximized();
+        for (QMdiSubWindow *other : before)
+            if (other && other != sub)
+                other->raise();
+        sub->raise();
     }
 
     QList<QMdiSubWindow *> maximisedOthers(const QMdiSubWindow *sub) const
@@ -165,20 +250,31 @@ private:
         return out;
     }
 
-    void showNextMaximised(const QPointer<QMdiSubWindow> &minimised)
+    // A child closed or minimised: the one in front of the others before it comes back (the toolkit would
+    // take the oldest); when it was maximised, the frontmost child that may be takes its place maximised,
+    // behind a fixed-size one that stands in front.
+    void handOn(const Stack &order, const QMdiSubWindow *gone, bool wasActive, bool wasMaximised)
     {
-        if (!minimised || !minimised->isMinimized())
-            return;
-        const QList<QMdiSubWindow *> order = m_area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        QMdiSubWindow *front = nullptr, *heir = nullptr;
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
             QMdiSubWindow *next = *it;
-            if (next == minimised || !next->isVisible() || next->isMinimized())
+            if (!next || next == gone || !next->isVisible() || next->isMinimized())
                 continue;
-            if (!fixedSize(next))
-                next->showMaximized();
-            m_area->setActiveSubWindow(next);
-            return;
+            if (!front)
+                front = next;
+            if (!fixedSize(next)) {
+                heir = next;
+                break;
+            }
         }
+        if (wasMaximised && heir && !heir->isMaximized())
+            maximise(heir);
+        QMdiSubWindow *top = wasActive ? front : m_area->activeSubWindow();
+        if (!top)
+            return;
+        if (wasActive)
+            m_area->setActiveSubWindow(top);
+        top->raise();
     }
 
     QMdiArea *m_area;
@@ -195,7 +291,7 @@ bool takesFocus(const QWidget *w, const QWidget *form) { return usable(w, form) 
 // field), else its first control that takes the focus; the form itself only when it has none.
 QWidget *focusTarget(QWidget *form)
 {
-    if (auto *memory = form->findChild<FocusMemory *>(QStringLiteral("FocusMemory"), Qt::FindDirectChildrenOnly))
+    if (auto *memory = FocusMemory::of(form))
         if (usable(memory->last(), form))
             return memory->last();
     if (QWidget *last = form->focusWidget(); usable(last, form))
@@ -275,6 +371,15 @@ void watchModalReturns()
         new ModalReturn(qApp);
 }
 } // namespace
+
+void giveKeysOnReturn(QWidget *control)
+{
+    for (QWidget *form = control->parentWidget(); form; form = form->parentWidget())
+        if (auto *memory = FocusMemory::of(form)) {
+            memory->setLast(control);
+            return;
+        }
+}
 
 void bringToFront(QWidget *form)
 {

@@ -66,12 +66,15 @@ Place placeOf(const QWidget *form);
 // window is raised and activated. The focus goes back where the window's keys act: the control that had it last (a grid's
 // open cell editor included), else the window's first control that takes it.
 void bringToFront(QWidget *form);
+// The control that takes the keys when its window is brought to the front again, without taking them now:
+// for a step that ends as the user goes to another window.
+void giveKeysOnReturn(QWidget *control);
 
 // Places a new form in the area, at the size the form gave itself (as far as the area holds it): it frees
 // itself (with its sub-window) when closed, `form` empties at that moment, and a form that closes itself
-// takes its sub-window along. While the active child is maximised, the child activated next (also the one
-// that takes the place of a minimised one) is maximised too; a fixed-size form never is: it stands at its
-// size in front of the maximised one.
+// takes its sub-window along. While the active child is maximised, the child activated next is maximised
+// too; so is the one that comes to the front when the maximised one is closed or minimised (the one in
+// front before it). A fixed-size form never is: it stands at its size in front of the maximised one.
 void adoptMdiChild(QWidget *form, QMdiArea *area, std::function<void()> clearVariable);
 // Empties the variable as soon as the top-level window closes (it is freed right after).
 void freeOnClose(QWidget *window, std::function<void()> clearVariable);

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
@@ -170,6 +171,16 @@ ReportPreview::ReportPreview(ReportDefinition definition, QPrinter *printer, QWi
     connect(print_, &QToolButton::clicked, this, &ReportPreview::printToPrinter);
     connect(save_, &QToolButton::clicked, this, &ReportPreview::saveAsPdf);
     connect(close_, &QToolButton::clicked, this, &QDialog::reject);
+    // The paging keys act as the page buttons (a disabled one does nothing), wherever the focus is; the
+    // page's scroll area would take PgUp and PgDn for itself.
+    const std::pair<QToolButton *, Qt::Key> pagingKeys[] = {
+        {first_, Qt::Key_Home}, {previous_, Qt::Key_PageUp}, {next_, Qt::Key_PageDown}, {last_, Qt::Key_End}};
+    for (const auto &[button, key] : pagingKeys) {
+        auto *shortcut = new QShortcut(this);
+        shortcut->setKeys({QKeySequence(key), QKeySequence(Qt::CTRL | key)});
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, button, &QToolButton::click);
+    }
     print_->setEnabled(printer_ != nullptr);
 
     paginator_ = new QTimer(this);
@@ -290,7 +301,9 @@ void ReportPreview::printToPrinter()
     paginator_->stop();
     updateState();
     if (!printReport(definition_, *printer_))
-        MessageBox::error(QStringLiteral("無法列印：%1").arg(printer_->printerName()));
+        MessageBox::error(QStringLiteral("無法列印：%1")
+                              .arg(printer_->printerName().isEmpty() ? QStringLiteral("沒有可用的印表機。")
+                                                                     : printer_->printerName()));
 }
 
 void ReportPreview::saveAsPdf()

@@ -264,6 +264,36 @@ private slots:
         QVERIFY(!s.db().inTransaction());
     }
 
+    // A new code left for another window is stored as Enter stores it; chosen again, the window takes the
+    // name, not the field after it.
+    void newCodeLeftForAnotherWindowGoesOnWithTheName_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("maximised") << true;
+        QTest::newRow("restored") << false;
+    }
+    void newCodeLeftForAnotherWindowGoesOnWithTheName()
+    {
+        QFETCH(bool, maximised);
+        Window s;
+        s.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.main.get()));
+        if (!maximised)
+            s.w->parentWidget()->showNormal();
+        s.key(s.w, Qt::Key_A, Qt::AltModifier);
+        s.type(s.w->DBE_BUSNO, "p006");
+        s.main->SubjIdClick();
+        QVERIFY(SubjIdF && SubjIdF->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(queryRows(s.db(), "select busno from empl where busno = 'P006'"), QStringList({"P006"}));
+        QCOMPARE(s.qy().state(), Dataset::State::Edit);
+        s.main->EmplClick();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.w->DBE_Busnm));
+        QTest::keyClicks(QApplication::focusWidget(), "Kao");
+        s.key(s.w, Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(queryRows(s.db(), "select busnm, sex from empl where busno = 'P006'"), QStringList({"Kao|NULL"}));
+        delete SubjIdF->parentWidget();
+    }
+
     void changeCancelledWithNoThenSaved()
     {
         Window s;

@@ -173,6 +173,7 @@ private slots:
             QVERIFY(d->Msk_sdate->isEnabled());
             QVERIFY(d->Edit1->isVisible() && !d->DBE_mno->isVisible());
             QVERIFY(d->Msk_sdate->hasFocus());
+            QCOMPARE(d->Msk_sdate->selectedText(), d->Msk_sdate->text());
             QCOMPARE(d->DBC_busno->currentText(), "B2" + QString(7, ' ') + QString::fromUtf8("陳大華"));
             QCOMPARE(d->DBE_imoney->text().trimmed(), QString("0.00"));
             QCOMPARE(d->DBE_TAG->text(), QString());

@@ -1,3 +1,4 @@
+#include "support/MessageRecorder.h"
 #include "support/ModalDriver.h"
 #include "platform/ui/FontSubstitution.h"
 #include "platform/ui/ReportPreview.h"
@@ -192,6 +193,54 @@ private slots:
         QTest::mouseClick(buttonOf(p, "closeButton"), Qt::LeftButton);
         QVERIFY(!p.isVisible());
         QCOMPARE(p.result(), int(QDialog::Rejected));
+    }
+
+    // The paging keys, with Ctrl or without, do what the page buttons do, wherever the focus is in the
+    // preview.
+    void pagingKeysActAsTheButtons_data()
+    {
+        QTest::addColumn<QString>("focus"); // object name, empty for the page's scroll area
+        QTest::newRow("page") << QString();
+        QTest::newRow("close button") << "closeButton";
+        QTest::newRow("zoom button") << "fitWidthButton";
+    }
+    void pagingKeysActAsTheButtons()
+    {
+        QFETCH(QString, focus);
+        ReportPreview p(numberedReport(100)); // 3 pages
+        p.show();
+        p.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p));
+        QTRY_VERIFY(p.pageCountComplete());
+        QWidget *holder = focus.isEmpty() ? static_cast<QWidget *>(p.findChild<QScrollArea *>()) : buttonOf(p, qPrintable(focus));
+        holder->setFocus();
+        QCOMPARE(QApplication::focusWidget(), holder);
+        struct Step {
+            Qt::Key key;
+            Qt::KeyboardModifiers mods;
+            int page;
+        };
+        for (const Step &s : {Step{Qt::Key_PageDown, {}, 1}, Step{Qt::Key_PageDown, {}, 2}, Step{Qt::Key_PageDown, {}, 2},
+                              Step{Qt::Key_PageUp, {}, 1}, Step{Qt::Key_Home, {}, 0}, Step{Qt::Key_PageUp, {}, 0},
+                              Step{Qt::Key_End, {}, 2}, Step{Qt::Key_Home, Qt::ControlModifier, 0},
+                              Step{Qt::Key_PageDown, Qt::ControlModifier, 1}, Step{Qt::Key_End, Qt::ControlModifier, 2},
+                              Step{Qt::Key_PageUp, Qt::ControlModifier, 1}}) {
+            QTest::keyClick(QApplication::focusWidget(), s.key, s.mods);
+            QCOMPARE(p.currentPage(), s.page);
+            QCOMPARE(labelOf(p), QStringLiteral("%1 / 3").arg(s.page + 1));
+            QVERIFY(p.isVisible());
+        }
+    }
+
+    // A print-out with no printer to print on says so.
+    void printingWithoutAPrinterSaysSo()
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(QString()); // no queue at all, as on a machine without printers
+        ReportPreview p(numberedReport(3), &printer);
+        MessageRecorder boxes;
+        buttonOf(p, "printButton")->click();
+        QCOMPARE(boxes.texts(), QStringList{QString::fromUtf8("無法列印：沒有可用的印表機。")});
     }
 
     void zoomButtons()

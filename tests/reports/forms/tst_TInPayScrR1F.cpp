@@ -75,6 +75,7 @@ private slots:
                 QCOMPARE(f.MEdDate1->valueText(), MonthStartCfg());
                 QCOMPARE(f.MEdDate2->valueText(), MonthEndCfg());
                 QCOMPARE(f.focusWidget(), f.MEdDate1);
+                QCOMPARE(f.MEdDate1->selectedText(), f.MEdDate1->text()); // typing replaces it
                 QVERIFY(RepDateFrom.isEmpty() && RepDateTo.isEmpty());
                 f.reject();
             },

@@ -53,6 +53,7 @@ private slots:
             QCOMPARE(f.Ed_tag->toolTip(), QString::fromUtf8("請 快 點兩下 \n或 按 [F1] 快速鍵\n來開啟【TAG選擇】視窗"));
             QCOMPARE(f.MEdDate1->valueText(), MonthStartCfg());
             QCOMPARE(f.focusWidget(), f.MEdDate1);
+            QCOMPARE(f.MEdDate1->selectedText(), f.MEdDate1->text());
             f.SBtnClose->click();
         }));
         QVERIFY(boxes.boxes().isEmpty());
