@@ -56,6 +56,11 @@ bool printReport(ReportRun &run, QPrinter &printer)
     return painter.end();
 }
 
+QString printFailedText(const QString &printerName)
+{
+    return QStringLiteral("無法列印：%1").arg(printerName.isEmpty() ? QStringLiteral("沒有可用的印表機。") : printerName);
+}
+
 bool printReport(const ReportDefinition &definition, QPrinter &printer)
 {
     ReportRun run(definition);
@@ -301,9 +306,7 @@ void ReportPreview::printToPrinter()
     paginator_->stop();
     updateState();
     if (!printReport(definition_, *printer_))
-        MessageBox::error(QStringLiteral("無法列印：%1")
-                              .arg(printer_->printerName().isEmpty() ? QStringLiteral("沒有可用的印表機。")
-                                                                     : printer_->printerName()));
+        MessageBox::error(printFailedText(printer_->printerName()));
 }
 
 void ReportPreview::saveAsPdf()

@@ -16,6 +16,8 @@ class QToolButton;
 // pages printed and can stop the print-out (not a failure). False when the printer cannot be started.
 bool printReport(report::ReportRun &run, QPrinter &printer);
 bool printReport(const report::ReportDefinition &definition, QPrinter &printer);
+// What a print-out that could not start tells: the printer it was sent to, or that there is none.
+QString printFailedText(const QString &printerName);
 
 // The preview's button texts (also their tool tips).
 struct ReportPreviewTexts {

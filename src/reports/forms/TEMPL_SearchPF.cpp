@@ -65,7 +65,7 @@ void TEMPL_SearchPF::print()
     const std::unique_ptr<QPrinter> printer = listPrinter();
     printer->setDocName(payerListReportTitle());
     if (!printReport(QuickRep1(), *printer))
-        throw AppError(QStringLiteral("無法列印到印表機 %1").arg(printer->printerName()));
+        throw AppError(printFailedText(printer->printerName()));
 }
 
 void PrintEmplList()

@@ -142,6 +142,17 @@ private slots:
         QVERIFY(printed.contains("以下 空白"));
     }
 
+    void noPrinterIsSaid()
+    {
+        Run r;
+        setListPrinterFactory([] {
+            auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            p->setPrinterName(QString()); // no queue at all, as on a machine without printers
+            return p;
+        });
+        QCOMPARE(r.print(&TPrintF::RBtToPrint), QString::fromUtf8("無法列印：沒有可用的印表機。"));
+    }
+
     void nothingHappens()
     {
         Run r;
