@@ -17,13 +17,13 @@
 #include "platform/ui/FieldBinding.h"
 #include "platform/ui/ButtonCaption.h"
 #include "platform/ui/FieldConventions.h"
+#include "platform/ui/MemoEdit.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>

@@ -6,6 +6,7 @@
 #include "journal/forms/TPRODTAG_SF.h"
 #include "journal/forms/TSubjId_SF.h"
 #include "platform/Clock.h"
+#include "platform/ui/MemoEdit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TDBGrid.h"
 #include "support/DataModuleFixture.h"
@@ -14,10 +15,13 @@
 #include "support/UnwritableFile.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -220,6 +224,36 @@ private slots:
             d->SBtnEnter->click();
         });
         QCOMPARE(j.rows("subjno, imoney, omoney, busno, remark"), QStringList({"B02|100|0|A1|line"}));
+    }
+
+    // A paste into a memo whose data brings no format (a clipboard whose owner does not answer) or no
+    // text inserts nothing; the entry goes on and is stored as typed, and a paste of text still works.
+    void pasteWithoutTextKeepsTheEntry()
+    {
+        Journal j;
+        j.add([&](TInpayAF *d) {
+            enterSubject(d, "B02");
+            typeInto(d->DBMemo1, "remark");
+            typeInto(d->DBE_imoney, "100");
+            typeInto(d->DBMemo2, "note");
+            for (QPlainTextEdit *memo : {d->DBMemo1, d->DBMemo2}) {
+                focus(memo);
+                memo->moveCursor(QTextCursor::End);
+                auto *picture = new QMimeData;
+                picture->setImageData(QImage(2, 2, QImage::Format_RGB32));
+                for (QMimeData *data : {new QMimeData, picture}) {
+                    QGuiApplication::clipboard()->setMimeData(data);
+                    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+                }
+                QGuiApplication::clipboard()->setText(" 2");
+                QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+            }
+            QVERIFY(d->isVisible());
+            d->SBtnEnter->click();
+        });
+        QVERIFY(!InpayAF);
+        QCOMPARE(j.rows("subjno, imoney, remark, note1"), QStringList({"B02|100|remark 2|note 2"}));
+        QVERIFY(j.f.boxes.boxes().isEmpty());
     }
 
     // After OK the grid puts the entry at the foot of the view, so the rows before it show.
