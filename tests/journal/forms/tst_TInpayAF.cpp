@@ -499,11 +499,15 @@ private slots:
     void refusedAmountIsToldOnce_data()
     {
         QTest::addColumn<bool>("expense");
-        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("typed"); // pasted when it has more than one line
         QTest::addColumn<QString>("told");
         QTest::newRow("not a number") << false << "12a" << QString::fromUtf8("「12a」不是有效的數值");
         QTest::newRow("too large") << false << "99999999999999999" << QString::fromUtf8("資料超過: 輸入的數字太大");
         QTest::newRow("expense too large") << true << "99999999999999999" << QString::fromUtf8("資料超過: 輸入的數字太大");
+        QStringList lines;
+        for (int i = 1; i <= 200; ++i)
+            lines << QStringLiteral("12a%1").arg(i);
+        QTest::newRow("200 lines pasted") << false << lines.join('\n') << QString::fromUtf8("「12a1…」不是有效的數值");
     }
     void refusedAmountIsToldOnce()
     {
@@ -515,7 +519,13 @@ private slots:
             enterSubject(d, "A01");
             QLineEdit *amount = expense ? d->DBE_omoney : d->DBE_imoney;
             amount->selectAll();
-            typeInto(amount, typed);
+            if (typed.contains('\n')) {
+                QGuiApplication::clipboard()->setText(typed);
+                focus(amount);
+                QTest::keyClick(amount, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                typeInto(amount, typed);
+            }
             ActiveBoxRecorder boxes;
             d->SBtnEnter->click();
             settle();
