@@ -58,7 +58,7 @@ QString big5Left(QStringView text, int maxWidth)
 
 QString quotedInput(QStringView text)
 {
-    constexpr int QuoteWidth = 60;
+    constexpr int QuoteWidth = 40;
     const auto breaksLine = [](QChar c) {
         return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
     };

@@ -11,7 +11,7 @@ int big5Width(QStringView text);
 QString big5Left(QStringView text, int maxWidth);
 
 // A text the user gave, as a message quotes it: its first line without the blanks around it, cut to
-// 60 wide, with "…" where anything of it is left out: a long paste leaves its box one line high and of
+// 40 wide, with "…" where anything of it is left out: a long paste leaves its box one line high and of
 // a usual width.
 QString quotedInput(QStringView text);
 
