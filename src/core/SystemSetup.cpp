@@ -4,6 +4,7 @@
 #include "core/ProgramSettings.h"
 #include "core/UiTexts.h"
 #include "platform/Errors.h"
+#include "platform/TextWidth.h"
 #include "platform/IniFile.h"
 #include "platform/OdbcConfig.h"
 #include "platform/db/Database.h"
@@ -41,7 +42,7 @@ int decimalsFromText(const QString &text)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     if (!ok)
-        throw AppError(QStringLiteral("'%1' 不是有效的整數").arg(text));
+        throw AppError(QStringLiteral("'%1' 不是有效的整數").arg(quotedInput(text)));
     if (value < 0)
         throw AppError::refusal(uiText(Txt::InvalidInput));
     return value;
@@ -210,14 +211,14 @@ void setDataFolder(IniFile &ini, ProgramSettings &s, const QString &folder)
     // A folder name may hold any character but '/': one with a line break would write lines of its own.
     if (folder.isEmpty() || !fitsOneLine(folder) || folder.contains(u'[')
         || folder.contains(u']'))
-        throw AppError(QStringLiteral("路徑名稱無效：%1").arg(companyText(folder)));
+        throw AppError(QStringLiteral("路徑名稱無效：%1").arg(quotedInput(companyText(folder))));
     const QString database = DatabaseBackup::databaseFile(folder);
     if (!QFileInfo(database).isFile())
         throw AppError(uiText(Txt::DatabaseNotFound));
     // The program could not start on a file that the restore would refuse.
     DatabaseBackup::checkBackup(database);
     if (!OdbcConfig::isSafeName(s.DriveType))
-        throw AppError(QStringLiteral("資料來源名稱無效：%1").arg(companyText(s.DriveType)));
+        throw AppError(QStringLiteral("資料來源名稱無效：%1").arg(quotedInput(companyText(s.DriveType))));
     QString driver = OdbcConfig::dataSourceAttribute(s.DriveType, QStringLiteral("Driver"));
     if (driver.isEmpty())
         driver = QStringLiteral("SQLite3");

@@ -67,7 +67,7 @@ void TDaM1::QyInPayimoneySetText(Field &field, const QString &text)
 {
     const std::optional<double> amount = parseAmount(text);
     if (!amount)
-        throw AppError(QStringLiteral("「%1」不是有效的數值").arg(text));
+        throw AppError(QStringLiteral("「%1」不是有效的數值").arg(quotedInput(text)));
     const double rounded = RoundAmount(Settings.Decimals, *amount);
     BalanceRule::checkWithinLimit(rounded);
     field.setValue(rounded);

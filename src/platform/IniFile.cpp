@@ -1,6 +1,7 @@
 #include "IniFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
+#include "platform/TextWidth.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -187,7 +188,7 @@ QByteArray IniFile::encode(const QString &line) const
     QStringEncoder big5(Big5Name);
     const QByteArray bytes = big5.encode(line);
     if (big5.hasError())
-        throw AppError(QStringLiteral("設定檔 %1 是 Big5 編碼，無法存入「%2」").arg(m_fileName, line));
+        throw AppError(QStringLiteral("設定檔 %1 是 Big5 編碼，無法存入「%2」").arg(m_fileName, quotedInput(line)));
     return bytes;
 }
 

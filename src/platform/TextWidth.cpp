@@ -56,6 +56,21 @@ QString big5Left(QStringView text, int maxWidth)
     return text.left(end).toString();
 }
 
+QString quotedInput(QStringView text)
+{
+    constexpr int QuoteWidth = 40;
+    const auto breaksLine = [](QChar c) {
+        return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
+    };
+    const QStringView trimmed = text.trimmed();
+    const QStringView line =
+        trimmed.left(std::find_if(trimmed.begin(), trimmed.end(), breaksLine) - trimmed.begin()).trimmed();
+    QString quoted = big5Left(line, QuoteWidth);
+    if (quoted.size() < trimmed.size())
+        quoted += u'…';
+    return quoted;
+}
+
 struct FontTextWidth::Metrics {
     std::optional<QFontMetricsF> font;
     double lineHeight = 1.2;     // in ems: a line of the face

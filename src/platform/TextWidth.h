@@ -10,6 +10,11 @@ int big5Width(QStringView text);
 // The longest start of the text whose width is at most maxWidth (never splits a character).
 QString big5Left(QStringView text, int maxWidth);
 
+// A text the user gave, as a message quotes it: its first line without the blanks around it, cut to
+// 40 wide, with "…" where anything of it is left out: a long paste leaves its box one line high and of
+// a usual width.
+QString quotedInput(QStringView text);
+
 // Widths and line heights of texts as another program draws them in a face, in points, for the office
 // files this program writes. A face that is installed is measured as it is; one that is not is drawn in
 // the system's default face, whatever this program stands in for it itself, and a wide (CJK) character

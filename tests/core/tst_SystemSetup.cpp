@@ -100,6 +100,21 @@ private slots:
         QCOMPARE(error.isEmpty(), value >= 0);
     }
 
+    // A refused text is quoted on one line of its box, however much was pasted.
+    void refusedTextIsQuotedOnOneLine()
+    {
+        QString lines;
+        for (int i = 1; i <= 200; ++i)
+            lines += QStringLiteral("2a%1\n").arg(i);
+        QCOMPARE(appErrorOf([&] { SystemSetup::decimalsFromText(lines); }), QString::fromUtf8("'2a1…' 不是有效的整數"));
+        TestProgramFolder program;
+        const QString folder = program.file(QStringLiteral("x\n[evil]\n") + QString(200, u'y'));
+        const QString error = appErrorOf([&] { SystemSetup::setDataFolder(programIni(), Settings, folder); });
+        QVERIFY2(error.startsWith(QString::fromUtf8("路徑名稱無效：")) && error.endsWith(u'…') && !error.contains(u'\n')
+                     && error.size() < 80,
+                 qPrintable(error));
+    }
+
     // setsys wins over the file at the next start, so when one store cannot take the new values the
     // other goes back to agree with it, and the variables show what the next start will read.
     void failedStoreLeavesFileAndSetsysAgreeing_data()

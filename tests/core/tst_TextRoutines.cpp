@@ -1,11 +1,11 @@
 #include "core/forms/MemoLines.h"
 #include "core/TextRoutines.h"
 #include "core/forms/CodeField.h"
+#include "platform/ui/MemoEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
 
@@ -73,7 +73,8 @@ private slots:
         QFETCH(int, caretLine);
         QFETCH(QString, keys);
         QFETCH(QString, result);
-        QPlainTextEdit memo(text);
+        MemoEdit memo;
+        memo.setPlainText(text);
         new MemoLineLimit(&memo);
         QTextCursor c(memo.document()->findBlockByNumber(caretLine));
         c.movePosition(QTextCursor::EndOfBlock);
@@ -85,7 +86,7 @@ private slots:
 
     void pasteIsCutBackToTheLastAcceptedText()
     {
-        QPlainTextEdit memo;
+        MemoEdit memo;
         new MemoLineLimit(&memo);
         QTest::keyClicks(&memo, "one");
         QTest::keyClick(&memo, Qt::Key_Return);

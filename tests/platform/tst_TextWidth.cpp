@@ -27,6 +27,28 @@ private slots:
         QCOMPARE(big5Width(text), width);
         QCOMPARE(big5Left(text, limit), fits);
     }
+
+    // A refused text is quoted on one line of its box, however much was pasted.
+    void quotedInputKeepsOneShortLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("quoted");
+        const QString forty(40, u'9');
+        QTest::newRow("short") << "12a" << "12a";
+        QTest::newRow("blanks and breaks around one line") << "\n  12a \r\n" << "12a";
+        QTest::newRow("lines") << "12a1 \r\n12a2\n12a3" << "12a1…";
+        QTest::newRow("line separator") << QString::fromUtf16(u"a\u2028b") << "a…";
+        QTest::newRow("exactly the width") << forty << forty;
+        QTest::newRow("one more") << forty + "0" << forty + "…";
+        QTest::newRow("Chinese counts two") << QString(21, u'收') << QString(20, u'收') + "…";
+        QTest::newRow("empty") << "" << "";
+    }
+    void quotedInputKeepsOneShortLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, quoted);
+        QCOMPARE(quotedInput(text), quoted);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTextWidth)

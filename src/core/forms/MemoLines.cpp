@@ -1,7 +1,8 @@
 #include "MemoLines.h"
 
+#include "platform/ui/MemoEdit.h"
+
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -27,7 +28,7 @@ void LimitMemoLines(QPlainTextEdit *memo, QChar &key, QString &saved)
         saved = memo->toPlainText();
 }
 
-MemoLineLimit::MemoLineLimit(QPlainTextEdit *memo)
+MemoLineLimit::MemoLineLimit(MemoEdit *memo)
     : EditorTextLimit(memo), m_memo(memo), m_accepted(memo->toPlainText())
 {
     memo->installEventFilter(this);

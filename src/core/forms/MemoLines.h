@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+class MemoEdit;
 class QPlainTextEdit;
 
 // The key-press guard of a memo that may hold five lines: Enter is refused on the fifth line, any
@@ -17,7 +18,7 @@ void LimitMemoLines(QPlainTextEdit *memo, QChar &key, QString &saved);
 class MemoLineLimit : public EditorTextLimit {
     Q_OBJECT
 public:
-    explicit MemoLineLimit(QPlainTextEdit *memo);
+    explicit MemoLineLimit(MemoEdit *memo);
     // After the program itself filled the memo.
     void accept() override;
 

@@ -17,6 +17,7 @@
 #include "platform/ui/FormLifetime.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/InputMethod.h"
+#include "platform/ui/MemoEdit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ShownValues.h"
 #include "platform/ui/TDBGrid.h"
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QTabWidget>
@@ -180,7 +180,7 @@ void TEMPLF::buildRecordPage()
     for (QLineEdit *e : {DBE_Adrs1, DBE_Adrs2})
         e->setToolTip(AddressHint);
     LaMeMo = namedLabel(Panel8, "LaMeMo");
-    DBMemo1 = new QPlainTextEdit(Panel8);
+    DBMemo1 = new MemoEdit(Panel8);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setTabChangesFocus(true);
     bind(DBMemo1, "memo1");

@@ -11,7 +11,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class MemoEdit;
 class QRadioButton;
 class QTabWidget;
 class QToolButton;
@@ -33,7 +33,7 @@ public:
         *LaSex, *LaBlood, *LaTEL1, *LaMobil;
     QLineEdit *DBE_BUSNO, *DBE_Busnm, *DBE_Id, *DBELin_k, *DBE_Adrs1, *DBE_Adrs2, *DBe_TEL1, *DBE_MOBIL;
     DateEdit *MEditBirthday, *MEditInDate, *MEditOutDate;
-    QPlainTextEdit *DBMemo1;
+    MemoEdit *DBMemo1;
     QComboBox *DBC_sex, *DBCBlood;
     QToolButton *SBtnFirst, *SBtnPrior, *SBtnNext, *SBtnLast, *SBtnInsert, *SBtnDelete, *SBtnEdit, *SBtnCancel,
         *SBtnpost, *SBtnPrint2;

@@ -17,13 +17,13 @@
 #include "platform/ui/FieldBinding.h"
 #include "platform/ui/ButtonCaption.h"
 #include "platform/ui/FieldConventions.h"
+#include "platform/ui/MemoEdit.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
@@ -265,12 +265,8 @@ bool TInpayAF::eventFilter(QObject *watched, QEvent *event)
         return field == DBE_subjid || field == DBE_TAG;
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (memo) {
-            // The memo takes Enter as its own; Esc does nothing, and Alt with a key types nothing.
-            const bool altKeyText = (key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier)
-                && !key->text().isEmpty();
-            return key->key() == Qt::Key_Escape || altKeyText;
-        }
+        if (memo) // the memo takes Enter as its own; Esc does nothing
+            return key->key() == Qt::Key_Escape;
         if (altKey(key, Qt::Key_Y)) {
             SBtnEnter->click();
             return true;

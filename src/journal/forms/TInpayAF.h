@@ -12,7 +12,7 @@ class FieldBinding;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class MemoEdit;
 class QToolButton;
 
 // The modal entry dialog of one journal row: the journal window puts DaM1->QyInPay into insert or edit
@@ -30,11 +30,11 @@ public:
     QLineEdit *DBE_subjid;
     QToolButton *SB1;
     QLabel *DBText1;
-    QPlainTextEdit *DBMemo1;
+    MemoEdit *DBMemo1;
     QLineEdit *DBE_imoney;
     QLineEdit *DBE_omoney;
     QComboBox *DBC_busno;
-    QPlainTextEdit *DBMemo2;
+    MemoEdit *DBMemo2;
     QLineEdit *DBE_TAG;
     QToolButton *SBTAG;
     QComboBox *CBTAG1; // the tag names by creation order, for the tag picker; never shown

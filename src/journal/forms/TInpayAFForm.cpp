@@ -10,13 +10,13 @@
 #include "platform/ui/Guarded.h"
 #include "platform/ui/FieldBinding.h"
 #include "platform/ui/FieldConventions.h"
+#include "platform/ui/MemoEdit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QToolButton>
 
 void TInpayAF::buildForm()
@@ -76,7 +76,7 @@ void TInpayAF::buildForm()
     showSubjectName();
 
     LaRemark = label("LaRemark");
-    DBMemo1 = new QPlainTextEdit(this);
+    DBMemo1 = new MemoEdit(this);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     LaIncome = label("LaIncome");
     DBE_imoney = edit("DBE_imoney");
@@ -90,7 +90,7 @@ void TInpayAF::buildForm()
     DBC_busno->setEditable(true);
     DBC_busno->setInsertPolicy(QComboBox::NoInsert);
     LaNote = label("LaNote");
-    DBMemo2 = new QPlainTextEdit(this);
+    DBMemo2 = new MemoEdit(this);
     DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
     for (QPlainTextEdit *memo : {DBMemo1, DBMemo2})
         memo->setTabChangesFocus(true);

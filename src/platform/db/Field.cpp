@@ -1,6 +1,7 @@
 #include "Field.h"
 
 #include "platform/Errors.h"
+#include "platform/TextWidth.h"
 #include "platform/db/Dataset.h"
 
 #include <QDateTime>
@@ -122,19 +123,19 @@ QVariant Field::convert(const QVariant &v) const
     case Type::Float: {
         const double d = isText ? QLocale::c().toDouble(text, &ok) : v.toDouble(&ok);
         if (!ok)
-            throw AppError(QStringLiteral("「%1」不是有效的數值").arg(v.toString()));
+            throw AppError(QStringLiteral("「%1」不是有效的數值").arg(quotedInput(v.toString())));
         return d;
     }
     case Type::Integer: {
         const qlonglong n = isText ? QLocale::c().toLongLong(text, &ok) : v.toLongLong(&ok);
         if (!ok)
-            throw AppError(QStringLiteral("「%1」不是有效的整數").arg(v.toString()));
+            throw AppError(QStringLiteral("「%1」不是有效的整數").arg(quotedInput(v.toString())));
         return n;
     }
     case Type::Date: {
         const QDate d = toDate(v);
         if (!d.isValid())
-            throw AppError(QStringLiteral("「%1」不是有效的日期").arg(v.toString()));
+            throw AppError(QStringLiteral("「%1」不是有效的日期").arg(quotedInput(v.toString())));
         return d;
     }
     case Type::Boolean:
@@ -142,7 +143,7 @@ QVariant Field::convert(const QVariant &v) const
             const QString t = text.toLower();
             if (t == u"true" || t == u"1" || t == u"yes") return true;
             if (t == u"false" || t == u"0" || t == u"no") return false;
-            throw AppError(QStringLiteral("「%1」不是有效的是非值").arg(v.toString()));
+            throw AppError(QStringLiteral("「%1」不是有效的是非值").arg(quotedInput(v.toString())));
         }
         return v.toBool();
     }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/TypingRule.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -213,6 +214,38 @@ public:
         return true;
     }
 };
+
+bool takesText(QWidget *w) { return isField(w) || qobject_cast<QAbstractItemView *>(w); }
+
+// A line edit takes the text of an Alt chord as typed text (X11 gives Alt+E the text "e"). The key goes
+// on without its text, so that the field and the window still see which key it was.
+class AltChordFilter : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !obj->isWidgetType())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        if (!(mods & Qt::AltModifier) || (mods & Qt::ControlModifier) || key->text().isEmpty()
+            || !takesText(static_cast<QWidget *>(obj)))
+            return false;
+        QKeyEvent bare(QEvent::KeyPress, key->key(), mods, key->nativeScanCode(), key->nativeVirtualKey(),
+                       key->nativeModifiers(), QString(), key->isAutoRepeat(), ushort(key->count()));
+        QCoreApplication::sendEvent(obj, &bare);
+        // The bare key went up the parents already: the one with text must go no further.
+        key->accept();
+        return true;
+    }
+};
+
+void installAltChordFilter()
+{
+    QCoreApplication::instance()->installEventFilter(new AltChordFilter(QCoreApplication::instance()));
+}
+Q_COREAPP_STARTUP_FUNCTION(installAltChordFilter)
 
 template<class Filter>
 Filter *filter()

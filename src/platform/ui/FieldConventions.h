@@ -3,7 +3,10 @@
 
 class QWidget;
 
-// How the program's edit fields behave, installed per form or per field.
+// How the program's edit fields behave, installed per form or per field. One rule holds program-wide
+// without being installed (it comes with the application object): a key pressed with Alt, and not with
+// Ctrl, types nothing into any field or grid; the key itself still reaches it and its window, whose
+// Alt keys act as before.
 namespace FieldConventions {
 
 // The colour of the field that has the focus.

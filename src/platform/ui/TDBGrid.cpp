@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -100,6 +101,15 @@ void TDBGrid::mouseReleaseEvent(QMouseEvent *event)
 {
     event->setModifiers(event->modifiers() & ~Qt::ControlModifier);
     QTableView::mouseReleaseEvent(event);
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    // The view opens an editor only on a key that types; the editor then takes the paste key itself.
+    if (event->matches(QKeySequence::Paste) && state() != EditingState && (editTriggers() & AnyKeyPressed)
+        && edit(currentIndex(), AnyKeyPressed, event))
+        return;
+    QTableView::keyPressEvent(event);
 }
 
 void TDBGrid::moveCurrentRow(int step)

@@ -6,7 +6,8 @@
 // The grid of the journal, subject, payer and tag windows and pickers. The mouse wheel moves the current
 // row one row per wheel message while the grid's dataset is browsing, and does nothing while a row is
 // being inserted or edited; the view's own wheel scrolling is not used. A right-aligned number too wide
-// for its column is drawn in a smaller font rather than cut.
+// for its column is drawn in a smaller font rather than cut. Where a typed key opens a cell's editor, a
+// paste opens it as well and goes into it, through whatever rules the editor keeps for typed text.
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -21,6 +22,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
     // One row towards the end (+1) or the start (-1); nothing beyond either end.
     void moveCurrentRow(int step);

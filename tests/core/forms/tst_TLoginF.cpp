@@ -214,6 +214,7 @@ private slots:
         QTest::keyClick(f->EdUserNo, Qt::Key_Escape);
         QTest::keyClick(f->EdUserNo, Qt::Key_N, Qt::AltModifier | Qt::ShiftModifier);
         QVERIFY(f->isVisible());
+        QCOMPARE(f->EdUserNo->text(), QString("VOSK")); // Alt chords type nothing either
         if (how == "altN")
             QTest::keyClick(f->EdUserNo, Qt::Key_N, Qt::AltModifier);
         else if (how == "button")

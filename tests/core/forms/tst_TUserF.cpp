@@ -187,6 +187,36 @@ private slots:
         QVERIFY(u.fx.boxes.boxes().isEmpty());
     }
 
+    // A paste into a cell whose editor is not open yet opens it, as a typed key does, and the text goes
+    // in through the cell's rules: a new user's name after its number, an existing user's name after
+    // Alt+U.
+    void pasteOpensTheCell()
+    {
+        UserWindow u;
+        u.key(Qt::Key_A, Qt::AltModifier);
+        u.type("u2");
+        u.key(Qt::Key_Tab);
+        QCOMPARE(u.column(), int(Name));
+        QGuiApplication::clipboard()->setText(QString::fromUtf8("王會計"));
+        u.key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(u.w->DBGUser->userDelegate()->currentEditor()->text(), QString::fromUtf8("王會計"));
+        u.key(Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(u.rows("user_number, user_name").at(1), QString::fromUtf8("U2|王會計"));
+
+        u.key(Qt::Key_U, Qt::AltModifier);
+        QCOMPARE(u.column(), int(Name));
+        QGuiApplication::clipboard()->setText(QString::fromUtf8("lin 會計"));
+        u.key(Qt::Key_V, Qt::ControlModifier);
+        u.key(Qt::Key_Tab);
+        QCOMPARE(u.column(), int(Pass));
+        QGuiApplication::clipboard()->setText("pw-9");
+        u.key(Qt::Key_V, Qt::ControlModifier); // the password's rule: capitals and digits only
+        u.key(Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(u.rows("user_number, user_name").at(1), QString::fromUtf8("U2|LIN 會計"));
+        QVERIFY(verifyPassword("PW9", u.hashOf("U2")));
+        QVERIFY(u.fx.boxes.boxes().isEmpty());
+    }
+
     // A new user's number is never blank and never one that exists, whether its column is left or the
     // row is saved straight away.
     void refusedNumbers_data()

@@ -5,6 +5,7 @@
 #include "journal/JournalService.h"
 #include "journal/forms/TEMPLF.h"
 #include "journal/forms/TSubjIdF.h"
+#include "platform/ui/MemoEdit.h"
 #include "platform/ui/TDBGrid.h"
 #include "support/DataModuleFixture.h"
 #include "support/DatabaseFixture.h"
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -364,6 +366,21 @@ private slots:
         QTextCursor end = memo->textCursor();
         end.movePosition(QTextCursor::End);
         QVERIFY(memo->cursorRect(end).bottom() < memo->viewport()->height());
+    }
+
+    // A paste into the remark whose data brings no format (a clipboard whose owner does not answer)
+    // inserts nothing; the change goes on and is saved as typed.
+    void remarkKeepsItsTextWhenAPasteBringsNothing()
+    {
+        Window s;
+        s.w->SBtnEdit->click();
+        s.type(s.w->DBMemo1, "note");
+        QGuiApplication::clipboard()->setMimeData(new QMimeData);
+        s.key(s.w->DBMemo1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(s.w->DBMemo1->toPlainText(), QString("note"));
+        s.key(s.w, Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(s.qy().state(), Dataset::State::Browse);
+        QCOMPARE(queryRows(s.db(), "select memo1 from empl where busno = 'A1'"), QStringList({"note"}));
     }
 
     void wrongDateRefusesTheSave()

@@ -6,6 +6,7 @@
 #include "journal/forms/TPRODTAG_SF.h"
 #include "journal/forms/TSubjId_SF.h"
 #include "platform/Clock.h"
+#include "platform/ui/MemoEdit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TDBGrid.h"
 #include "support/DataModuleFixture.h"
@@ -14,10 +15,13 @@
 #include "support/UnwritableFile.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -221,6 +225,36 @@ private slots:
             d->SBtnEnter->click();
         });
         QCOMPARE(j.rows("subjno, imoney, omoney, busno, remark"), QStringList({"B02|100|0|A1|line"}));
+    }
+
+    // A paste into a memo whose data brings no format (a clipboard whose owner does not answer) or no
+    // text inserts nothing; the entry goes on and is stored as typed, and a paste of text still works.
+    void pasteWithoutTextKeepsTheEntry()
+    {
+        Journal j;
+        j.add([&](TInpayAF *d) {
+            enterSubject(d, "B02");
+            typeInto(d->DBMemo1, "remark");
+            typeInto(d->DBE_imoney, "100");
+            typeInto(d->DBMemo2, "note");
+            for (QPlainTextEdit *memo : {d->DBMemo1, d->DBMemo2}) {
+                focus(memo);
+                memo->moveCursor(QTextCursor::End);
+                auto *picture = new QMimeData;
+                picture->setImageData(QImage(2, 2, QImage::Format_RGB32));
+                for (QMimeData *data : {new QMimeData, picture}) {
+                    QGuiApplication::clipboard()->setMimeData(data);
+                    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+                }
+                QGuiApplication::clipboard()->setText(" 2");
+                QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+            }
+            QVERIFY(d->isVisible());
+            d->SBtnEnter->click();
+        });
+        QVERIFY(!InpayAF);
+        QCOMPARE(j.rows("subjno, imoney, remark, note1"), QStringList({"B02|100|remark 2|note 2"}));
+        QVERIFY(j.f.boxes.boxes().isEmpty());
     }
 
     // After OK the grid puts the entry at the foot of the view, so the rows before it show.
@@ -466,11 +500,15 @@ private slots:
     void refusedAmountIsToldOnce_data()
     {
         QTest::addColumn<bool>("expense");
-        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("typed"); // pasted when it has more than one line
         QTest::addColumn<QString>("told");
         QTest::newRow("not a number") << false << "12a" << QString::fromUtf8("「12a」不是有效的數值");
         QTest::newRow("too large") << false << "99999999999999999" << QString::fromUtf8("資料超過: 輸入的數字太大");
         QTest::newRow("expense too large") << true << "99999999999999999" << QString::fromUtf8("資料超過: 輸入的數字太大");
+        QStringList lines;
+        for (int i = 1; i <= 200; ++i)
+            lines << QStringLiteral("12a%1").arg(i);
+        QTest::newRow("200 lines pasted") << false << lines.join('\n') << QString::fromUtf8("「12a1…」不是有效的數值");
     }
     void refusedAmountIsToldOnce()
     {
@@ -482,7 +520,13 @@ private slots:
             enterSubject(d, "A01");
             QLineEdit *amount = expense ? d->DBE_omoney : d->DBE_imoney;
             amount->selectAll();
-            typeInto(amount, typed);
+            if (typed.contains('\n')) {
+                QGuiApplication::clipboard()->setText(typed);
+                focus(amount);
+                QTest::keyClick(amount, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                typeInto(amount, typed);
+            }
             ActiveBoxRecorder boxes;
             d->SBtnEnter->click();
             settle();
