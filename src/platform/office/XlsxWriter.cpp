@@ -35,6 +35,9 @@ constexpr double IndentPoints = 3 * 3 * 0.75;
 
 // A row's room above and below its lines: a line of a 10-point CJK face still fits the default height.
 constexpr double RowPadding = 0.5;
+// What a cell keeps clear of its text, a point either side: an office suite wraps a text as wide as the
+// rest on one line.
+constexpr double TextMargins = 2;
 
 // Text spread over the cell's width wraps as wrapped text does.
 bool wraps(const CellFormat &f)
@@ -179,7 +182,7 @@ private:
                 // The cell's margins, and its indent but where the text is spread: the office suite
                 // spreads such a text over the whole cell, indent or not.
                 const int indent = f.hAlign == HAlign::Distributed ? 0 : f.indent.value_or(0);
-                room = -3 - IndentPoints * indent;
+                room = -TextMargins - IndentPoints * indent;
                 for (int k = c; k <= right; ++k)
                     room += columnPoints(k);
                 room = std::max(room, 1.0);
