@@ -465,7 +465,8 @@ private slots:
             {"rep/InPayRep3.ini", [] { RunReport(*PrepareInPayRep3()); }},
             {"rep/InPayRep2.ini", [] { RunReport(*PrepareInPayRep2TAG()); }},
             {"rep/InPayRep3.ini", [] { RunReport(*PrepareInPayRep3TAG()); }}};
-        const QStringList files = exportedReports(reports) + exportedReports(reports, ChoiceWord);
+        QStringList files = exportedReports(reports);
+        files += exportedReports(reports, ChoiceWord);
         const QStringList pdfs = convertToPdf(files);
         if (QTest::currentTestFailed())
             return;
