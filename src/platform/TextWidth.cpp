@@ -171,7 +171,8 @@ double FontTextWidth::width(QStringView text, double size) const
 FontTextWidth::Wrapped FontTextWidth::wrap(QStringView text, double size, double room) const
 {
     Wrapped out;
-    double x = 0, piece = 0;
+    double x = 0;
+    std::vector<double> piece; // the advances of the characters of the piece being read
     bool lineWide = false;
     const auto endLine = [&] {
         ++out.lines;
@@ -187,9 +188,20 @@ FontTextWidth::Wrapped FontTextWidth::wrap(QStringView text, double size, double
         lineWide = lineWide || wide;
     };
     const auto endPiece = [&] {
-        if (piece > 0)
-            place(piece, false);
-        piece = 0;
+        double w = 0;
+        for (double a : piece)
+            w += a;
+        if (w <= room) {
+            if (w > 0)
+                place(w, false);
+        } else {
+            // Wider than a whole line: it starts one and breaks between characters where the line is full.
+            if (x > 0)
+                endLine();
+            for (double a : piece)
+                place(a, false);
+        }
+        piece.clear();
     };
     forEachCodePoint(text, [&](qsizetype, qsizetype, char32_t c) {
         if (c == u'\n') {
@@ -204,7 +216,7 @@ FontTextWidth::Wrapped FontTextWidth::wrap(QStringView text, double size, double
             endPiece();
             place(advance(c) * size, true);
         } else {
-            piece += advance(c) * size;
+            piece.push_back(advance(c) * size);
         }
         return true;
     });

@@ -35,7 +35,8 @@ public:
     // a wide (CJK) character, so a date or an amount counts whole.
     double unbreakableWidth(QStringView text, double size) const;
     // The lines the text takes when wrapped in `room` points: lines break at line breaks, at blanks and on
-    // either side of a wide character; a piece wider than the room takes a line of its own.
+    // either side of a wide character; a piece wider than the room starts a line and breaks between
+    // characters wherever a line is full, as an office suite breaks a word too long for its cell.
     int wrappedLines(QStringView text, double size, double room) const;
     // The height of those lines: each as tall as the tallest face among its characters draws a line.
     double wrappedHeight(QStringView text, double size, double room) const;

@@ -267,6 +267,8 @@ void ExcelBorders(const QString &range, int lineStyle)
     formatRange(range, f);
 }
 
+void ExcelKeepWithNext(int row) { sheetModel().keepWithNext(row); }
+
 void ExcelCopy(const QString &range)
 {
     ExcelShrinkToFit(range);

@@ -76,6 +76,9 @@ void ExcelColumnWidth(int col, double width);
 // Always a text; it becomes a number in the file only where the cell's number format takes numbers.
 void ExcelValue(const QString &range, const QString &value);
 void ExcelBorders(const QString &range, int lineStyle);
+// Row `row` prints on the page of the row after it: the save begins a new page before it where a page
+// would end right after it, and the Word export keeps the two together too.
+void ExcelKeepWithNext(int row);
 // Shrinks the range to fit and keeps it as the copied range that the Word export reads.
 void ExcelCopy(const QString &range);
 // The workbook always holds exactly one worksheet, which cannot be deleted: throws AppError.

@@ -122,6 +122,8 @@ void GroupedDetailReport::fillSheet()
                 excelTotalRow(r++, Txt::Subtotal, u'D', groupIncome, groupExpense);
                 groupIncome = groupExpense = 0;
             }
+            // The group's heading never ends a page, as in the preview.
+            ExcelKeepWithNext(r);
             const QString at = QString::number(r++);
             ExcelMerge(QStringLiteral("A") + at + QStringLiteral(":") + last + at, true);
             ExcelValue(QStringLiteral("A") + at, k + QStringLiteral("  ") + trimmedText(m_rows.value(i, m_design.nameColumn)));

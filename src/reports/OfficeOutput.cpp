@@ -195,6 +195,7 @@ struct SheetRows {
     Docx::Row row(int r) const
     {
         const QList<Area> &merges = sheet.merges();
+        const bool keptWithNext = sheet.rowsKeptWithNext().count(r) > 0;
         Docx::Row row;
         for (int c = 1; c <= columns;) {
             // Columns inside a merge come after the cell that begins it, and are skipped with it.
@@ -221,6 +222,7 @@ struct SheetRows {
             cell.fontSize = size == documentFontSize ? 0 : size;
             cell.span = span;
             cell.borders = hasLine(f.top) || hasLine(f.bottom) || hasLine(f.left) || hasLine(f.right);
+            cell.keepWithNext = keptWithNext;
             row.append(std::move(cell));
             c += span;
         }

@@ -47,11 +47,12 @@ inline void ExcelOutputHook(const QString &) {}
 // as one table. A merged area gives one cell as wide as its columns (cut at lastColumn) in each of its
 // rows, its text in the first. Each cell takes its alignment, bold, font size and borders (a single line
 // when any side has one) from the sheet's formats; a number under a number format shows as the sheet
-// shows it and is right-aligned unless aligned otherwise. Column widths follow the sheet's, narrowed
-// together when the table would be wider than the page. The first HeaderRows rows repeat at the top of
-// every page; centred page footer WordFooterText; A4 portrait with the margins above. The sheet's own
-// page set-up and footer are not taken over. The table's rows are read from the sheet as the document is
-// written: the sheet must outlive the document and stay as it is until then.
+// shows it and is right-aligned unless aligned otherwise. A row kept with the next one (ExcelKeepWithNext)
+// prints on its page. Column widths follow the sheet's, narrowed together when the table would be wider
+// than the page. The first HeaderRows rows repeat at the top of every page; centred page footer
+// WordFooterText; A4 portrait with the margins above. The sheet's own page set-up and footer are not
+// taken over. The table's rows are read from the sheet as the document is written: the sheet must outlive
+// the document and stay as it is until then.
 Docx::Document WordDocument(const sheet::SheetModel &sheet, int lastColumn, int HeaderRows);
 
 // The Word output of the saved sheet: copies columns A to LastCol (ExcelCopy), writes their document

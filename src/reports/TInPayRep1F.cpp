@@ -27,7 +27,7 @@ const JournalDetailDesign &design()
          {Txt::IncomeAmount, 10, R::Imoney, CellKind::Money},
          {Txt::ExpenseAmount, 10, R::Omoney, CellKind::Money},
          {Txt::Balance, 10, R::Amoney, CellKind::Money},
-         {Txt::PayerName, 8, R::Busnm, CellKind::Text},
+         {Txt::PayerName, 8, R::Busnm, CellKind::Wrapped},
          {Txt::Note, 12, R::Note1, CellKind::Wrapped}},
     };
     return d;

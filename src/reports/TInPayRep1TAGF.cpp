@@ -26,7 +26,7 @@ const JournalDetailDesign &design()
          {Txt::Description, 16, R::Remark, CellKind::Wrapped},
          {Txt::IncomeAmount, 10, R::Imoney, CellKind::Money},
          {Txt::ExpenseAmount, 10, R::Omoney, CellKind::Money},
-         {Txt::Payer, 8, R::Busnm, CellKind::Text},
+         {Txt::Payer, 8, R::Busnm, CellKind::Wrapped},
          {Txt::Note, 16, R::Note1, CellKind::Wrapped}},
     };
     return d;

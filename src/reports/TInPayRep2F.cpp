@@ -28,7 +28,7 @@ const GroupedDetailDesign &design()
          {Txt::Description, 16, R::Remark, CellKind::Wrapped},
          {Txt::IncomeAmount, 12, R::Imoney, CellKind::Money},
          {Txt::ExpenseAmount, 12, R::Omoney, CellKind::Money},
-         {Txt::Payer, 8, R::Busnm, CellKind::Text},
+         {Txt::Payer, 8, R::Busnm, CellKind::Wrapped},
          {Txt::Note, 16, R::Note1, CellKind::Wrapped}},
         QStringLiteral("D:E"),
         QStringLiteral("D:E"),

@@ -23,7 +23,7 @@ const GroupedDetailDesign &design()
         {"QRLaTOT", 314, "QRExpr3", 371, 126, "QRExpr4", 504, 110},
         {"QRLaAmount", 301, "QRExpr5", 374, 124, "QRExpr6", 504, 111},
         {{PayerAndDateTitle, 14, R::Sdate, CellKind::Date},
-         {Txt::SubjectName, 16, R::Subjnm, CellKind::Text},
+         {Txt::SubjectName, 16, R::Subjnm, CellKind::Wrapped},
          {Txt::Description, 18, R::Remark, CellKind::Wrapped},
          {Txt::IncomeAmount, 12, R::Imoney, CellKind::Money},
          {Txt::ExpenseAmount, 12, R::Omoney, CellKind::Money},

@@ -115,11 +115,14 @@ void appendRun(QByteArray &out, QStringView text, bool bold, double fontSize)
     out += "</w:r>";
 }
 
-void appendParagraph(QByteArray &out, QStringView text, Align align, bool bold, double fontSize)
+void appendParagraph(QByteArray &out, QStringView text, Align align, bool bold, double fontSize, bool keepWithNext = false)
 {
     out += "<w:p>";
-    if (align != Align::Left || fontSize > 0) {
+    if (align != Align::Left || fontSize > 0 || keepWithNext) {
         out += "<w:pPr>";
+        // In a table row, the row stays on the page of the next one.
+        if (keepWithNext)
+            out += "<w:keepNext/>";
         if (align != Align::Left) {
             out += "<w:jc w:val=\"";
             out += jcValue(align);
@@ -157,7 +160,7 @@ void appendCell(QByteArray &out, const Cell &cell, int span, int width)
     else if (cell.valign == VAlign::Bottom)
         out += "<w:vAlign w:val=\"bottom\"/>";
     out += "</w:tcPr>";
-    appendParagraph(out, cell.text, cell.align, cell.bold, cell.fontSize);
+    appendParagraph(out, cell.text, cell.align, cell.bold, cell.fontSize, cell.keepWithNext);
     out += "</w:tc>";
 }
 
@@ -205,6 +208,8 @@ void appendTable(QByteArray &out, const Document &doc, const Sink &sink)
     out += "</w:tblGrid>";
 
     const Cell filler;
+    Cell keptFiller;
+    keptFiller.keepWithNext = true;
     Row made;
     for (qsizetype r = 0; r < rowCount; ++r) {
         if (doc.rowAt)
@@ -224,8 +229,10 @@ void appendTable(QByteArray &out, const Document &doc, const Sink &sink)
             appendCell(out, cell, span, width);
             column += span;
         }
+        // Cells filling a kept row keep it too.
+        const Cell &fill = !row.isEmpty() && row.constFirst().keepWithNext ? keptFiller : filler;
         for (; column < columns; ++column)
-            appendCell(out, filler, 1, widths[column]);
+            appendCell(out, fill, 1, widths[column]);
         out += "</w:tr>";
         drain(out, sink, ChunkSize);
     }

@@ -20,6 +20,7 @@ struct Cell {
     double fontSize = 0; // points; 0 takes the document's size
     int span = 1;        // columns this cell covers (merged to the right)
     bool borders = false; // a single thin line on all four sides
+    bool keepWithNext = false; // set on every cell of a row, the row prints on the page of the row after it
 };
 
 using Row = QList<Cell>;

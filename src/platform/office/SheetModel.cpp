@@ -375,4 +375,12 @@ void SheetModel::setRowHeight(int row, double points)
     m_heights[row] = points;
 }
 
+void SheetModel::keepWithNext(int row)
+{
+    if (row < 1 || row >= MaxRows)
+        throw AppError(QStringLiteral("第 %1 列超出工作表。").arg(row));
+    ++m_changes;
+    m_keptWithNext.insert(row);
+}
+
 } // namespace sheet

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 // One worksheet held in memory: cell texts, formats, merges, sizes and page set-up, written out as .xlsx
@@ -132,6 +133,11 @@ public:
     void setRowHeight(int row, double points);
     const std::map<int, double> &rowHeights() const { return m_heights; }
 
+    // Rows printed on the same page as the row after them (a group's heading with its first row): the
+    // workbook begins a new page before such a row where a page would end right after it.
+    void keepWithNext(int row);
+    const std::set<int> &rowsKeptWithNext() const { return m_keptWithNext; }
+
     PageSetup &page() { ++m_changes; return m_page; }
     const PageSetup &page() const { return m_page; }
 
@@ -145,6 +151,7 @@ private:
     std::vector<FormatOp> m_ops;
     QList<Area> m_merges;
     std::map<int, double> m_widths, m_heights;
+    std::set<int> m_keptWithNext;
     PageSetup m_page;
     quint64 m_changes = 0;
 };

@@ -1,4 +1,5 @@
 #include "XlsxWriter.h"
+#include "SheetPages.h"
 #include "SheetWidths.h"
 #include "XmlText.h"
 
@@ -35,6 +36,9 @@ constexpr double IndentPoints = 3 * 3 * 0.75;
 
 // A row's room above and below its lines: a line of a 10-point CJK face still fits the default height.
 constexpr double RowPadding = 0.5;
+// What a cell keeps clear of its text, a point either side: an office suite wraps a text as wide as the
+// rest on one line.
+constexpr double TextMargins = 2;
 
 // Text spread over the cell's width wraps as wrapped text does.
 bool wraps(const CellFormat &f)
@@ -133,6 +137,7 @@ private:
     // area, makes the overflow count as a second page. 0 when the sheet needs none.
     int hairColumn = 0;
     std::vector<CellFormat> columnBase; // [col]: the sheet's and the column's operations
+    std::vector<double> rowPoints;      // [row]: the height written, in points
     std::map<std::pair<QString, bool>, std::unique_ptr<FontTextWidth>> faces;
 
     const FontTextWidth &face(const CellFormat &f)
@@ -179,7 +184,7 @@ private:
                 // The cell's margins, and its indent but where the text is spread: the office suite
                 // spreads such a text over the whole cell, indent or not.
                 const int indent = f.hAlign == HAlign::Distributed ? 0 : f.indent.value_or(0);
-                room = -3 - IndentPoints * indent;
+                room = -TextMargins - IndentPoints * indent;
                 for (int k = c; k <= right; ++k)
                     room += columnPoints(k);
                 room = std::max(room, 1.0);
@@ -353,6 +358,7 @@ private:
         std::vector<CellFormat> cellFormats(lastCol + 1);
         std::vector<char> blank(lastCol + 1), numeric(lastCol + 1), hidden(lastCol + 1);
         std::vector<const Area *> anchoredMerges;
+        rowPoints.assign(size_t(lastRow) + 1, LXW_DEF_ROW_HEIGHT);
 
         for (auto it = breaks.begin(); it != breaks.end() && *it <= lastRow; ++it) {
             const int first = *it, end = *std::next(it);
@@ -417,6 +423,7 @@ private:
                     h = std::max(h, fittedHeight(r, cellFormats, hidden, activeMerges));
                 if (rowLxw || height != m.rowHeights().end() || h != LXW_DEF_ROW_HEIGHT)
                     check(worksheet_set_row(ws, lxw_row_t(r - 1), h, rowLxw));
+                rowPoints[size_t(r)] = h;
 
                 for (const Area &a : activeMerges)
                     if (a.top == r)
@@ -477,6 +484,13 @@ private:
         if (p.titleColumns)
             check(worksheet_repeat_columns(ws, lxw_col_t(p.titleColumns->first - 1),
                                            lxw_col_t(p.titleColumns->second - 1)));
+        std::vector<lxw_row_t> breaks;
+        for (int r : pageBreaks(m, rowPoints, std::max(lastCol, hairColumn)))
+            breaks.push_back(lxw_row_t(r - 1));
+        if (!breaks.empty()) {
+            breaks.push_back(0);
+            check(worksheet_set_h_pagebreaks(ws, breaks.data()));
+        }
     }
 };
 

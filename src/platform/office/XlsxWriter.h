@@ -26,6 +26,9 @@ namespace sheet {
 // A row without a height of its own is written as tall as its texts need (a line of each cell's font, and
 // the lines a wrapped cell takes in its column or merged cells) when that is more than the default row
 // height: not every spreadsheet program fits rows when it opens a file.
+//
+// A sheet with rows kept with the next one gets a page break at the start of every page of its print, as
+// pageBreaks (SheetPages.h) lays the pages out from the heights written, so that no such row ends a page.
 void writeXlsx(const SheetModel &sheet, const QString &fileName);
 
 } // namespace sheet

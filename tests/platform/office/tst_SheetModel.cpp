@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -433,6 +434,51 @@ private slots:
 
     // An existing file is replaced only by a complete new one, and a link at its name is replaced
     // rather than written through.
+    // A sheet with rows kept with the next one breaks every page where its print ends: A4 at full scale
+    // between margins of 2.5 cm holds 46 rows of the default height, less a little room for rounding, and
+    // 44 below two title rows. A kept row that would end a page begins the next with its row, also in a run
+    // of kept rows, unless they run from its page's start; a sheet without kept rows, or fitted to pages
+    // down, has no breaks.
+    void keptRowsBreakPages_data()
+    {
+        QTest::addColumn<QList<int>>("kept");
+        QTest::addColumn<bool>("titles");
+        QTest::addColumn<int>("fitHeight");
+        QTest::addColumn<QList<int>>("breaks");
+        QTest::newRow("none kept") << QList<int>{} << false << 0 << QList<int>{};
+        QTest::newRow("kept inside a page") << QList<int>{20} << false << 0 << QList<int>{47, 93};
+        QTest::newRow("kept at a page's foot") << QList<int>{46} << false << 0 << QList<int>{46, 92};
+        QTest::newRow("a run kept") << QList<int>{45, 46} << false << 0 << QList<int>{45, 91};
+        QTest::newRow("kept below titles") << QList<int>{90} << true << 0 << QList<int>{47, 90};
+        QList<int> wholePage;
+        for (int r = 47; r <= 93; ++r)
+            wholePage << r;
+        QTest::newRow("a page of kept rows") << wholePage << false << 0 << QList<int>{47, 93};
+        QTest::newRow("fitted down") << QList<int>{46} << false << 1 << QList<int>{};
+    }
+    void keptRowsBreakPages()
+    {
+        QFETCH(QList<int>, kept);
+        QFETCH(bool, titles);
+        QFETCH(int, fitHeight);
+        QFETCH(QList<int>, breaks);
+        SheetModel s;
+        for (int r = 1; r <= 120; ++r)
+            s.setValue(r, 1, QString::number(r));
+        for (int r : kept)
+            s.keepWithNext(r);
+        if (titles)
+            s.page().titleRows = std::pair(1, 2);
+        s.page().fitHeight = fitHeight;
+        writeXlsx(s, file("breaks.xlsx"));
+        const XlsxRead x(file("breaks.xlsx"));
+        QList<int> written;
+        static const QRegularExpression brk(QStringLiteral("<brk id=\"(\\d+)\""));
+        for (const QRegularExpressionMatch &m : brk.globalMatch(QString::fromUtf8(x.sheetXml)))
+            written << m.captured(1).toInt() + 1; // the break stands above the row after the id's
+        QCOMPARE(written, breaks);
+    }
+
     void savesWhole()
     {
         const QString target = file("whole.xlsx");
