@@ -147,17 +147,26 @@ QString putBack(const QString &kept, const QString &databaseFile, const QDateTim
     return {};
 }
 
-// The old files of restores not finished, oldest first.
-QStringList unfinishedRestores(const QString &folder)
+// The names a restore gives the old file: while it is unfinished, and after.
+const QRegularExpression &oldFileName(bool unfinished)
 {
-    static const QRegularExpression name(QStringLiteral("^db1_before_restore_\\d{8}_\\d{6}(_\\d+)?\\.restoring$"));
+    static const QRegularExpression kept(QStringLiteral("^db1_before_restore_\\d{8}_\\d{6}(_\\d+)?\\.mdb$"));
+    static const QRegularExpression restoring(QStringLiteral("^db1_before_restore_\\d{8}_\\d{6}(_\\d+)?\\.restoring$"));
+    return unfinished ? restoring : kept;
+}
+
+// The old files a restore left in the folder, oldest first.
+QStringList oldFiles(const QString &folder, bool unfinished)
+{
     QStringList found;
     const QDir dir(folder);
     for (const QString &file : dir.entryList(QDir::Files, QDir::Name))
-        if (name.match(file).hasMatch())
+        if (oldFileName(unfinished).match(file).hasMatch())
             found << dir.filePath(file);
     return found;
 }
+
+QStringList unfinishedRestores(const QString &folder) { return oldFiles(folder, true); }
 
 std::function<void(const char *)> &stepHook()
 {
@@ -282,9 +291,8 @@ QString replaceDatabase(const QString &backupFile, const QString &databaseFile, 
             }
         }
         reachStep("kept");
-        fs::rename(QFile::encodeName(temporary).toStdString(), QFile::encodeName(databaseFile).toStdString(), ec);
-        if (ec)
-            throw AppError(QStringLiteral("無法取代 %1：%2").arg(databaseFile, QString::fromStdString(ec.message())));
+        if (const QString why = moveOver(temporary, databaseFile); !why.isEmpty())
+            throw AppError(QStringLiteral("無法取代 %1：%2").arg(databaseFile, why));
     } catch (...) {
         removeQuietly(temporary);
         // The database was not replaced: its second name, or its copy, is of no use to anyone.
@@ -308,18 +316,18 @@ void removeInterruptedFiles(const QString &databaseFile, const QString &backupFo
     // beside a file it is still writing.
     static const QRegularExpression partial(QStringLiteral("^\\d{8}_\\d{2,}(_\\d+)?\\.partial(-journal)?$"));
     static const QRegularExpression restoring(QStringLiteral("^db1_restoring_\\d{8}_\\d{6}(_\\d+)?\\.tmp(-journal)?$"));
-    static const QRegularExpression kept(QStringLiteral("^db1_before_restore_\\d{8}_\\d{6}(_\\d+)?\\.mdb$"));
     remove(backupFolder, partial, any);
     const QString folder = QFileInfo(databaseFile).absolutePath();
     remove(folder, restoring, any);
     // The old file's own name, given just before the rename that a kill then stopped, is a second name of
     // the live file; a finished restore leaves it on the old file.
-    remove(folder, kept, [&databaseFile](const QString &file) {
-        std::error_code ec;
-        return std::filesystem::equivalent(QFile::encodeName(file).toStdString(),
-                                           QFile::encodeName(databaseFile).toStdString(), ec)
-            && !ec;
-    });
+    remove(folder, oldFileName(false), [&databaseFile](const QString &file) { return sameFile(file, databaseFile); });
+}
+
+QString lastKeptDatabase(const QString &databaseFile)
+{
+    const QStringList kept = oldFiles(QFileInfo(databaseFile).absolutePath(), false);
+    return kept.isEmpty() ? QString() : kept.last();
 }
 
 QString connectionFile(Database &db)

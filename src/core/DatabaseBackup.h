@@ -68,6 +68,10 @@ QString restore(TDaM1 &dm, const QString &backupFile, const QString &databaseFil
 // when the old file cannot be put back.
 QString undoInterruptedRestore(const QString &databaseFile, const QDateTime &now);
 
+// The newest old file a finished restore kept beside the database (db1_before_restore_<stamp>.mdb); empty
+// when there is none.
+QString lastKeptDatabase(const QString &databaseFile);
+
 // Stops at the named steps of a restore (a test kills the process there): "kept" before the new file
 // takes the database's name, "reconnected" after it, before the preparation.
 void setStepHookForTest(std::function<void(const char *step)> hook);

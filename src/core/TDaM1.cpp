@@ -86,12 +86,10 @@ AppError startFailure(const AppError &e, const QString &database, const QString 
         return AppError(QStringLiteral("資料庫檔案 %1 無法寫入。\n上次有一筆寫入沒有完成（%2），必須先把它寫回原狀才能讀取資料庫："
                                        "請讓檔案可以寫入後再啟動本系統。")
                             .arg(QDir::toNativeSeparators(database), QDir::toNativeSeparators(journal)));
-    const QDir folder = QFileInfo(dataFolderDatabase).dir();
-    const QStringList kept = folder.entryList({QStringLiteral("db1_before_restore_*.mdb")}, QDir::Files, QDir::Name);
+    const QString kept = DatabaseBackup::lastKeptDatabase(dataFolderDatabase);
     if (kept.isEmpty())
         return e;
-    return AppError(e.message() + QStringLiteral("\n\n備份回復前的資料庫保留為 %1。")
-                                      .arg(QDir::toNativeSeparators(folder.filePath(kept.last()))),
+    return AppError(e.message() + QStringLiteral("\n\n備份回復前的資料庫保留為 %1。").arg(QDir::toNativeSeparators(kept)),
                     e.kind(), e.button());
 }
 

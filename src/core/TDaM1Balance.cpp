@@ -80,8 +80,7 @@ void TDaM1::QyInPayBeforePost(Dataset &dataset)
     // than Decimals now allows still count in full.
     const qint64 earlier = BalanceRule::roundStoredUnits(earlierUnits(dataset.fieldByName(kIndexs).asFloat()), decimals);
     const double own = BalanceRule::fromUnits(earlier + BalanceRule::changeUnits(income, expense, decimals), decimals);
-    if (incomeChanged || expenseChanged)
-        BalanceRule::checkWithinLimit(own);
+    BalanceRule::checkWithinLimit(own);
     dataset.fieldByName(QStringLiteral("amoney")).setValue(own);
     if (dataset.state() == Dataset::State::Edit && own != edit.OldAmoney) {
         edit.BalanceChanged = true;
